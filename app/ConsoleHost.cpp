@@ -1,0 +1,33 @@
+#include "app/ConsoleHost.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace korvex {
+
+ConsoleHost::ConsoleHost(const CliOptions& options)
+    : options_(options), show_progress_(isatty(STDERR_FILENO) == 1) {}
+
+void ConsoleHost::AppendLine(const std::string& line) {
+  ClearProgress();
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void ConsoleHost::PassStarting(const std::string& label, int pass, int passes) {
+  if (!show_progress_) return;
+  std::fprintf(stderr, "\r\033[K%spass %d of %d...", label.c_str(), pass, passes);
+  std::fflush(stderr);
+  progress_shown_ = true;
+}
+
+void ConsoleHost::ClearProgress() {
+  if (!progress_shown_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progress_shown_ = false;
+}
+
+}  // namespace korvex

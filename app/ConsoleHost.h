@@ -1,0 +1,33 @@
+// The console's host of a run: box texts from the command line, each result line to standard
+// output as it is added, and, when standard error is a terminal, the pass in progress there.
+#pragma once
+
+#include <string>
+
+#include "app/CliOptions.h"
+#include "engine/RunHost.h"
+
+namespace korvex {
+
+class ConsoleHost : public RunHost {
+ public:
+  explicit ConsoleHost(const CliOptions& options);
+
+  std::string BufferSizeText() override { return options_.buffer_size; }
+  std::string PassesText() override { return options_.passes; }
+  bool WriteTestChecked() override { return options_.write_test; }
+  std::string RawSizeText() override { return options_.raw_size; }
+  void AppendLine(const std::string& line) override;
+  void ProcessMessages() override {}
+  void PassStarting(const std::string& label, int pass, int passes) override;
+
+  // Clears the progress text, if any, before something else goes to the terminal.
+  void ClearProgress();
+
+ private:
+  const CliOptions& options_;
+  bool show_progress_;
+  bool progress_shown_ = false;
+};
+
+}  // namespace korvex

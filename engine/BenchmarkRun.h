@@ -1,0 +1,22 @@
+// One benchmark run: the header lines, then the stream and block-file reads of the test file and,
+// with the write test on, the copies to the temp file and the raw writes, pass by pass, each pass
+// timed and rated, each phase averaged. Everything it needs of its host goes through RunHost.
+#pragma once
+
+#include <string>
+
+#include "engine/RunHost.h"
+
+namespace korvex {
+
+enum class RunEnd {
+  Completed,        // every phase ran; the last line is an average line
+  BlockOpenFailed,  // a block-file open failed: the last line is "AssignFile(): IOError."
+};
+
+// Runs the benchmark. Any other failure leaves as one of the error classes of
+// platform/Exceptions.h, after the run has closed its files, removed the temp file it created
+// and released its storage; the lines added so far stay with the host.
+RunEnd TestFile(RunHost& host, const std::string& test_file_name, const std::string& temp_file_name);
+
+}  // namespace korvex

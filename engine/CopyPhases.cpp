@@ -1,0 +1,69 @@
+// The two copy phases: the test file copied to the temp file, buffer by buffer, through each
+// method.
+#include <cstdint>
+#include <memory>
+
+#include "engine/BlockFileScope.h"
+#include "engine/Phases.h"
+#include "platform/BlockFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+
+namespace korvex {
+namespace {
+
+// Every round writes the whole buffer, so the copy is the source rounded up to whole buffers.
+PassResult StreamCopyPass(Run& run, TempFile& temp) {
+  std::unique_ptr<TFileStream> copy;  // declared first, so the source is freed first
+  const auto source = TFileStream::OpenRead(run.test_file);
+  copy = TFileStream::Create(run.temp_file);
+  temp.Created();
+  unsigned char* buffer = run.storage.Buffer();
+  const std::int32_t count = run.storage.BufferSize();
+  std::int64_t position;
+  std::int64_t size;
+  do {
+    const std::int32_t got = source->Read(buffer, count);
+    if (copy->Write(buffer, count) != count) throw EWriteError("Stream write error");
+    size = source->Size();
+    position = source->Position();
+    if (got == 0 && position < size) throw EReadError("Stream read error");
+  } while (position < size);
+  return PassResult::Done;
+}
+
+// Writes exactly what each read got; ends at the first short read.
+PassResult BlockCopyPass(Run& run, TempFile& temp) {
+  FileMode = 0;
+  TFile source;
+  TFile copy;
+  AssignFile(source, run.test_file);
+  AssignFile(copy, run.temp_file);
+  Reset(source, 1);
+  Rewrite(copy, 1);
+  if (copy.state != FileState::Closed) temp.Created();
+  if (IOResult() != 0) return PassResult::OpenFailed;
+  LoopThenClose({&source, &copy}, [&] {
+    unsigned char* buffer = run.storage.Buffer();
+    const std::int32_t count = run.storage.BufferSize();
+    std::int32_t count_read = 0;
+    std::int32_t count_written;
+    do {
+      BlockRead(source, buffer, count, count_read);
+      InOutCheck();
+      BlockWrite(copy, buffer, count_read, count_written);
+      InOutCheck();
+      CheckWriteMoved(count_read, count_written);
+    } while (count_read >= count);
+  });
+  return PassResult::Done;
+}
+
+}  // namespace
+
+const Phase kStreamCopy{"TFileStream read-write ", "TFileStream read-write average: ", true, true,
+                        StreamCopyPass};
+const Phase kBlockCopy{"AssignFile() read-write ", "AssignFile() read-write average: ", true, false,
+                       BlockCopyPass};
+
+}  // namespace korvex

@@ -1,0 +1,54 @@
+// The two read phases: the test file read whole, pass by pass, through each method.
+#include <cstdint>
+
+#include "engine/BlockFileScope.h"
+#include "engine/Phases.h"
+#include "platform/BlockFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+
+namespace korvex {
+namespace {
+
+// Reads until the position reaches the size, asking both in every round. A read that gets nothing
+// short of the end would never get there: it raises instead.
+PassResult StreamReadPass(Run& run, TempFile&) {
+  const auto stream = TFileStream::OpenRead(run.test_file);
+  unsigned char* buffer = run.storage.Buffer();
+  const std::int32_t count = run.storage.BufferSize();
+  std::int64_t position;
+  std::int64_t size;
+  do {
+    const std::int32_t got = stream->Read(buffer, count);
+    size = stream->Size();
+    position = stream->Position();
+    if (got == 0 && position < size) throw EReadError("Stream read error");
+  } while (position < size);
+  return PassResult::Done;
+}
+
+// Reads blocks until a read gets no record.
+PassResult BlockReadPass(Run& run, TempFile&) {
+  FileMode = 0;
+  TFile file;
+  AssignFile(file, run.test_file);
+  Reset(file, 1);
+  if (IOResult() != 0) return PassResult::OpenFailed;
+  LoopThenClose({&file}, [&] {
+    unsigned char* buffer = run.storage.Buffer();
+    const std::int32_t count = run.storage.BufferSize();
+    std::int32_t count_read;
+    do {
+      BlockRead(file, buffer, count, count_read);
+      InOutCheck();
+    } while (count_read != 0);
+  });
+  return PassResult::Done;
+}
+
+}  // namespace
+
+const Phase kStreamRead{"TFileStream read ", "TFileStream read average: ", false, true, StreamReadPass};
+const Phase kBlockRead{"AssignFile() read ", "AssignFile() read average: ", false, false, BlockReadPass};
+
+}  // namespace korvex

@@ -1,0 +1,32 @@
+// What a benchmark run sees of the program that hosts it: the texts of the input boxes, the
+// write-test switch, the results box's line appending and the message pump. The window and the
+// console host each implement it; the run reads and calls it at fixed moments only.
+#pragma once
+
+#include <string>
+
+namespace korvex {
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+
+  // Read once, at the start of the run.
+  virtual std::string BufferSizeText() = 0;
+  virtual std::string PassesText() = 0;
+  // Read once, right after the block-file read average.
+  virtual bool WriteTestChecked() = 0;
+  // Read once, at the start of the raw write phases.
+  virtual std::string RawSizeText() = 0;
+
+  // Adds one line at the end of the results.
+  virtual void AppendLine(const std::string& line) = 0;
+  // Handles every pending message and returns when none is left; may start a nested run.
+  virtual void ProcessMessages() = 0;
+
+  // Told before each pass begins, outside its timed span: the phase's pass label (such as
+  // "TFileStream read "), the pass number and the pass count. Hosts that show progress use it.
+  virtual void PassStarting(const std::string& /*label*/, int /*pass*/, int /*passes*/) {}
+};
+
+}  // namespace korvex

@@ -1,0 +1,13 @@
+#include "engine/TempFile.h"
+
+#include "platform/Env.h"
+
+namespace korvex {
+
+void TempFile::Remove() {
+  if (!created_) return;
+  created_ = false;
+  Env::Current().Unlink(name_.c_str());
+}
+
+}  // namespace korvex

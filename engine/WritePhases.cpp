@@ -1,0 +1,66 @@
+// The raw write preparation and the two raw write phases: a new temp file of the raw size written
+// from a buffer of random bytes, through each method.
+#include <cstdint>
+
+#include "engine/BlockFileScope.h"
+#include "engine/Phases.h"
+#include "helpers/HelperVarnask.h"
+#include "platform/BlockFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+#include "platform/IntConvert.h"
+#include "platform/Random.h"
+
+namespace korvex {
+namespace {
+
+constexpr std::int64_t kMegabyte = 1048576;
+constexpr std::uint32_t kFillBound = 255;  // bytes from 0 to 254
+
+PassResult StreamWritePass(Run& run, TempFile& temp) {
+  const auto stream = TFileStream::Create(run.temp_file);
+  temp.Created();
+  const unsigned char* buffer = run.storage.Buffer();
+  const std::int32_t count = run.storage.BufferSize();
+  do {
+    if (stream->Write(buffer, count) != count) throw EWriteError("Stream write error");
+  } while (stream->Position() < run.raw_size);
+  return PassResult::Done;
+}
+
+PassResult BlockWritePass(Run& run, TempFile& temp) {
+  TFile file;
+  AssignFile(file, run.temp_file);
+  Rewrite(file, 1);
+  if (IOResult() != 0) return PassResult::OpenFailed;
+  temp.Created();
+  LoopThenClose({&file}, [&] {
+    const unsigned char* buffer = run.storage.Buffer();
+    const std::int32_t count = run.storage.BufferSize();
+    std::int64_t total = 0;
+    std::int32_t count_written;
+    do {
+      BlockWrite(file, buffer, count, count_written);
+      InOutCheck();
+      CheckWriteMoved(count, count_written);
+      total += count_written;
+    } while (total < run.raw_size);
+  });
+  return PassResult::Done;
+}
+
+}  // namespace
+
+void PrepareRawWrite(Run& run) {
+  run.raw_size = static_cast<std::int64_t>(StrToInt(run.host.RawSizeText())) * kMegabyte;
+  Randomize();
+  FillRandom(run.storage.Buffer(), static_cast<std::size_t>(run.storage.BufferSize()), kFillBound);
+  run.host.AppendLine("Write Test File size: " + FormatSize(run.raw_size));
+}
+
+const Phase kStreamWrite{"TFileStream write ", "TFileStream write average: ", true, true,
+                         StreamWritePass};
+const Phase kBlockWrite{"AssignFile() write ", "AssignFile() write average: ", true, false,
+                        BlockWritePass};
+
+}  // namespace korvex

@@ -1,0 +1,63 @@
+// The block-file method: an untyped file variable with block reads and writes that never raise,
+// a pending I/O error code that a failed operation sets, and the I/O check that turns that code
+// into EInOutError. Every operation goes through the current Env.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace korvex {
+
+// How Reset opens a file: 0 reading only, 1 writing only, 2 reading and writing. Block files
+// always share reading and writing with other block files (a shared flock), and never with a
+// stream; a folder is refused (code 5). Starts as 2.
+extern int FileMode;
+
+enum class FileState { Closed, Input, Output, InOut };
+
+// Pending codes of the block-file method that don't come from a failed system call.
+constexpr int kCloseFailedCode = 1;
+constexpr int kNotOpenCode = 103;
+constexpr int kDiskFullCode = 101;
+
+// One file variable. A variable still open when it is destroyed is closed silently, so no
+// descriptor outlives it.
+struct TFile {
+  TFile() = default;
+  ~TFile();
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+
+  std::string name;
+  FileState state = FileState::Closed;
+  std::int32_t record_size = 0;
+  int handle = -1;
+};
+
+// Clears the variable, marks it closed and stores the name whole. Never fails.
+void AssignFile(TFile& file, const std::string& name);
+// Opens the named existing file with the access of FileMode, position 0.
+void Reset(TFile& file, std::int32_t record_size);
+// Creates the named file, or empties it, for reading and writing.
+void Rewrite(TFile& file, std::int32_t record_size);
+// Reads up to count records; count_read is set to the whole records read (0 at the end).
+void BlockRead(TFile& file, void* buffer, std::int32_t count, std::int32_t& count_read);
+// Writes count records; count_written is set to the whole records written.
+void BlockWrite(TFile& file, const void* buffer, std::int32_t count, std::int32_t& count_written);
+// Closes the file: code 1 when the system close fails, 103 when it isn't open.
+void CloseFile(TFile& file);
+
+// Returns the pending I/O error code of this thread and sets it back to 0.
+int IOResult();
+// Raises EInOutError with IoErrorMessage(code) when the pending code isn't 0 (taking it).
+void InOutCheck();
+// The message for a code: 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
+// 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full",
+// 106 "Invalid numeric input", any other "I/O error <code>".
+std::string IoErrorMessage(int code);
+// The pending code for a failed system call's errno: ENOENT 2; ENAMETOOLONG, EINVAL, ENOTDIR,
+// ELOOP 3; EMFILE, ENFILE 4; EACCES, EPERM, EROFS, EISDIR, ETXTBSY 5; EWOULDBLOCK on the
+// share lock 32; ENOSPC, EDQUOT 112; any other errno e gives 10000 + e, so no message is wrong.
+int IoCodeForErrno(int error_number);
+
+}  // namespace korvex

@@ -1,0 +1,54 @@
+// The narrow seam between the program and the operating system: every system call that touches
+// a file, and the clock, go through the current Env. PosixEnv is the real one; tests put a
+// FaultEnv in its place to fail a chosen call or to freeze the clock.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korvex {
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // Each call behaves as the POSIX call of the same name: -1 and errno set on failure.
+  virtual int Open(const char* path, int flags, mode_t mode) = 0;
+  virtual ssize_t Read(int fd, void* buffer, std::size_t count) = 0;
+  virtual ssize_t Write(int fd, const void* buffer, std::size_t count) = 0;
+  virtual off_t Seek(int fd, off_t offset, int whence) = 0;
+  virtual int Truncate(int fd, off_t length) = 0;  // ftruncate
+  virtual int Lock(int fd, int operation) = 0;     // flock
+  virtual int Fstat(int fd, struct stat* result) = 0;
+  virtual int Close(int fd) = 0;
+  virtual int Stat(const char* path, struct stat* result) = 0;
+  virtual int Unlink(const char* path) = 0;
+
+  // A monotonic clock in nanoseconds.
+  virtual std::int64_t NowNanos() = 0;
+
+  // The Env every part of the program uses; the POSIX one unless a ScopedEnv says otherwise.
+  static Env& Current();
+  static Env& Posix();
+
+ private:
+  friend class ScopedEnv;
+  static Env* current_;
+};
+
+// Puts another Env in place for its lifetime (tests only); restores the previous one after.
+class ScopedEnv {
+ public:
+  explicit ScopedEnv(Env& env) : previous_(Env::current_) { Env::current_ = &env; }
+  ~ScopedEnv() { Env::current_ = previous_; }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  Env* previous_;
+};
+
+}  // namespace korvex

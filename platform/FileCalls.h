@@ -1,0 +1,62 @@
+// The system-call sequences that the stream and block-file methods share: opening a file locked
+// before anything else is done to it, and single reads and writes. Internal to the platform.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+#include "platform/Env.h"
+
+namespace korvex {
+
+// Opens the name with `flags` (O_CREAT makes it with mode 0666), takes the flock `lock`
+// (LOCK_SH or LOCK_EX) without waiting, refuses a folder and, when `empty` is set, truncates
+// the file to 0, in that order, so a file that someone else holds is never emptied. A file
+// system without flock is used unlocked. Gives the descriptor, or -1 with errno set
+// (EWOULDBLOCK: another opener holds a conflicting lock; EISDIR: a folder) and nothing open.
+inline int OpenLocked(const std::string& name, int flags, int lock, bool empty) {
+  Env& env = Env::Current();
+  const int fd = env.Open(name.c_str(), flags, 0666);
+  if (fd < 0) return -1;
+  int error = 0;
+  struct stat info;
+  if (env.Lock(fd, lock | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP &&
+      errno != EINVAL) {
+    error = errno;
+  } else if (env.Fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if (empty && env.Truncate(fd, 0) != 0) {
+    error = errno;
+  }
+  if (error == 0) return fd;
+  env.Close(fd);
+  errno = error;
+  return -1;
+}
+
+// One system read or write, made again only when a signal interrupted it before it moved
+// anything. The bytes moved, or -1 with errno set.
+inline ssize_t ReadOnce(int fd, void* buffer, std::size_t count) {
+  ssize_t done;
+  do {
+    done = Env::Current().Read(fd, buffer, count);
+  } while (done < 0 && errno == EINTR);
+  return done;
+}
+
+inline ssize_t WriteOnce(int fd, const void* buffer, std::size_t count) {
+  ssize_t done;
+  do {
+    done = Env::Current().Write(fd, buffer, count);
+  } while (done < 0 && errno == EINTR);
+  return done;
+}
+
+}  // namespace korvex

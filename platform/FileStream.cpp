@@ -1,0 +1,68 @@
+#include "platform/FileStream.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/Env.h"
+#include "platform/Exceptions.h"
+#include "platform/FileCalls.h"
+#include "platform/SystemError.h"
+
+namespace korvex {
+namespace {
+
+// "<what> file "<absolute name>". <system text>" for the errno that the failed open left; a lock
+// held by another opener reads as a sharing violation.
+std::string OpenFailure(const char* what, const std::string& name) {
+  const int error_number = errno;
+  const std::string text =
+      error_number == EWOULDBLOCK
+          ? "The process cannot access the file because it is being used by another process"
+          : SystemMessage(error_number);
+  return std::string(what) + " file \"" + AbsolutePath(name) + "\". " + text;
+}
+
+}  // namespace
+
+std::unique_ptr<TFileStream> TFileStream::OpenRead(const std::string& name) {
+  const int fd = OpenLocked(name, O_RDONLY, LOCK_EX, false);
+  if (fd < 0) throw EFOpenError(OpenFailure("Cannot open", name));
+  return std::unique_ptr<TFileStream>(new TFileStream(fd));
+}
+
+std::unique_ptr<TFileStream> TFileStream::Create(const std::string& name) {
+  const int fd = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, true);
+  if (fd < 0) throw EFCreateError(OpenFailure("Cannot create", name));
+  return std::unique_ptr<TFileStream>(new TFileStream(fd));
+}
+
+TFileStream::~TFileStream() { Env::Current().Close(fd_); }
+
+// A negative count moves nothing.
+std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
+  const ssize_t done = ReadOnce(fd_, buffer, static_cast<std::size_t>(std::max(count, 0)));
+  return done < 0 ? 0 : static_cast<std::int32_t>(done);
+}
+
+std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
+  const ssize_t done = WriteOnce(fd_, buffer, static_cast<std::size_t>(std::max(count, 0)));
+  return done < 0 ? 0 : static_cast<std::int32_t>(done);
+}
+
+// -1 when the system can't tell the length.
+std::int64_t TFileStream::Size() {
+  Env& env = Env::Current();
+  const off_t position = env.Seek(fd_, 0, SEEK_CUR);
+  if (position < 0) return -1;
+  const off_t size = env.Seek(fd_, 0, SEEK_END);
+  env.Seek(fd_, position, SEEK_SET);
+  return size;
+}
+
+std::int64_t TFileStream::Position() { return Env::Current().Seek(fd_, 0, SEEK_CUR); }
+
+}  // namespace korvex

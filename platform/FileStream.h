@@ -1,0 +1,45 @@
+// The stream method: a file opened through the current Env, shared with nobody. Sharing is
+// enforced with a non-blocking exclusive flock taken before anything else is done to the file,
+// so a stream can't empty or read a file that another stream or block file holds open. A lock
+// refused by another holder fails the open with the system text for a sharing violation, "The
+// process cannot access the file because it is being used by another process"; a file system
+// without locks is used unlocked. A folder is refused as the system refuses it (EISDIR).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace korvex {
+
+class TFileStream {
+ public:
+  // Opens an existing file for reading only. Raises EFOpenError
+  // "Cannot open file "<absolute name>". <system message>".
+  static std::unique_ptr<TFileStream> OpenRead(const std::string& name);
+  // Creates the file, or empties an existing one, for reading and writing. Raises EFCreateError
+  // "Cannot create file "<absolute name>". <system message>"; a file held by another opener is
+  // left untouched.
+  static std::unique_ptr<TFileStream> Create(const std::string& name);
+
+  // Frees the stream: closes the file.
+  ~TFileStream();
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  // One system read of up to count bytes at the position; the bytes read, 0 at the end of the
+  // file and 0 when the system read fails.
+  std::int32_t Read(void* buffer, std::int32_t count);
+  // One system write of count bytes at the position; the bytes written, 0 when it fails.
+  std::int32_t Write(const void* buffer, std::int32_t count);
+  // The file's length, found anew by seeking to the end and back to the position.
+  std::int64_t Size();
+  // The current position, asked of the system.
+  std::int64_t Position();
+
+ private:
+  explicit TFileStream(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+}  // namespace korvex

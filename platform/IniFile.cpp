@@ -1,0 +1,244 @@
+#include "platform/IniFile.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "platform/Env.h"
+#include "platform/Exceptions.h"
+
+// The text format. Lines are split on LF, a CR before the LF (or at the very end of the file)
+// belonging to the line break. A line whose first non-blank character is "[" and that holds a
+// "]" starts a section named by the text between the two, blanks around it trimmed. Within a
+// section a line holding "=" is a key line: the key is the text before the first "=", trimmed;
+// the value is everything after it up to the line break, kept exactly (no trimming, no quote
+// removal). Names match without regard to ASCII letter case. Only the first section of a name
+// and the first key of a name in it count. Every other line (blank lines, comments, text without
+// "=") is ignored and kept as it stands.
+//
+// A write changes only the bytes of one line: the key's line is replaced where it stands, or a
+// new key line goes after the last key line of the section (after the section line when it has
+// none), or the section line and the key line go at the end of the file. Lines the write adds
+// end in CR LF. A write that could not be read back as written is refused (false, errno EINVAL):
+// a section name that is empty or holds "]", a key that is empty, starts with "[" or holds "=",
+// and any name or value holding a CR or LF.
+
+namespace korvex {
+
+namespace {
+
+constexpr std::size_t kMaxValueLength = 2047;
+
+// A descriptor opened through the current Env and closed on every path.
+class Descriptor {
+ public:
+  Descriptor(Env& env, int fd) : env_(env), fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) env_.Close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int fd() const { return fd_; }
+  // Closes now; false when the close fails.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return env_.Close(fd) == 0;
+  }
+
+ private:
+  Env& env_;
+  int fd_;
+};
+
+// The whole file; false when it can't be opened or read.
+bool ReadWhole(const std::string& file_name, std::string& content) {
+  Env& env = Env::Current();
+  Descriptor file(env, env.Open(file_name.c_str(), O_RDONLY, 0));
+  if (file.fd() < 0) return false;
+  content.clear();
+  char chunk[65536];
+  for (;;) {
+    const ssize_t count = env.Read(file.fd(), chunk, sizeof chunk);
+    if (count == 0) return true;
+    if (count > 0) {
+      content.append(chunk, static_cast<std::size_t>(count));
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+// Replaces the file's bytes with content in place: created when missing, never emptied before
+// the new bytes are in. False when any call fails; errno is that of the first failure.
+bool WriteWhole(const std::string& file_name, const std::string& content) {
+  Env& env = Env::Current();
+  Descriptor file(env, env.Open(file_name.c_str(), O_WRONLY | O_CREAT, 0666));
+  if (file.fd() < 0) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < content.size();) {
+    const ssize_t count = env.Write(file.fd(), content.data() + done, content.size() - done);
+    if (count > 0) {
+      done += static_cast<std::size_t>(count);
+    } else if (count == 0) {
+      errno = ENOSPC;  // a write that moves nothing would never finish
+      written = false;
+    } else if (errno != EINTR) {
+      written = false;
+    }
+  }
+  written = written || env.Truncate(file.fd(), static_cast<off_t>(content.size())) == 0;
+  const int first_error = errno;
+  const bool closed = file.Close();
+  if (!written) {
+    errno = first_error;
+    return false;
+  }
+  return closed;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// True and the section's name when the line is a section line.
+bool SectionLine(std::string_view text, std::string_view& name) {
+  text = Trim(text);
+  if (text.empty() || text.front() != '[') return false;
+  const std::size_t close = text.find(']');
+  if (close == std::string_view::npos) return false;
+  name = Trim(text.substr(1, close - 1));
+  return true;
+}
+
+// Where a key stands in the file's text, or where it would go.
+struct Place {
+  bool section_found = false;
+  bool key_found = false;
+  std::size_t line_begin = 0;  // the key's line, its line break included
+  std::size_t line_end = 0;
+  std::string_view value;      // the key's value
+  std::size_t insert_at = 0;   // after the section's last key line, or after the section line
+};
+
+Place Find(std::string_view content, std::string_view section, std::string_view key) {
+  section = Trim(section);
+  key = Trim(key);
+  Place place;
+  for (std::size_t begin = 0; begin < content.size();) {
+    const std::size_t lf = std::min(content.find('\n', begin), content.size());
+    const std::size_t end = lf == content.size() ? lf : lf + 1;
+    std::string_view text = content.substr(begin, lf - begin);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+
+    std::string_view name;
+    if (SectionLine(text, name)) {
+      if (place.section_found) break;  // the end of the first section of that name
+      if (SameName(name, section)) {
+        place.section_found = true;
+        place.insert_at = end;
+      }
+    } else if (place.section_found) {
+      const std::size_t equals = text.find('=');
+      if (equals != std::string_view::npos) {
+        if (SameName(Trim(text.substr(0, equals)), key)) {
+          place.key_found = true;
+          place.line_begin = begin;
+          place.line_end = end;
+          place.value = text.substr(equals + 1);
+          break;
+        }
+        place.insert_at = end;
+      }
+    }
+    begin = end;
+  }
+  return place;
+}
+
+// The line break that must follow content before a line can be added at its end.
+std::string_view BreakBeforeEnd(const std::string& content) {
+  if (content.empty() || content.back() == '\n') return "";
+  return content.back() == '\r' ? "\n" : "\r\n";
+}
+
+bool Writable(std::string_view section, std::string_view key, std::string_view value) {
+  const auto has_break = [](std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+  };
+  const std::string_view trimmed_key = Trim(key);
+  return !Trim(section).empty() && section.find(']') == std::string_view::npos &&
+         !has_break(section) && !trimmed_key.empty() && trimmed_key.front() != '[' &&
+         key.find('=') == std::string_view::npos && !has_break(key) && !has_break(value);
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& default_value,
+                                    const std::string& file_name) {
+  std::string content;
+  if (!ReadWhole(file_name, content)) return default_value;
+  const Place place = Find(content, section, key);
+  if (!place.key_found) return default_value;
+  return std::string(place.value.substr(0, kMaxValueLength));
+}
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& file_name) {
+  if (!Writable(section, key, value)) {
+    errno = EINVAL;
+    return false;
+  }
+  std::string content;
+  if (!ReadWhole(file_name, content)) {
+    if (errno != ENOENT) return false;
+    content.clear();  // a missing file is an empty one
+  }
+
+  const std::string line = key + "=" + value + "\r\n";
+  const Place place = Find(content, section, key);
+  if (place.key_found) {
+    content.replace(place.line_begin, place.line_end - place.line_begin, line);
+  } else if (place.section_found) {
+    // Only the file's last line can lack its line break.
+    const std::string_view fix =
+        place.insert_at == content.size() ? BreakBeforeEnd(content) : std::string_view();
+    content.insert(place.insert_at, std::string(fix) + line);
+  } else {
+    content += BreakBeforeEnd(content);
+    content += "[" + section + "]\r\n" + line;
+  }
+  return WriteWhole(file_name, content);
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& default_value) const {
+  return GetPrivateProfileString(section, key, default_value, file_name_);
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) {
+  if (!WritePrivateProfileString(section, key, value, file_name_)) {
+    throw EIniFileException("Unable to write to " + file_name_);
+  }
+}
+
+}  // namespace korvex

@@ -1,0 +1,48 @@
+// The real Env: each call is the system call of the same name and nothing more, since the
+// measured loops go through it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/Env.h"
+
+namespace korvex {
+namespace {
+
+class PosixEnv final : public Env {
+ public:
+  // Every descriptor is closed on exec, so no child process inherits an open file (or its lock).
+  int Open(const char* path, int flags, mode_t mode) override {
+    return ::open(path, flags | O_CLOEXEC, mode);
+  }
+  ssize_t Read(int fd, void* buffer, std::size_t count) override {
+    return ::read(fd, buffer, count);
+  }
+  ssize_t Write(int fd, const void* buffer, std::size_t count) override {
+    return ::write(fd, buffer, count);
+  }
+  off_t Seek(int fd, off_t offset, int whence) override { return ::lseek(fd, offset, whence); }
+  int Truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
+  int Lock(int fd, int operation) override { return ::flock(fd, operation); }
+  int Fstat(int fd, struct stat* result) override { return ::fstat(fd, result); }
+  int Close(int fd) override { return ::close(fd); }
+  int Stat(const char* path, struct stat* result) override { return ::stat(path, result); }
+  int Unlink(const char* path) override { return ::unlink(path); }
+
+  std::int64_t NowNanos() override {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  }
+};
+
+}  // namespace
+
+Env& Env::Posix() {
+  static PosixEnv env;
+  return env;
+}
+
+}  // namespace korvex

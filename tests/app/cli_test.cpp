@@ -1,0 +1,184 @@
+// korvex-cli as scripts use it: the real binary on real files, its standard output, standard
+// error and exit code.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "app/Cli.h"
+#include "platform/FaultEnv.h"
+#include "tests/support/TempDir.h"
+
+namespace korvex::testing {
+namespace {
+
+struct Result {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+// Runs the binary with standard input from /dev/null, both outputs into files and the C locale
+// (so number texts use "."), plus the given environment settings.
+Result RunBinary(const TempDir& dir, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment = {}) {
+  const std::string out = dir.File("stdout.txt");
+  const std::string err = dir.File("stderr.txt");
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in_fd = open("/dev/null", O_RDONLY);
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    setenv("LC_ALL", "C", 1);
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv{const_cast<char*>(KORVEX_CLI)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(KORVEX_CLI, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  CliTest() { WriteFile(test_file_, std::string(100000, 'k')); }
+
+  TempDir dir_;
+  const std::string test_file_ = dir_.File("test.bin");
+  const std::string temp_path_ = dir_.Path() + "/";
+};
+
+TEST_F(CliTest, RunPrintsEveryPhaseAndExitsZero) {
+  const Result result = RunBinary(dir_, {"--test-file", test_file_, "--temp-path", temp_path_,
+                                         "--buffer-size", "4096", "--passes", "3", "--raw-size", "1"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  const auto lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 2u + 6 * 4 + 1) << result.out;
+  EXPECT_EQ(lines[0], "Test File size: 97.66 KB");
+  EXPECT_EQ(lines[1], "Buffer size: 4.00 KB");
+  EXPECT_EQ(lines[18], "Write Test File size: 1024.00 KB");
+  const std::regex figures(R"(\d\d+\.\d\d:\d\d\.\d\d \(-?\d+(\.\d+)?(E\d\d+)?MB/s\)$)");
+  const char* labels[] = {"TFileStream read ",       "AssignFile() read ",
+                          "TFileStream read-write ", "AssignFile() read-write ",
+                          "TFileStream write ",      "AssignFile() write "};
+  for (int phase = 0; phase < 6; ++phase) {
+    const std::size_t first = 2 + phase * 4 + (phase >= 4 ? 1 : 0);
+    for (int pass = 1; pass <= 3; ++pass) {
+      const std::string& line = lines[first + pass - 1];
+      const std::string head = std::string(labels[phase]) + std::to_string(pass) + ": ";
+      EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+      EXPECT_TRUE(std::regex_search(line, figures)) << line;
+    }
+    const std::string& average = lines[first + 3];
+    EXPECT_EQ(average.rfind(std::string(labels[phase]) + "average: ", 0), 0u) << average;
+  }
+  EXPECT_FALSE(Exists(temp_path_ + "write_test.tmp"));
+  EXPECT_EQ(ReadFile(test_file_), std::string(100000, 'k'));
+}
+
+TEST_F(CliTest, FailuresPrintTheShownTextOnStandardErrorAndExitOne) {
+  struct Case {
+    std::vector<std::string> extra;
+    std::string err;
+    std::size_t lines;
+  } cases[] = {
+      {{"--passes", "ten"}, "'ten' is not a valid integer value.\n", 0},
+      {{"--passes", "5 "}, "'5 ' is not a valid integer value.\n", 0},
+      {{"--passes", "-3"}, "Range check error.\n", 0},
+      {{"--passes", "0"}, "Invalid floating point operation.\n", 2},
+      {{"--buffer-size", "0"}, "Buffer size 0 is too small: every read and write needs at least 1 byte.\n", 0},
+      {{"--raw-size", "x"}, "'x' is not a valid integer value.\n", 2 + 4 * 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"--test-file", test_file_, "--temp-path", temp_path_,
+                                       "--passes", "2"};
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const Result result = RunBinary(dir_, arguments);
+    EXPECT_EQ(result.exit_code, 1) << c.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(SplitLines(result.out).size(), c.lines) << c.err;
+  }
+}
+
+TEST_F(CliTest, MissingTestFile) {
+  const std::string missing = dir_.File("missing.bin");
+  const Result result = RunBinary(dir_, {"--test-file", missing});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "Cannot open file \"" + missing + "\". No such file or directory.\n");
+  EXPECT_EQ(result.out, "Test File size: -1 Bytes\nBuffer size: 1.00 KB\n");
+}
+
+TEST_F(CliTest, BadOptionsGiveTheUsageAndExit64) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {}, {"--test-file"}, {"--test-file", test_file_, "--bogus"}, {"--passes", "2"},
+           {"--test-file", test_file_, "--no-write-test=1"}}) {
+    const Result result = RunBinary(dir_, arguments);
+    EXPECT_EQ(result.exit_code, 64);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("usage: korvex-cli --test-file PATH"), std::string::npos);
+  }
+  const Result help = RunBinary(dir_, {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("usage: korvex-cli --test-file PATH", 0), 0u);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST_F(CliTest, DefaultsAndVerbatimTexts) {
+  // Defaults: passes 10, write test on, the temp file in $TMPDIR; "abc" as buffer size is 1024.
+  const Result result = RunBinary(dir_, {"--test-file", test_file_, "--buffer-size=abc",
+                                         "--raw-size", "0"},
+                                  {"TMPDIR=" + dir_.Path()});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const auto lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 2u + 6 * 11 + 1);
+  EXPECT_EQ(lines[1], "Buffer size: 1.00 KB");
+  EXPECT_EQ(lines[12].rfind("TFileStream read average: ", 0), 0u);
+
+  const Result read_only = RunBinary(dir_, {"--test-file", test_file_, "--no-write-test",
+                                            "--passes", "1", "--temp-path", "/no/such/folder/"});
+  EXPECT_EQ(read_only.exit_code, 0) << read_only.err;
+  EXPECT_EQ(SplitLines(read_only.out).size(), 6u);
+}
+
+// The run's "AssignFile(): IOError." end needs a block-file open that fails while the stream
+// opens before it worked, which only an injected fault shows on demand: run in this process.
+TEST_F(CliTest, BlockOpenFailureExitsTwo) {
+  FaultEnv env;
+  ScopedEnv scoped(env);
+  env.FailNthOf(Call::Open, 2, ENOENT);  // the block-file read's open
+  const std::string out = dir_.File("stdout.txt");
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(out_fd, 1);
+  close(out_fd);
+  const int exit_code = RunCli({"--test-file", test_file_, "--passes", "1"});
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_EQ(exit_code, 2);
+  const auto lines = SplitLines(ReadFile(out));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[4], "AssignFile(): IOError.");
+}
+
+}  // namespace
+}  // namespace korvex::testing

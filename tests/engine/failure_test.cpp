@@ -1,0 +1,201 @@
+// Runs that fail: the error each failure gives, the lines added before it, and that every path
+// closes its files, removes the temp file it created and never touches the test file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/Exceptions.h"
+#include "platform/SystemError.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace korvex::testing {
+namespace {
+
+// Runs and returns the message of the error of class E that the run must raise.
+template <typename E>
+std::string FailingRun(RunHost& host, const std::string& test_file, const std::string& temp_file) {
+  try {
+    TestFile(host, test_file, temp_file);
+  } catch (const E& error) {
+    return error.Message();
+  } catch (const std::exception& other) {
+    ADD_FAILURE() << "wrong error: " << other.what();
+    return other.what();
+  }
+  ADD_FAILURE() << "no error";
+  return "";
+}
+
+#define EXPECT_RUN_FAILS(E, message) \
+  EXPECT_EQ(FailingRun<E>(host_, test_file_, temp_file_), message)
+
+TEST_F(EngineTest, InputsThatEndTheRunBeforeAnyLine) {
+  struct Case {
+    const char* buffer_size;
+    const char* passes;
+    const char* message;
+  } cases[] = {
+      {"4", "ten", "'ten' is not a valid integer value"},
+      {"4", "5 ", "'5 ' is not a valid integer value"},
+      {"4", "", "'' is not a valid integer value"},
+      {"4", "-3", "Range check error"},
+      {"-1", "1", "Range check error"},
+      {"4", "214748365", "Range check error"},  // the time table would pass 2^31 bytes
+      {"0", "1", "Buffer size 0 is too small: every read and write needs at least 1 byte"},
+  };
+  for (const Case& c : cases) {
+    host_.buffer_size = c.buffer_size;
+    host_.passes = c.passes;
+    try {
+      Run();
+      ADD_FAILURE() << "no error for " << c.passes;
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+    EXPECT_TRUE(host_.events.empty()) << c.message;
+  }
+}
+
+TEST_F(EngineTest, PassCountZeroFailsAtTheFirstAverage) {
+  host_.passes = "0";
+  EXPECT_RUN_FAILS(EInvalidOp, "Invalid floating point operation");
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"Test File size: 10 Bytes", "Buffer size: 4 Bytes"}));
+}
+
+TEST_F(EngineTest, MissingTestFile) {
+  const std::string missing = dir_.File("missing.bin");
+  EXPECT_EQ(FailingRun<EFOpenError>(host_, missing, temp_file_),
+            "Cannot open file \"" + missing + "\". No such file or directory");
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"Test File size: -1 Bytes", "Buffer size: 4 Bytes"}));
+}
+
+TEST_F(EngineTest, CounterThatDoesNotAdvance) {
+  env_.FreezeClock(42);
+  EXPECT_RUN_FAILS(EZeroDivide, "Floating point division by zero");
+  WriteFile(test_file_, "");
+  EXPECT_RUN_FAILS(EInvalidOp, "Invalid floating point operation");
+}
+
+TEST_F(EngineTest, BadRawSizeEndsTheRunAfterTheCopies) {
+  host_.raw_size = "500MB";
+  EXPECT_RUN_FAILS(EConvertError, "'500MB' is not a valid integer value");
+  EXPECT_EQ(host_.Lines().back(), "AssignFile() read-write average: 00.00:00.00 (10.00MB/s)");
+}
+
+TEST_F(EngineTest, TestFileGoneBeforeTheBlockFileRead) {
+  host_.at_pump = [this](int pump) {
+    if (pump == 2) std::filesystem::remove(test_file_);
+  };
+  EXPECT_EQ(Run(), RunEnd::BlockOpenFailed);
+  const auto lines = host_.Lines();
+  EXPECT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "TFileStream read average: 00.00:00.00 (10.00MB/s)");
+  EXPECT_EQ(lines[4], "AssignFile(): IOError.");
+  EXPECT_EQ(host_.events.back(), "AssignFile(): IOError.");  // no pump after it
+}
+
+TEST_F(EngineTest, BlockCopyOpenFailureRemovesTheCopyItCreated) {
+  host_.at_pump = [this](int pump) {
+    if (pump == 5) std::filesystem::remove(test_file_);  // after the stream copy average
+  };
+  EXPECT_EQ(Run(), RunEnd::BlockOpenFailed);
+  EXPECT_EQ(host_.Lines().back(), "AssignFile(): IOError.");
+  EXPECT_EQ(host_.Lines()[host_.Lines().size() - 2],
+            "TFileStream read-write average: 00.00:00.00 (12.00MB/s)");
+}
+
+TEST_F(EngineTest, BlockWriteCreateFailureInALaterPass) {
+  host_.passes = "2";
+  // Opens: two a read pass, two a copy pass, one a write pass; the 16th is the last pass's.
+  env_.FailNthOf(Call::Open, 16, EACCES);
+  EXPECT_EQ(Run(), RunEnd::BlockOpenFailed);
+  const auto lines = host_.Lines();
+  EXPECT_EQ(lines[lines.size() - 2], "AssignFile() write 1: 00.00:00.00 (4.00MB/s)");
+  EXPECT_EQ(lines.back(), "AssignFile(): IOError.");
+}
+
+TEST_F(EngineTest, TempFileThatIsTheTestFileIsRefused) {
+  const std::string link = dir_.File("link.bin");
+  ASSERT_EQ(symlink(test_file_.c_str(), link.c_str()), 0);
+  const std::string hard = dir_.File("hard.bin");
+  ASSERT_EQ(::link(test_file_.c_str(), hard.c_str()), 0);
+  const std::string spelled = dir_.Path() + "/./../" +
+                              std::filesystem::path(dir_.Path()).filename().string() + "/test.bin";
+  for (const std::string& temp : {test_file_, link, hard, spelled}) {
+    host_.events.clear();
+    EXPECT_EQ(FailingRun<EFCreateError>(host_, test_file_, temp),
+              "Cannot create file \"" + temp + "\". It is the test file \"" + test_file_ +
+                  "\", which is only read");
+    EXPECT_EQ(ReadFile(test_file_), kTenBytes);
+    EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
+  }
+  std::filesystem::remove(link);
+  std::filesystem::remove(hard);
+}
+
+TEST_F(EngineTest, StreamReadThatFailsShortOfTheEnd) {
+  env_.FailNthOf(Call::Read, 1, EIO);
+  EXPECT_RUN_FAILS(EReadError, "Stream read error");
+  EXPECT_EQ(host_.Lines().size(), 2u);
+}
+
+TEST_F(EngineTest, StreamCopyWriteThatFallsShortRemovesTheCopy) {
+  // The stream copy makes the run's first write.
+  env_.ShortenFrom(Call::Write, 1, 2);
+  EXPECT_RUN_FAILS(EWriteError, "Stream write error");
+  EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
+}
+
+TEST_F(EngineTest, StreamCopyCreateFailure) {
+  const std::string temp = dir_.File("no/such/folder/write_test.tmp");
+  EXPECT_EQ(FailingRun<EFCreateError>(host_, test_file_, temp),
+            "Cannot create file \"" + temp + "\". No such file or directory");
+}
+
+TEST_F(EngineTest, BlockFileFailuresRaiseTheirIoErrorAndRemoveTheTempFile) {
+  struct Case {
+    Call call;
+    std::int64_t index;  // counted over the whole run
+    int error_number;
+    const char* message;
+  } cases[] = {
+      // Reads: 3 of the stream read, then the block read's. Writes: 3 of the stream copy, 3 of
+      // the block copy, 1 of the stream write, then the block write's. Closes: one a stream, two
+      // a copy pass.
+      {Call::Read, 4, EIO, "I/O error 10005"},    // the block read's first read
+      {Call::Close, 2, EIO, "I/O error 1"},       // the block read's close
+      {Call::Write, 4, ENOSPC, "I/O error 112"},  // the block copy's first write
+      {Call::Close, 5, EIO, "I/O error 1"},       // the block copy's source
+      {Call::Close, 6, EIO, "I/O error 1"},       // the block copy's copy
+      {Call::Write, 8, ENOSPC, "I/O error 112"},  // the block write's only write
+  };
+  for (const Case& c : cases) {
+    host_.events.clear();
+    FaultEnv env;
+    env.StepClock(0, 1000);
+    ScopedEnv scoped(env);
+    env.FailNthOf(c.call, c.index, c.error_number);
+    try {
+      Run();
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+    EXPECT_TRUE(env.OpenDescriptors().empty()) << c.message;
+    EXPECT_FALSE(Exists(temp_file_)) << c.message;
+    EXPECT_EQ(ReadFile(test_file_), kTenBytes);
+  }
+}
+
+TEST_F(EngineTest, BlockWriteThatMovesNothingIsADiskFull) {
+  host_.passes = "1";
+  // Writes before the block write: 3 of the stream copy, 3 of the block copy, 1 of the stream
+  // write; from the 8th on nothing is written.
+  env_.ShortenFrom(Call::Write, 8, 0);
+  EXPECT_RUN_FAILS(EInOutError, "Disk full");
+}
+
+}  // namespace
+}  // namespace korvex::testing

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "helpers/HelperVarnask.h"
+#include "platform/FaultEnv.h"
+#include "tests/support/TempDir.h"
+
+namespace korvex {
+namespace {
+
+class FileSizeByNameTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+};
+
+TEST_F(FileSizeByNameTest, FilesGiveTheirSizeAndEverythingElseMinusOne) {
+  testing::WriteFile(dir_.File("empty"), "");
+  testing::WriteFile(dir_.File("data.bin"), std::string(1234, 'x'));
+  testing::WriteFile(dir_.File(".hidden"), std::string(77, 'h'));
+  testing::WriteFile(dir_.File("read-only"), std::string(10, 'r'));
+  ASSERT_EQ(chmod(dir_.File("read-only").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir(dir_.File("folder").c_str(), 0700), 0);
+
+  const struct {
+    std::string name;
+    std::int64_t size;
+  } cases[] = {
+      {dir_.File("empty"), 0},
+      {dir_.File("data.bin"), 1234},
+      {dir_.File(".hidden"), 77},
+      {dir_.File("read-only"), 10},
+      {dir_.File("missing"), -1},
+      {dir_.File("missing/data.bin"), -1},
+      {"", -1},
+      {dir_.File("folder"), -1},
+      {dir_.Path(), -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileSizeByName(c.name), c.size) << "name " << c.name;
+}
+
+TEST_F(FileSizeByNameTest, GivesTheNewSizeRightAfterAWrite) {
+  const std::string name = dir_.File("grows");
+  testing::WriteFile(name, "abc");
+  EXPECT_EQ(FileSizeByName(name), 3);
+  testing::WriteFile(name, std::string(5000, 'z'));
+  EXPECT_EQ(FileSizeByName(name), 5000);
+  ASSERT_EQ(unlink(name.c_str()), 0);
+  EXPECT_EQ(FileSizeByName(name), -1);
+}
+
+TEST_F(FileSizeByNameTest, SizesOfFourGibibytesAndMoreComeOutWhole) {
+  const std::string name = dir_.File("sparse");
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const int truncated = ftruncate(fd, 5368709120);
+  const int error_number = errno;
+  close(fd);
+  if (truncated != 0 && error_number == EFBIG) {
+    GTEST_SKIP() << "the temporary folder's file system holds no 5 GiB file";
+  }
+  ASSERT_EQ(truncated, 0);
+  EXPECT_EQ(FileSizeByName(name), 5368709120);
+}
+
+TEST_F(FileSizeByNameTest, AsksTheFileSystemWithoutOpeningTheFile) {
+  const std::string name = dir_.File("data.bin");
+  testing::WriteFile(name, "12345");
+  FaultEnv env;
+  ScopedEnv scoped(env);
+  EXPECT_EQ(FileSizeByName(name), 5);
+  EXPECT_EQ(env.CallsOf(Call::Stat), 1);
+  EXPECT_EQ(env.Calls(), 1);
+}
+
+TEST_F(FileSizeByNameTest, AFailedQueryGivesMinusOne) {
+  const std::string name = dir_.File("data.bin");
+  testing::WriteFile(name, "12345");
+  FaultEnv env;
+  ScopedEnv scoped(env);
+  env.FailNthOf(Call::Stat, 1, EACCES);
+  EXPECT_EQ(FileSizeByName(name), -1);
+  EXPECT_EQ(FileSizeByName(name), 5);
+}
+
+}  // namespace
+}  // namespace korvex

@@ -1,0 +1,285 @@
+#include "platform/FileStream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/BlockFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FaultEnv.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Tmpfs.h"
+
+namespace korvex {
+namespace {
+
+using testing::OpenDescriptorCount;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::string kInUse =
+    "The process cannot access the file because it is being used by another process";
+
+// The message of the error that `action` raises, which must be of class E.
+template <typename E>
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const E& error) {
+    return error.Message();
+  } catch (const std::exception& error) {
+    return std::string("wrong class: ") + error.what();
+  }
+  return "nothing raised";
+}
+
+std::string OpenMessage(const std::string& name) {
+  return MessageOf<EFOpenError>([&] { TFileStream::OpenRead(name); });
+}
+
+std::string CreateMessage(const std::string& name) {
+  return MessageOf<EFCreateError>([&] { TFileStream::Create(name); });
+}
+
+TEST(FileStreamTest, FailedOpensNameTheAbsoluteFileAndLeaveNothingOpen) {
+  TempDir dir;
+  WriteFile(dir.File("file"), "x");
+  ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+  struct Case {
+    bool create;
+    std::string name;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {false, dir.File("missing"),
+       "Cannot open file \"" + dir.File("missing") + "\". No such file or directory"},
+      {false, dir.File("folder"),
+       "Cannot open file \"" + dir.File("folder") + "\". Is a directory"},
+      {true, dir.File("folder"),
+       "Cannot create file \"" + dir.File("folder") + "\". Is a directory"},
+      {true, dir.File("no/such/folder/f"),
+       "Cannot create file \"" + dir.File("no/such/folder/f") + "\". No such file or directory"},
+      {true, dir.File("file/f"),
+       "Cannot create file \"" + dir.File("file/f") + "\". Not a directory"},
+  };
+  const int open_before = OpenDescriptorCount();
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.create ? CreateMessage(c.name) : OpenMessage(c.name), c.message);
+  }
+  EXPECT_EQ(OpenDescriptorCount(), open_before);
+}
+
+TEST(FileStreamTest, RelativeNameIsShownAbsolute) {
+  TempDir dir;
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+  const std::string message = OpenMessage("missing.bin");
+  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_EQ(message,
+            "Cannot open file \"" + dir.File("missing.bin") + "\". No such file or directory");
+}
+
+// Root passes every permission check, so as root a read-only tmpfs stands in for the file
+// without write permission.
+TEST(FileStreamTest, CreateRefusesAFileThatCannotBeWritten) {
+  TempDir dir;
+  if (geteuid() != 0) {
+    WriteFile(dir.File("locked"), "keep");
+    ASSERT_EQ(chmod(dir.File("locked").c_str(), 0444), 0);
+    EXPECT_EQ(CreateMessage(dir.File("locked")),
+              "Cannot create file \"" + dir.File("locked") + "\". Permission denied");
+    ASSERT_EQ(chmod(dir.File("locked").c_str(), 0), 0);
+    EXPECT_EQ(OpenMessage(dir.File("locked")),
+              "Cannot open file \"" + dir.File("locked") + "\". Permission denied");
+    return;
+  }
+  testing::Tmpfs fs(dir.File("ro"), "64k");
+  if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
+  WriteFile(dir.File("ro/f"), "keep");
+  ASSERT_TRUE(fs.MakeReadOnly());
+  EXPECT_EQ(CreateMessage(dir.File("ro/f")),
+            "Cannot create file \"" + dir.File("ro/f") + "\". Read-only file system");
+  EXPECT_EQ(ReadFile(dir.File("ro/f")), "keep");
+}
+
+TEST(FileStreamTest, AFileHeldByAStreamOrBlockFileIsNeitherOpenedNorEmptied) {
+  TempDir dir;
+  const std::string name = dir.File("held");
+  WriteFile(name, "contents");
+  {
+    const auto holder = TFileStream::OpenRead(name);
+    EXPECT_EQ(CreateMessage(name), "Cannot create file \"" + name + "\". " + kInUse);
+    EXPECT_EQ(OpenMessage(name), "Cannot open file \"" + name + "\". " + kInUse);
+  }
+  {
+    TFile holder;
+    AssignFile(holder, name);
+    Reset(holder, 1);
+    ASSERT_EQ(IOResult(), 0);
+    EXPECT_EQ(CreateMessage(name), "Cannot create file \"" + name + "\". " + kInUse);
+  }
+  EXPECT_EQ(ReadFile(name), "contents");
+  TFileStream::Create(name);  // free again: emptied
+  EXPECT_EQ(ReadFile(name), "");
+}
+
+// A child process that holds the file open through a stream until it is released.
+class ChildHolder {
+ public:
+  explicit ChildHolder(const std::string& name) {
+    int held[2];
+    int release[2];
+    if (pipe(held) != 0) return;
+    if (pipe(release) != 0) {
+      close(held[0]);
+      close(held[1]);
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(held[0]);
+      close(release[1]);
+      int status = 1;
+      try {
+        const auto holder = TFileStream::OpenRead(name);
+        char byte;
+        // Holds the file until the parent's end of the pipe closes.
+        if (write(held[1], "h", 1) == 1 && read(release[0], &byte, 1) == 0) status = 0;
+      } catch (...) {
+      }
+      _exit(status);
+    }
+    close(held[1]);
+    close(release[0]);
+    held_ = held[0];
+    release_ = release[1];
+  }
+  ~ChildHolder() { Release(); }
+
+  // True once the child holds the file.
+  bool Holding() {
+    char byte;
+    return pid_ > 0 && read(held_, &byte, 1) == 1;
+  }
+  // Lets the child close the file and end; true when it ended well.
+  bool Release() {
+    if (pid_ <= 0) return false;
+    close(release_);
+    close(held_);
+    int status = -1;
+    const bool ended = waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int held_ = -1;
+  int release_ = -1;
+};
+
+TEST(FileStreamTest, AFileHeldByAnotherProcessIsNeitherOpenedNorEmptied) {
+  TempDir dir;
+  const std::string name = dir.File("held");
+  WriteFile(name, "contents");
+  ChildHolder child(name);
+  ASSERT_TRUE(child.Holding()) << "the child could not open the file";
+  EXPECT_EQ(CreateMessage(name), "Cannot create file \"" + name + "\". " + kInUse);
+  EXPECT_EQ(OpenMessage(name), "Cannot open file \"" + name + "\". " + kInUse);
+  EXPECT_EQ(ReadFile(name), "contents");
+  EXPECT_TRUE(child.Release());
+  EXPECT_NO_THROW(TFileStream::OpenRead(name));
+}
+
+TEST(FileStreamTest, ReadSizeAndPositionOnARealFile) {
+  TempDir dir;
+  WriteFile(dir.File("ten"), "0123456789");
+  const auto stream = TFileStream::OpenRead(dir.File("ten"));
+  char buffer[16] = {};
+  EXPECT_EQ(stream->Read(buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), "0123");
+  EXPECT_EQ(stream->Size(), 10);
+  EXPECT_EQ(stream->Position(), 4);  // the size query moved back
+  EXPECT_EQ(stream->Read(buffer, -5), 0);
+  EXPECT_EQ(stream->Read(buffer, 16), 6);
+  EXPECT_EQ(std::string(buffer, 6), "456789");
+  EXPECT_EQ(stream->Read(buffer, 16), 0);
+  EXPECT_EQ(stream->Position(), 10);
+  EXPECT_EQ(stream->Write(buffer, 1), 0);  // opened for reading only: the write fails
+}
+
+TEST(FileStreamTest, CreateEmptiesAnUnheldFileAndWrites) {
+  TempDir dir;
+  WriteFile(dir.File("out"), "old contents");
+  {
+    const auto stream = TFileStream::Create(dir.File("out"));
+    EXPECT_EQ(stream->Size(), 0);
+    EXPECT_EQ(stream->Write("abcde", 5), 5);
+    EXPECT_EQ(stream->Position(), 5);
+    EXPECT_EQ(stream->Size(), 5);
+    char buffer[4];
+    EXPECT_EQ(stream->Read(buffer, 4), 0);  // at the end
+  }
+  EXPECT_EQ(ReadFile(dir.File("out")), "abcde");
+}
+
+// The order of the system calls is what keeps a held file whole: the lock comes before the
+// truncation, and the size query is three seeks.
+TEST(FileStreamTest, CallsGoThroughTheEnvInOrder) {
+  TempDir dir;
+  FaultEnv env;
+  {
+    ScopedEnv scoped(env);
+    const auto stream = TFileStream::Create(dir.File("f"));
+    stream->Size();
+  }
+  EXPECT_EQ(env.Log(), (std::vector<Call>{Call::Open, Call::Lock, Call::Fstat, Call::Truncate,
+                                          Call::Seek, Call::Seek, Call::Seek, Call::Close}));
+  EXPECT_TRUE(env.OpenDescriptors().empty());
+}
+
+TEST(FileStreamTest, InjectedFailures) {
+  TempDir dir;
+  WriteFile(dir.File("f"), "data");
+  {
+    FaultEnv env;
+    ScopedEnv scoped(env);
+    env.FailNthOf(Call::Truncate, 1, EIO);
+    EXPECT_EQ(CreateMessage(dir.File("f")),
+              "Cannot create file \"" + dir.File("f") + "\". Input/output error");
+    EXPECT_TRUE(env.OpenDescriptors().empty());
+  }
+  EXPECT_EQ(ReadFile(dir.File("f")), "data");
+  {
+    FaultEnv env;
+    ScopedEnv scoped(env);
+    env.FailNthOf(Call::Read, 1, EINTR);  // made again
+    env.FailNthOf(Call::Read, 3, EIO);    // reported as 0 bytes
+    const auto stream = TFileStream::OpenRead(dir.File("f"));
+    char buffer[8];
+    EXPECT_EQ(stream->Read(buffer, 2), 2);
+    EXPECT_EQ(stream->Read(buffer, 2), 0);
+    EXPECT_EQ(stream->Position(), 2);
+  }
+  {
+    FaultEnv env;
+    ScopedEnv scoped(env);
+    env.FailNthOf(Call::Lock, 1, ENOLCK);  // a file system without locks: used unlocked
+    env.FailNthOf(Call::Write, 1, ENOSPC);
+    const auto stream = TFileStream::Create(dir.File("f"));
+    EXPECT_EQ(stream->Write("abc", 3), 0);
+    EXPECT_EQ(stream->Write("abc", 3), 3);
+  }
+  EXPECT_EQ(ReadFile(dir.File("f")), "abc");
+}
+
+}  // namespace
+}  // namespace korvex

@@ -1,0 +1,21 @@
+// The one place that shows failures to the user, and the guard that brings there every failure
+// of a window's handler, so that no exception ever leaves a handler into Qt's event loop.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace korvex {
+
+// Shows the text of one failure and returns when the user has seen it.
+using ErrorDisplay = std::function<void(const std::string& text)>;
+
+// The program's display: a modal message box over the active window with the application's
+// display name as caption, the critical icon and one "OK" button.
+void ShowErrorBox(const std::string& text);
+
+// Runs a handler. A failure it raises ends it and goes to the display, its message with "."
+// added as ErrorText says; the caller goes on as if the handler had returned.
+void RunHandler(const ErrorDisplay& display, const std::function<void()>& handler);
+
+}  // namespace korvex

@@ -1,0 +1,159 @@
+#include "ui/SelPath.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "ui/FolderTree.h"
+
+namespace korvex {
+
+namespace {
+
+// The smallest outer size, in both directions.
+constexpr int kMinimumOuterSize = 300;
+
+QFont Tahoma(int pixels) {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// Creates the folder with every missing parent; true when it is a folder afterwards. The empty
+// path (the root, once its "/" is removed) needs nothing created.
+bool CreateFolderWithParents(const QString& path) {
+  if (path.isEmpty()) return true;
+  std::error_code error;
+  std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
+  return !error;
+}
+
+void ShowErrorBox(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok);
+  // The picker stays on top of other windows; its message must too, or it would hide behind it.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.exec();
+}
+
+int PrimaryScreenHeight() { return QGuiApplication::primaryScreen()->geometry().height(); }
+
+}  // namespace
+
+TFormSelPath::TFormSelPath(QWidget* parent)
+    : QDialog(parent), ShowError(ShowErrorBox), ScreenHeight(PrimaryScreenHeight) {
+  GroupBox = new QGroupBox(QStringLiteral(" Select Folder: "), this);
+  GroupBox->setFont(Tahoma(13));
+  ShellTreeView = new FolderTree(GroupBox);
+  ShellTreeView->setFont(Tahoma(12));
+  ButtonOk = new QPushButton(QStringLiteral("OK"), GroupBox);
+  ButtonOk->setFont(Tahoma(11));
+  ButtonOk->setDefault(true);
+  EditPath = new QLineEdit(GroupBox);
+  EditPath->setFont(Tahoma(11));
+  setTabOrder(ShellTreeView, ButtonOk);
+  setTabOrder(ButtonOk, EditPath);
+
+  setWindowTitle(QStringLiteral("Select Path"));
+  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowStaysOnTopHint);
+  setMinimumSize(kMinimumOuterSize, kMinimumOuterSize);
+  resize(392, 349);
+
+  connect(ShellTreeView, &QTreeWidget::itemSelectionChanged, this,
+          &TFormSelPath::ShellTreeViewChange);
+  connect(ShellTreeView, &FolderTree::DoubleClickedAnywhere, this,
+          &TFormSelPath::ShellTreeViewDblClick);
+  connect(ButtonOk, &QPushButton::clicked, this, &TFormSelPath::ButtonOkClick);
+  EditPath->installEventFilter(this);
+  // Leaving the path box means the focus moves to another control of this dialog; switching to
+  // another window or closing the dialog does not count.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (old == EditPath && now != nullptr && isAncestorOf(now)) EditPathExit();
+  });
+  // The tree selected its top node before it was connected.
+  ShellTreeViewChange();
+}
+
+void TFormSelPath::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TFormSelPath::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // The group box fills the dialog; the tree grows with it, the path box stretches along the
+  // bottom and OK keeps to the bottom right corner, at their distances from the edges at design
+  // size (392 x 349).
+  const int w = width();
+  const int h = height();
+  GroupBox->setGeometry(0, 0, w, h);
+  ShellTreeView->setGeometry(8, 18, w - 17, h - 53);
+  ButtonOk->setGeometry(w - 82, h - 29, 72, 21);
+  EditPath->setGeometry(8, h - 29, w - 95, 21);
+}
+
+void TFormSelPath::keyPressEvent(QKeyEvent* event) {
+  // There is no cancel button: Esc leaves the dialog open.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TFormSelPath::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == EditPath && event->type() == QEvent::KeyPress) {
+    EditPathKeyDown(static_cast<const QKeyEvent&>(*event));
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFormSelPath::ShellTreeViewChange() {
+  QString path = ShellTreeView->SelectedPath();
+  if (!path.endsWith(u'/')) path += u'/';
+  EditPath->setText(path);
+}
+
+void TFormSelPath::ButtonOkClick() {
+  EditPathExit();
+  accept();
+}
+
+void TFormSelPath::EditPathExit() {
+  QString text = EditPath->text();
+  if (!text.endsWith(u'/')) text += u'/';
+  EditPath->setText(text);
+  if (!CreateFolderWithParents(text.chopped(1))) ShowError("Error creating path: " + text);
+}
+
+void TFormSelPath::EditPathKeyDown(const QKeyEvent& event) {
+  // Enter without modifier keys goes on to the dialog, which presses the default button, OK.
+  const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+  if (enter && (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) EditPathExit();
+}
+
+void TFormSelPath::FormShow() {
+  // The outer window: top 60, left 120, the screen's height less 180 but no less than the
+  // minimum; the width stays. The frame's size is known once the window has been shown.
+  const QSize frame = frameGeometry().size() - size();
+  setMinimumSize(QSize(kMinimumOuterSize, kMinimumOuterSize) - frame);
+  const int outerHeight = std::max(ScreenHeight() - 180, kMinimumOuterSize);
+  move(120, 60);
+  resize(width(), outerHeight - frame.height());
+
+  // A text that names no folder is ignored.
+  if (ShellTreeView->SelectPath(EditPath->text())) ShellTreeView->ExpandSelected();
+}
+
+void TFormSelPath::ShellTreeViewDblClick() { ButtonOkClick(); }
+
+}  // namespace korvex

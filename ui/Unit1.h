@@ -1,0 +1,98 @@
+// The main window: the inputs of a benchmark run, the results box that the run fills, and the
+// commands Test, Whole file, the two Select... and Exit. It hosts the run itself, so the run reads
+// its boxes and writes its results box; it loads and saves the settings file and mirrors the
+// results box into the results log.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "engine/RunHost.h"
+#include "ui/ErrorDisplay.h"
+
+class QCheckBox;
+class QCloseEvent;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace korvex {
+
+class TFormSelPath;
+
+class TForm1 : public QWidget, public RunHost {
+  Q_OBJECT
+
+ public:
+  // The settings file and the log sit beside the executable whose full path is given. Every
+  // failure of a handler goes to the display.
+  explicit TForm1(std::string executable_path, ErrorDisplay display = ShowErrorBox);
+  ~TForm1() override;
+
+  // The folder picker that the temp path's "Select..." opens; without one it opens nothing.
+  void SetFolderPicker(TFormSelPath* picker) { FormSelPath = picker; }
+
+  // The controls, owned by the window through Qt's parent chain.
+  QPushButton* ButtonTest;
+  QFileDialog* OpenDialog1;
+  QGroupBox* GroupBox1;
+  QLineEdit* EditBufferSize;
+  QLabel* Label1;
+  QPushButton* Button2;
+  QLabel* Label2;
+  QLineEdit* EditTestFileName;
+  QPushButton* ButtonFileSelect;
+  QLabel* Label3;
+  QLineEdit* EditTempPath;
+  QPushButton* Button4;
+  QPushButton* ButtonBufferSizeWholeFile;
+  QGroupBox* GroupBox2;
+  QPlainTextEdit* MemoResults;
+  QCheckBox* CheckBoxWriteTest;
+  QLineEdit* EditPasses;
+  QLabel* Label4;
+  QLineEdit* EditRawSize;
+  QLabel* Label5;
+
+  // The handlers. Each may raise; the window runs them through RunHandler.
+  void FormDestroy();
+  void FormCreate();
+  void MemoResultsChange();
+  void Button4Click();
+  void ButtonTestClick();
+  void TestFile(const std::string& test_file_name, const std::string& temp_file_name);
+  void ButtonBufferSizeWholeFileClick();
+  void ButtonFileSelectClick();
+  void Button2Click();
+
+  // What the run sees of the window.
+  std::string BufferSizeText() override;
+  std::string PassesText() override;
+  bool WriteTestChecked() override;
+  std::string RawSizeText() override;
+  // The line goes at the end of the results box, on a line of its own, with its line break.
+  void AppendLine(const std::string& line) override;
+  void ProcessMessages() override;
+
+ protected:
+  // A close asked for during a run is put off until the outermost run has returned.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  // Connects a clicked signal to a handler run through RunHandler.
+  void OnClick(QPushButton* button, void (TForm1::*handler)());
+
+  const std::string executable_path_;
+  const ErrorDisplay display_;
+  TFormSelPath* FormSelPath = nullptr;
+  QString open_dialog_file_name_;  // the name chosen last in the file-open dialog
+  int run_depth_ = 0;              // runs in progress, nested ones included
+  bool close_requested_ = false;   // a close came while a run was in progress
+};
+
+}  // namespace korvex
