@@ -90,7 +90,7 @@ bool WriteWhole(const std::string& file_name, const std::string& content) {
       written = false;
     }
   }
-  written = written || env.Truncate(file.fd(), static_cast<off_t>(content.size())) == 0;
+  written = written && env.Truncate(file.fd(), static_cast<off_t>(content.size())) == 0;
   const int first_error = errno;
   const bool closed = file.Close();
   if (!written) {

@@ -1,0 +1,74 @@
+#include "platform/SystemError.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace korvex {
+namespace {
+
+TEST(SystemMessageTest, TheSystemsTextWithNothingTrailing) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {ENOENT, "No such file or directory"},
+      {EACCES, "Permission denied"},
+      {EISDIR, "Is a directory"},
+      {ENOSPC, "No space left on device"},
+      {EROFS, "Read-only file system"},
+      {123456, ""},  // no text for the code
+  };
+  for (const auto& [error_number, text] : cases) {
+    EXPECT_EQ(SystemMessage(error_number), text) << error_number;
+  }
+  for (int error_number = 0; error_number < 200; ++error_number) {
+    const std::string text = SystemMessage(error_number);
+    if (text.empty()) continue;
+    const unsigned char last = static_cast<unsigned char>(text.back());
+    EXPECT_TRUE(last > ' ' && last != '.' && last != 0x7f) << error_number << ": " << text;
+  }
+}
+
+// Changes the current folder for one test.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) {
+    if (getcwd(previous_, sizeof previous_) == nullptr || chdir(folder.c_str()) != 0) {
+      previous_[0] = '\0';
+    }
+  }
+  ~InFolder() {
+    if (previous_[0] != '\0' && chdir(previous_) != 0) std::abort();
+  }
+  bool Entered() const { return previous_[0] != '\0'; }
+
+ private:
+  char previous_[4096];
+};
+
+TEST(AbsolutePathTest, ResolvedAgainstTheCurrentFolderWithoutLookingAtTheDisk) {
+  testing::TempDir dir;
+  InFolder in(dir.Path());
+  ASSERT_TRUE(in.Entered());
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a", dir.Path() + "/a"},
+      {"no/such/x/../y", dir.Path() + "/no/such/x/../y"},
+      {"./b", dir.Path() + "/./b"},
+      {"/abs/name", "/abs/name"},
+      {"", ""},
+  };
+  for (const auto& [name, absolute] : cases) EXPECT_EQ(AbsolutePath(name), absolute) << name;
+}
+
+TEST(AbsolutePathTest, AtTheRootNoSeparatorIsDoubled) {
+  InFolder in("/");
+  ASSERT_TRUE(in.Entered());
+  EXPECT_EQ(AbsolutePath("a"), "/a");
+}
+
+}  // namespace
+}  // namespace korvex

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Korvex, builds it, and runs the window or the tests.
+#   bash scripts/korvex.sh run [korvex-cli options]   build, then open the window (or, without a
+#                                                    display, run korvex-cli with the options)
+#   bash scripts/korvex.sh test                      build, then run every test
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="${KORVEX_BUILD_DIR:-$here/build}"
+
+packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
+          libbenchmark-dev xvfb xauth xdotool x11-utils fonts-dejavu-core)
+
+sudo_if_needed() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+setup() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_if_needed apt-get update -qq
+    sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+}
+
+build() {
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --parallel
+}
+
+case "${1:-}" in
+  run)
+    shift
+    setup
+    build
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      exec "$build/app/korvex"
+    fi
+    echo "No display: running the console host instead (korvex-cli --help for its options)." >&2
+    exec "$build/app/korvex-cli" "$@"
+    ;;
+  test)
+    setup
+    build
+    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+    ;;
+  *)
+    echo "usage: bash scripts/korvex.sh run [korvex-cli options] | test" >&2
+    exit 64
+    ;;
+esac
