@@ -26,8 +26,9 @@ std::string FormatSize(std::int64_t count);
 // count gives "-" followed by the text of its magnitude ("-00.00:01.50" for -1500).
 std::string FormatDuration(std::int64_t milliseconds);
 
-// The size in bytes of the file that the name denotes, asked of the file system without opening
-// the file; -1 when the name is empty, denotes nothing or denotes a folder, or the query fails.
+// The size in bytes of the file that the name denotes (a symbolic link is followed), asked of the
+// file system without opening the file; -1 when the name is empty, denotes nothing or denotes a
+// folder, or the query fails.
 std::int64_t FileSizeByName(const std::string& name);
 
 // The decimal separator of number texts, one setting for the whole process. Until it is set, it

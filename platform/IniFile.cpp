@@ -54,7 +54,8 @@ class Descriptor {
   int fd_;
 };
 
-// The whole file; false when it can't be opened or read.
+// The whole file; false when it can't be opened or read. The close after a complete read can't
+// spoil what was read, so its result is not looked at.
 bool ReadWhole(const std::string& file_name, std::string& content) {
   Env& env = Env::Current();
   Descriptor file(env, env.Open(file_name.c_str(), O_RDONLY, 0));

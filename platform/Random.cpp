@@ -8,7 +8,9 @@ namespace {
 
 std::uint32_t rand_seed = 0;
 
-inline std::uint32_t Step(std::uint32_t seed) { return seed * 134775813u + 1u; }
+constexpr std::uint32_t kMultiplier = 134775813u;
+
+inline std::uint32_t Step(std::uint32_t seed) { return seed * kMultiplier + 1u; }
 
 // Scales the 32-bit seed onto 0 .. bound - 1.
 inline std::uint32_t Scale(std::uint32_t seed, std::uint32_t bound) {
@@ -41,7 +43,7 @@ void FillRandom(unsigned char* buffer, std::size_t size, std::uint32_t bound) {
     for (std::size_t j = 0; j < kLanes; ++j) {
       seed = Step(seed);
       lane[j] = seed;
-      multiplier *= 134775813u;
+      multiplier *= kMultiplier;
       increment = Step(increment);
     }
     for (;;) {

@@ -38,7 +38,6 @@ FolderTree::FolderTree(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
   setRootIsDecorated(false);
   setIndentation(19);
-  setSelectionMode(QAbstractItemView::SingleSelection);
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
     if (!IsRead(node)) ReadSubfolders(node);
   });

@@ -1,6 +1,5 @@
 #include "ui/SelPath.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -142,13 +141,12 @@ void TFormSelPath::EditPathKeyDown(const QKeyEvent& event) {
 }
 
 void TFormSelPath::FormShow() {
-  // The outer window: top 60, left 120, the screen's height less 180 but no less than the
-  // minimum; the width stays. The frame's size is known once the window has been shown.
+  // The outer window: top 60, left 120, the screen's height less 180 (resize keeps to the
+  // minimum size); the width stays. The frame's size is known once the window has been shown.
   const QSize frame = frameGeometry().size() - size();
   setMinimumSize(QSize(kMinimumOuterSize, kMinimumOuterSize) - frame);
-  const int outerHeight = std::max(ScreenHeight() - 180, kMinimumOuterSize);
   move(120, 60);
-  resize(width(), outerHeight - frame.height());
+  resize(width(), ScreenHeight() - 180 - frame.height());
 
   // A text that names no folder is ignored.
   if (ShellTreeView->SelectPath(EditPath->text())) ShellTreeView->ExpandSelected();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
-#include <langinfo.h>
-#include <locale.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +12,21 @@
 
 namespace korvex {
 namespace {
+
+// Sets the process's locale for its lifetime and restores the previous one after.
+class ProcessLocale {
+ public:
+  explicit ProcessLocale(const char* name)
+      : previous_(setlocale(LC_ALL, nullptr)), loaded_(setlocale(LC_ALL, name) != nullptr) {}
+  ~ProcessLocale() { setlocale(LC_ALL, previous_.c_str()); }
+  ProcessLocale(const ProcessLocale&) = delete;
+  ProcessLocale& operator=(const ProcessLocale&) = delete;
+  bool Loaded() const { return loaded_; }
+
+ private:
+  std::string previous_;
+  bool loaded_;
+};
 
 // Compiles a German locale (decimal symbol ",") and a Pashto one (decimal symbol U+066B, two
 // bytes) into a temporary folder and points LOCPATH at it, so the tests don't depend on the
@@ -33,13 +47,11 @@ class LocaleTest : public ::testing::Test {
     dir_.reset();
   }
 
-  // The locale's decimal symbol, empty when the locale can't be loaded.
+  // The locale's decimal symbol, empty when the locale can't be loaded. Asked through setlocale:
+  // newlocale keeps the LOCPATH list it parses, which leak checking reports.
   static std::string Radix(const char* name) {
-    const locale_t locale = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) return "";
-    std::string radix = nl_langinfo_l(RADIXCHAR, locale);
-    freelocale(locale);
-    return radix;
+    const ProcessLocale process(name);
+    return process.Loaded() ? localeconv()->decimal_point : "";
   }
 
   void SetUp() override {
@@ -51,8 +63,9 @@ class LocaleTest : public ::testing::Test {
   // What a fresh process prints as its separator and numeric locale, with nothing in its
   // environment but LOCPATH and LC_NUMERIC.
   static std::string Probe(const std::string& numeric_locale) {
-    const std::string command = "env -i LOCPATH='" + dir_->Path() + "' LC_NUMERIC='" +
-                                numeric_locale + "' '" KORVEX_SEPARATOR_PROBE "'";
+    // The probe's newlocale call keeps the LOCPATH list it parses; no leak check for that.
+    const std::string command = "env -i ASAN_OPTIONS=detect_leaks=0 LOCPATH='" + dir_->Path() +
+                                "' LC_NUMERIC='" + numeric_locale + "' '" KORVEX_SEPARATOR_PROBE "'";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buffer[128];
@@ -80,22 +93,10 @@ TEST_F(LocaleTest, SeparatorIsTheUserLocalesSingleCharacterSymbol) {
   for (const auto& c : cases) EXPECT_EQ(Probe(c.locale), c.output) << "LC_NUMERIC " << c.locale;
 }
 
-// Restores the process's locale when the test ends.
-class ProcessLocale {
- public:
-  explicit ProcessLocale(const char* name) : previous_(setlocale(LC_ALL, nullptr)) {
-    setlocale(LC_ALL, name);
-  }
-  ~ProcessLocale() { setlocale(LC_ALL, previous_.c_str()); }
-
- private:
-  std::string previous_;
-};
-
 TEST_F(LocaleTest, NumberTextIgnoresTheProcessLocale) {
   testing::SeparatorScope point('.');
   for (const char* name : {"de_DE.UTF-8", "ps_AF.UTF-8"}) {
-    ProcessLocale process(name);
+    const ProcessLocale process(name);
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 1.5);
     ASSERT_NE(std::string(printed), "1.5") << name << " didn't take effect";

@@ -54,7 +54,7 @@ TEST_F(BlockFileTest, FailedOpensSetTheSystemsCodeAndLeaveNothingOpen) {
       {"missing", false, 2},
       {"no/such/folder/f", false, 2},
       {"no/such/folder/f", true, 2},
-      {"file/f", true, 3},  // a file where a folder should be
+      {"file/f", true, 3},               // a file where a folder should be
       {std::string(300, 'n'), true, 3},  // a name part longer than the system allows
       {"folder", false, 5},
       {"folder", true, 5},
@@ -291,23 +291,43 @@ TEST_F(BlockFileTest, AFullDriveGivesIOError112) {
 
 TEST(BlockFileMessages, EveryCode) {
   const std::vector<std::pair<int, std::string>> cases = {
-      {2, "File not found"},          {3, "Invalid filename"},
-      {4, "Too many open files"},     {5, "File access denied"},
-      {100, "Read beyond end of file"}, {101, "Disk full"},
-      {106, "Invalid numeric input"}, {1, "I/O error 1"},
-      {32, "I/O error 32"},           {103, "I/O error 103"},
-      {112, "I/O error 112"},         {10005, "I/O error 10005"},
-      {0, "I/O error 0"},             {-1, "I/O error -1"},
+      {2, "File not found"},
+      {3, "Invalid filename"},
+      {4, "Too many open files"},
+      {5, "File access denied"},
+      {100, "Read beyond end of file"},
+      {101, "Disk full"},
+      {106, "Invalid numeric input"},
+      {1, "I/O error 1"},
+      {32, "I/O error 32"},
+      {103, "I/O error 103"},
+      {112, "I/O error 112"},
+      {10005, "I/O error 10005"},
+      {0, "I/O error 0"},
+      {-1, "I/O error -1"},
   };
   for (const auto& [code, message] : cases) EXPECT_EQ(IoErrorMessage(code), message) << code;
 }
 
 TEST(BlockFileMessages, CodeForEveryErrno) {
   const std::vector<std::pair<int, int>> cases = {
-      {ENOENT, 2},       {ENAMETOOLONG, 3}, {EINVAL, 3},  {ENOTDIR, 3},  {ELOOP, 3},
-      {EMFILE, 4},       {ENFILE, 4},       {EACCES, 5},  {EPERM, 5},    {EROFS, 5},
-      {EISDIR, 5},       {ETXTBSY, 5},      {EWOULDBLOCK, 32}, {ENOSPC, 112}, {EDQUOT, 112},
-      {EIO, 10000 + EIO}, {EBADF, 10000 + EBADF},
+      {ENOENT, 2},
+      {ENAMETOOLONG, 3},
+      {EINVAL, 3},
+      {ENOTDIR, 3},
+      {ELOOP, 3},
+      {EMFILE, 4},
+      {ENFILE, 4},
+      {EACCES, 5},
+      {EPERM, 5},
+      {EROFS, 5},
+      {EISDIR, 5},
+      {ETXTBSY, 5},
+      {EWOULDBLOCK, 32},
+      {ENOSPC, 112},
+      {EDQUOT, 112},
+      {EIO, 10000 + EIO},
+      {EBADF, 10000 + EBADF},
   };
   for (const auto& [error_number, code] : cases) {
     EXPECT_EQ(IoCodeForErrno(error_number), code) << error_number;

@@ -341,6 +341,13 @@ TEST_F(IniFileTest, ShortWritesAreCarriedOnAndNothingStaysOpen) {
   EXPECT_EQ(ReadFile(name_), "[Settings]\r\nPasses=1\r\nRawSize=500\r\n");
   EXPECT_EQ(Get("Settings", "RawSize"), "500");
   EXPECT_TRUE(env.OpenDescriptors().empty());
+
+  // Writes that move nothing at all would never finish: the write fails as a full drive does.
+  env.ShortenFrom(Call::Write, 1, 0);
+  errno = 0;
+  EXPECT_FALSE(Set("Settings", "Passes", "2"));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_TRUE(env.OpenDescriptors().empty());
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// The window program: the application titled "Lumbrit", its main window, the folder picker the
+// window opens, and the message loop. Closing the main window ends the loop; destroying the
+// window then saves the settings.
+#include <QApplication>
+#include <memory>
+
+#include "ui/SelPath.h"
+#include "ui/Unit1.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationDisplayName(QStringLiteral("Lumbrit"));
+
+  auto Form1 = std::make_unique<korvex::TForm1>(QCoreApplication::applicationFilePath().toStdString());
+  auto FormSelPath = std::make_unique<korvex::TFormSelPath>();
+  Form1->SetFolderPicker(FormSelPath.get());
+
+  Form1->show();
+  return QApplication::exec();
+}
