@@ -67,7 +67,9 @@ bool FolderTree::SelectPath(const QString& path) {
       return true;
     }
   }
-  for (QTreeWidgetItem* up = node->parent(); up != nullptr; up = up->parent()) up->setExpanded(true);
+  for (QTreeWidgetItem* up = node->parent(); up != nullptr; up = up->parent()) {
+    up->setExpanded(true);
+  }
   setCurrentItem(node);
   scrollToItem(node);
   return true;

@@ -73,11 +73,6 @@ TFormSelPath::TFormSelPath(QWidget* parent)
           &TFormSelPath::ShellTreeViewDblClick);
   connect(ButtonOk, &QPushButton::clicked, this, &TFormSelPath::ButtonOkClick);
   EditPath->installEventFilter(this);
-  // Leaving the path box means the focus moves to another control of this dialog; switching to
-  // another window or closing the dialog does not count.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    if (old == EditPath && now != nullptr && isAncestorOf(now)) EditPathExit();
-  });
   // The tree selected its top node before it was connected.
   ShellTreeViewChange();
 }
@@ -112,6 +107,13 @@ void TFormSelPath::keyPressEvent(QKeyEvent* event) {
 bool TFormSelPath::eventFilter(QObject* watched, QEvent* event) {
   if (watched == EditPath && event->type() == QEvent::KeyPress) {
     EditPathKeyDown(static_cast<const QKeyEvent&>(*event));
+  }
+  // Leaving the path box means the focus moves on to another control of this dialog (it has
+  // moved already when the box hears of it); switching to another window or closing the dialog
+  // does not count.
+  if (watched == EditPath && event->type() == QEvent::FocusOut &&
+      isAncestorOf(QApplication::focusWidget())) {
+    EditPathExit();
   }
   return QDialog::eventFilter(watched, event);
 }
