@@ -103,6 +103,11 @@ void CloseFile(TFile& file) {
   if (result != 0) Fail(kCloseFailedCode);
 }
 
+void SyncFile(TFile& file) {
+  if (file.state == FileState::Closed) return Fail(kNotOpenCode);
+  if (Env::Current().Sync(file.handle) != 0) Fail(IoCodeForErrno(errno));
+}
+
 int IOResult() {
   const int code = pending_code;
   pending_code = 0;

@@ -46,6 +46,9 @@ void BlockRead(TFile& file, void* buffer, std::int32_t count, std::int32_t& coun
 void BlockWrite(TFile& file, const void* buffer, std::int32_t count, std::int32_t& count_written);
 // Closes the file: code 1 when the system close fails, 103 when it isn't open.
 void CloseFile(TFile& file);
+// Writes the file's data through to the drive (fdatasync): the code for the system's errno when
+// that fails, 103 when it isn't open.
+void SyncFile(TFile& file);
 
 // Returns the pending I/O error code of this thread and sets it back to 0.
 int IOResult();

@@ -117,6 +117,16 @@ int FaultEnv::Unlink(const char* path) {
   return base_.Unlink(path);
 }
 
+int FaultEnv::Sync(int fd) {
+  if (Fails(Call::Sync)) return -1;
+  return base_.Sync(fd);
+}
+
+int FaultEnv::Advise(int fd, off_t offset, off_t length, int advice) {
+  if (Fails(Call::Advise)) return errno;
+  return base_.Advise(fd, offset, length, advice);
+}
+
 std::int64_t FaultEnv::NowNanos() {
   ++calls_[Slot(Call::Clock)];
   switch (clock_mode_) {

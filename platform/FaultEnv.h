@@ -15,7 +15,9 @@
 
 namespace korvex {
 
-enum class Call { Open, Read, Write, Seek, Truncate, Lock, Fstat, Close, Stat, Unlink, Clock };
+enum class Call {
+  Open, Read, Write, Seek, Truncate, Lock, Fstat, Close, Stat, Unlink, Sync, Advise, Clock
+};
 
 class FaultEnv : public Env {
  public:
@@ -51,6 +53,9 @@ class FaultEnv : public Env {
   int Close(int fd) override;
   int Stat(const char* path, struct stat* result) override;
   int Unlink(const char* path) override;
+  int Sync(int fd) override;
+  // A chosen failure gives its error number as the result, as posix_fadvise does.
+  int Advise(int fd, off_t offset, off_t length, int advice) override;
   std::int64_t NowNanos() override;
 
  private:

@@ -65,4 +65,6 @@ std::int64_t TFileStream::Size() {
 
 std::int64_t TFileStream::Position() { return Env::Current().Seek(fd_, 0, SEEK_CUR); }
 
+bool TFileStream::Sync() { return Env::Current().Sync(fd_) == 0; }
+
 }  // namespace korvex

@@ -36,6 +36,8 @@ class TFileStream {
   std::int64_t Size();
   // The current position, asked of the system.
   std::int64_t Position();
+  // Writes the file's data through to the drive (fdatasync); false when the system can't.
+  bool Sync();
 
  private:
   explicit TFileStream(int fd) : fd_(fd) {}

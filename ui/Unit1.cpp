@@ -74,7 +74,10 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display)
       executable_path_(std::move(executable_path)),
       display_(std::move(display)) {
   setWindowTitle(QStringLiteral("Korvex: Lumbrit"));
-  QFont font(QStringLiteral("Tahoma"));
+  // Where Tahoma is missing, its narrow sibling from the DejaVu family keeps the captions within
+  // the layout; failing both, the system's substitute.
+  QFont font;
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
   font.setPixelSize(11);
   setFont(font);
   setFixedSize(kClientWidth, kClientHeight);

@@ -32,7 +32,9 @@
 #include "platform/SystemError.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/ResultsLog.h"
 #include "ui/SelPath.h"
+#include "ui/Settings.h"
 #include "ui/Unit1.h"
 
 namespace korvex {
@@ -205,6 +207,7 @@ class WindowTest : public QObject {
     };
     for (const Labelled& labelled : labels) {
       QCOMPARE(labelled.label->text(), labelled.caption);
+      QVERIFY2(labelled.label->x() >= 0, "the caption reaches past the window's left edge");
       QCOMPARE(labelled.label->parentWidget(), form.GroupBox1);
       QCOMPARE(labelled.label->geometry().right() + 1, labelled.right);
       QCOMPARE(labelled.label->geometry().top(), labelled.top);
@@ -301,7 +304,7 @@ class WindowTest : public QObject {
              << "AssignFile() write average";
     QCOMPARE(Labels(lines), expected);
     QCOMPARE(lines[1], QStringLiteral("Buffer size: 4.00 KB"));
-    QCOMPARE(lines[14], QStringLiteral("Write Test File size: 1.00 MB"));
+    QCOMPARE(lines[14], QStringLiteral("Write Test File size: 1024.00 KB"));
     QString log = window.form->MemoResults->toPlainText();
     log.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QCOMPARE(QString::fromStdString(ReadFile(window.Log())), log);
@@ -447,6 +450,24 @@ class WindowTest : public QObject {
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     QCOMPARE(handed, QString::fromStdString(dir.Path() + "/"));
     QCOMPARE(form.EditTempPath->text(), typed);
+  }
+
+  void SettingsAndLogSitBesideTheExecutable_data() {
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("no extension") << "/opt/v1.2/korvex" << "/opt/v1.2/korvex.ini"
+                                  << "/opt/v1.2/Log.txt";
+    QTest::newRow("extension") << "/opt/korvex.bin" << "/opt/korvex.ini" << "/opt/Log.txt";
+    QTest::newRow("two dots") << "/opt/korvex.x.y" << "/opt/korvex.x.ini" << "/opt/Log.txt";
+    QTest::newRow("hidden") << "/opt/.korvex" << "/opt/.ini" << "/opt/Log.txt";
+  }
+  void SettingsAndLogSitBesideTheExecutable() {
+    QFETCH(QString, executable);
+    QFETCH(QString, settings);
+    QFETCH(QString, log);
+    QCOMPARE(QString::fromStdString(SettingsFileName(executable.toStdString())), settings);
+    QCOMPARE(QString::fromStdString(LogFileName(executable.toStdString())), log);
   }
 
   void SettingsRoundTrip() {

@@ -1,0 +1,95 @@
+#!/bin/sh
+# The window program end to end on a virtual X display: start a copy of it beside a prepared
+# settings file, press Test, wait until the log holds the run's last average line, type into the
+# passes box, press Exit, then check the saved settings and the log, whose lines must be those
+# that the console program prints for the same run (measured numbers aside).
+# Usage: window_e2e.sh KORVEX KORVEX_CLI. Exits with 77 when xvfb-run or xdotool is missing.
+set -eu
+
+for tool in xvfb-run xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+if [ -z "${KORVEX_E2E_DISPLAY:-}" ]; then
+  KORVEX_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$@"
+fi
+
+# The virtual display has no session bus: say so, rather than have the toolkit look for one (a
+# search whose buffer LeakSanitizer reports in sanitizer builds).
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+korvex=$(realpath "$1")
+korvex_cli=$(realpath "$2")
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# Waits up to 60 seconds for the shell condition to hold.
+wait_for() {
+  tries=0
+  until eval "$1"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 600 ] || fail "timed out waiting for: $1"
+    sleep 0.1
+  done
+}
+
+cr=$(printf '\r')
+cp "$korvex" "$work/korvex"
+head -c 1000000 /dev/urandom >"$work/test.bin"
+mkdir "$work/tmp"
+settings() {
+  printf '[Settings]\r\nBufferSize=65536\r\nTestFile=%s\r\nTempPath=%s\r\nPasses=%s\r\nRawSize=1\r\n' \
+    "$work/test.bin" "$work/tmp/" "$1"
+}
+settings 2 >"$work/korvex.ini"
+
+cd /
+"$work/korvex" &
+pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvex: Lumbrit$' | head -n 1)
+[ -n "$wid" ] || fail "the window did not appear"
+
+# Test, at its place in the window.
+xdotool mousemove --window "$wid" 50 414 click 1
+wait_for 'tail -n 1 "$work/Log.txt" 2>/dev/null | grep -q "^AssignFile() write average: .*MB/s)$cr\$"'
+
+# Passes box := 3, then Exit.
+xdotool mousemove --window "$wid" 528 87 click 1
+xdotool key ctrl+a
+xdotool type 3
+xdotool mousemove --window "$wid" 746 414 click 1
+wait_for '! kill -0 "$pid" 2>/dev/null'
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "korvex ended with status $status"
+
+settings 3 >"$work/expected.ini"
+cmp "$work/korvex.ini" "$work/expected.ini" || fail "saved settings differ: $(od -c "$work/korvex.ini")"
+
+# The log: the two start lines, then the run's lines, every line ended by CR LF.
+[ "$(tail -c 2 "$work/Log.txt" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "log does not end in CR LF"
+[ "$(grep -c "$cr\$" "$work/Log.txt")" -eq "$(wc -l <"$work/Log.txt")" ] || fail "a log line lacks CR"
+[ "$(sed -n 2p "$work/Log.txt")" = "Ready.$cr" ] || fail "second log line is not Ready."
+sed -n 1p "$work/Log.txt" | grep -q '^Lumbrit V1\.0' || fail "no banner in the log"
+
+mask() { tr -d '\r' | sed -E 's/[0-9][0-9.E]*/N/g'; }
+tail -n +3 "$work/Log.txt" | mask >"$work/window.lines"
+"$korvex_cli" --test-file "$work/test.bin" --temp-path "$work/tmp/" --buffer-size 65536 \
+  --passes 2 --raw-size 1 >"$work/cli.out" || fail "korvex-cli failed"
+mask <"$work/cli.out" >"$work/cli.lines"
+[ "$(wc -l <"$work/window.lines")" -eq 21 ] || fail "expected 21 run lines: $(cat "$work/window.lines")"
+diff "$work/cli.lines" "$work/window.lines" || fail "the window's lines differ from the console's"
+[ -z "$(ls -A "$work/tmp")" ] || fail "the temp file was left behind"
+echo "PASS"
