@@ -9,7 +9,9 @@
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Lumbrit"));
+  // The application's title: the error boxes' caption. (A display name would also be appended to
+  // every window's caption, the folder picker's "Select Path" among them.)
+  QApplication::setApplicationName(QStringLiteral("Lumbrit"));
 
   auto Form1 = std::make_unique<korvex::TForm1>(QCoreApplication::applicationFilePath().toStdString());
   auto FormSelPath = std::make_unique<korvex::TFormSelPath>();

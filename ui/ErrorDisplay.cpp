@@ -10,7 +10,7 @@
 namespace korvex {
 
 void ShowErrorBox(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
                   QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }

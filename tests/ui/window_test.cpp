@@ -141,7 +141,7 @@ class WindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { QApplication::setApplicationDisplayName(QStringLiteral("Lumbrit")); }
+  void initTestCase() { QApplication::setApplicationName(QStringLiteral("Lumbrit")); }
 
   void FirstStartShowsTheLayoutAndDefaults() {
     TempDir dir;
