@@ -2,13 +2,69 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "app/CliOptions.h"
 #include "app/ConsoleHost.h"
+#include "app/JsonReport.h"
+#include "app/SweepChart.h"
+#include "app/SweepTable.h"
 #include "engine/BenchmarkRun.h"
+#include "engine/BufferSweep.h"
+#include "helpers/HelperVarnask.h"
 #include "platform/ErrorText.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
 
 namespace korvex {
+namespace {
+
+constexpr const char* kUncachedNote =
+    "Uncached: page cache dropped before each read pass, writes flushed to the drive";
+
+// Creates (or empties) the file and writes the text into it.
+void WriteWholeFile(const std::string& name, const std::string& text) {
+  const auto stream = TFileStream::Create(name);
+  const auto size = static_cast<std::int32_t>(text.size());
+  if (stream->Write(text.data(), size) != size) throw EWriteError("Stream write error");
+}
+
+std::string ChartSubtitle(const CliOptions& options) {
+  std::string subtitle = "Test file " + options.test_file + " (" +
+                         FormatSize(FileSizeByName(options.test_file)) + "), passes: " +
+                         options.passes;
+  if (options.write_test) subtitle += ", raw size: " + options.raw_size + " MB";
+  if (options.uncached) subtitle += ", uncached";
+  return subtitle;
+}
+
+// The sweep: the table's header with its first row, a row per size as it is done, and at its
+// end the chart.
+RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
+  const SweepSettings settings{options.sweep->from, options.sweep->to,
+                               SweepPhases(options.all_methods, options.write_test),
+                               RunOptions{options.uncached}};
+  std::vector<SweepRow> rows;
+  const auto row_done = [&](const SweepRow& row) {
+    if (rows.empty()) host.AppendLine(SweepTableHeader(settings.phases));
+    host.AppendLine(SweepTableRow(settings.phases, row));
+    rows.push_back(row);
+  };
+  const RunEnd end =
+      SweepBufferSizes(host, options.test_file, TempFileName(options), settings, row_done);
+  if (end == RunEnd::BlockOpenFailed) {
+    host.AppendLine(kBlockOpenFailedLine);
+    return end;
+  }
+  if (!options.chart.empty()) {
+    std::vector<std::string> names;
+    for (const Phase* phase : settings.phases) names.push_back(PhaseName(phase->pass_label));
+    WriteWholeFile(options.chart, SweepChartSvg(names, rows, ChartSubtitle(options)));
+  }
+  return end;
+}
+
+}  // namespace
 
 int RunCli(const std::vector<std::string>& arguments) {
   std::string error;
@@ -21,15 +77,31 @@ int RunCli(const std::vector<std::string>& arguments) {
     std::fputs(CliUsage().c_str(), stdout);
     return kExitDone;
   }
-  ConsoleHost host(*options);
+  std::optional<JsonReport> report;
+  if (options->format == OutputFormat::Json) report.emplace(*options);
+  ConsoleHost host(*options, report ? &*report : nullptr);
+  if (options->uncached) host.AppendLine(kUncachedNote);
+  int exit_code = kExitDone;
   try {
-    const RunEnd end = TestFile(host, options->test_file, options->temp_path + "write_test.tmp");
-    return end == RunEnd::BlockOpenFailed ? kExitBlockOpenFailed : kExitDone;
+    const RunEnd end = options->sweep ? RunSweep(host, *options)
+                                      : TestFile(host, options->test_file, TempFileName(*options),
+                                                 RunOptions{options->uncached});
+    if (end == RunEnd::BlockOpenFailed) {
+      exit_code = kExitBlockOpenFailed;
+      error = kBlockOpenFailedLine;
+    }
   } catch (const std::exception& failure) {
     host.ClearProgress();
-    std::fprintf(stderr, "%s\n", ErrorText(failure.what()).c_str());
-    return kExitFailed;
+    error = ErrorText(failure.what());
+    std::fprintf(stderr, "%s\n", error.c_str());
+    exit_code = kExitFailed;
   }
+  if (report) {
+    host.ClearProgress();
+    std::fputs(report->Document(error).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  return exit_code;
 }
 
 }  // namespace korvex

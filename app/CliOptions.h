@@ -1,11 +1,21 @@
-// The command line of korvex-cli: the box texts of one run, taken verbatim.
+// The command line of korvex-cli: the box texts of one run, taken verbatim, and how to run and
+// report it (the output format, an uncached run, a buffer-size sweep and its chart).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace korvex {
+
+enum class OutputFormat { Text, Json };
+
+// The buffer sizes of a sweep: powers of two from `from` to `to`.
+struct SweepRange {
+  std::int32_t from;
+  std::int32_t to;
+};
 
 struct CliOptions {
   std::string test_file;
@@ -15,12 +25,20 @@ struct CliOptions {
   std::string raw_size = "500";
   bool write_test = true;
   bool help = false;
+  OutputFormat format = OutputFormat::Text;
+  bool uncached = false;
+  std::optional<SweepRange> sweep;
+  bool all_methods = false;  // a sweep measures the stream method too
+  std::string chart;         // the SVG file a sweep draws its chart in; empty for none
 };
 
 // The options, or nothing when the command line is wrong (then `error` says why). The default
 // temp path is the system's temporary folder (TMPDIR, else /tmp) with a trailing "/".
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& arguments,
                                           std::string& error);
+
+// The temp file name: the temp path text joined directly with "write_test.tmp".
+std::string TempFileName(const CliOptions& options);
 
 // The usage text, ending in a line break.
 std::string CliUsage();

@@ -6,10 +6,11 @@
 
 namespace korvex {
 
-ConsoleHost::ConsoleHost(const CliOptions& options)
-    : options_(options), show_progress_(isatty(STDERR_FILENO) == 1) {}
+ConsoleHost::ConsoleHost(const CliOptions& options, JsonReport* report)
+    : options_(options), report_(report), show_progress_(isatty(STDERR_FILENO) == 1) {}
 
 void ConsoleHost::AppendLine(const std::string& line) {
+  if (report_ != nullptr) return;
   ClearProgress();
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
@@ -21,6 +22,14 @@ void ConsoleHost::PassStarting(const std::string& label, int pass, int passes) {
   std::fprintf(stderr, "\r\033[K%spass %d of %d...", label.c_str(), pass, passes);
   std::fflush(stderr);
   progress_shown_ = true;
+}
+
+void ConsoleHost::PassMeasured(const PassMeasurement& measurement) {
+  if (report_ != nullptr) report_->AddPass(measurement);
+}
+
+void ConsoleHost::PhaseAveraged(const PhaseAverage& average) {
+  if (report_ != nullptr) report_->AddAverage(average);
 }
 
 void ConsoleHost::ClearProgress() {

@@ -1,17 +1,20 @@
 // The console's host of a run: box texts from the command line, each result line to standard
-// output as it is added, and, when standard error is a terminal, the pass in progress there.
+// output as it is added (or, in JSON mode, every measurement to the report instead), and, when
+// standard error is a terminal, the pass in progress there.
 #pragma once
 
 #include <string>
 
 #include "app/CliOptions.h"
+#include "app/JsonReport.h"
 #include "engine/RunHost.h"
 
 namespace korvex {
 
 class ConsoleHost : public RunHost {
  public:
-  explicit ConsoleHost(const CliOptions& options);
+  // With a report, no line goes to standard output: the measurements go to the report.
+  ConsoleHost(const CliOptions& options, JsonReport* report);
 
   std::string BufferSizeText() override { return options_.buffer_size; }
   std::string PassesText() override { return options_.passes; }
@@ -20,12 +23,15 @@ class ConsoleHost : public RunHost {
   void AppendLine(const std::string& line) override;
   void ProcessMessages() override {}
   void PassStarting(const std::string& label, int pass, int passes) override;
+  void PassMeasured(const PassMeasurement& measurement) override;
+  void PhaseAveraged(const PhaseAverage& average) override;
 
   // Clears the progress text, if any, before something else goes to the terminal.
   void ClearProgress();
 
  private:
   const CliOptions& options_;
+  JsonReport* report_;
   bool show_progress_;
   bool progress_shown_ = false;
 };

@@ -22,10 +22,15 @@ bool RunPhases(Run& run, std::initializer_list<const Phase*> phases) {
 }  // namespace
 
 RunEnd TestFile(RunHost& host, const std::string& test_file_name, const std::string& temp_file_name) {
+  return TestFile(host, test_file_name, temp_file_name, RunOptions{});
+}
+
+RunEnd TestFile(RunHost& host, const std::string& test_file_name, const std::string& temp_file_name,
+                const RunOptions& options) {
   const std::int32_t buffer_size = StrToIntDef(host.BufferSizeText(), kDefaultBufferSize);
   const std::int32_t passes = StrToInt(host.PassesText());
   RunStorage storage(buffer_size, passes);
-  Run run{host, test_file_name, temp_file_name, storage};
+  Run run{host, test_file_name, temp_file_name, storage, options};
 
   host.AppendLine("Test File size: " + FormatSize(FileSizeByName(test_file_name)));
   host.AppendLine("Buffer size: " + FormatSize(buffer_size));

@@ -6,17 +6,23 @@
 #include <string>
 
 #include "engine/RunHost.h"
+#include "engine/RunOptions.h"
 
 namespace korvex {
 
 enum class RunEnd {
   Completed,        // every phase ran; the last line is an average line
-  BlockOpenFailed,  // a block-file open failed: the last line is "AssignFile(): IOError."
+  BlockOpenFailed,  // a block-file open failed: the last line is kBlockOpenFailedLine
 };
+
+inline constexpr const char* kBlockOpenFailedLine = "AssignFile(): IOError.";
 
 // Runs the benchmark. Any other failure leaves as one of the error classes of
 // platform/Exceptions.h, after the run has closed its files, removed the temp file it created
 // and released its storage; the lines added so far stay with the host.
 RunEnd TestFile(RunHost& host, const std::string& test_file_name, const std::string& temp_file_name);
+// The same run, measured as the options say.
+RunEnd TestFile(RunHost& host, const std::string& test_file_name, const std::string& temp_file_name,
+                const RunOptions& options);
 
 }  // namespace korvex

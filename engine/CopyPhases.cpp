@@ -5,6 +5,7 @@
 
 #include "engine/BlockFileScope.h"
 #include "engine/Phases.h"
+#include "engine/Uncached.h"
 #include "platform/BlockFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -27,8 +28,11 @@ PassResult StreamCopyPass(Run& run, TempFile& temp) {
     if (copy->Write(buffer, count) != count) throw EWriteError("Stream write error");
     size = source->Size();
     position = source->Position();
-    if (got == 0 && position < size) throw EReadError("Stream read error");
+    if (size < 0 || position < 0 || (got == 0 && position < size)) {
+      throw EReadError("Stream read error");  // as in the stream read
+    }
   } while (position < size);
+  SyncIfUncached(run, *copy);
   return PassResult::Done;
 }
 
@@ -55,15 +59,24 @@ PassResult BlockCopyPass(Run& run, TempFile& temp) {
       InOutCheck();
       CheckWriteMoved(count_read, count_written);
     } while (count_read >= count);
+    SyncIfUncached(run, copy);
   });
   return PassResult::Done;
 }
 
 }  // namespace
 
-const Phase kStreamCopy{"TFileStream read-write ", "TFileStream read-write average: ", true, true,
-                        StreamCopyPass};
-const Phase kBlockCopy{"AssignFile() read-write ", "AssignFile() read-write average: ", true, false,
-                       BlockCopyPass};
+const Phase kStreamCopy{.pass_label = "TFileStream read-write ",
+                        .average_label = "TFileStream read-write average: ",
+                        .reads_test_file = true,
+                        .writes_temp_file = true,
+                        .pump_after_pass = true,
+                        .work = StreamCopyPass};
+const Phase kBlockCopy{.pass_label = "AssignFile() read-write ",
+                       .average_label = "AssignFile() read-write average: ",
+                       .reads_test_file = true,
+                       .writes_temp_file = true,
+                       .pump_after_pass = false,
+                       .work = BlockCopyPass};
 
 }  // namespace korvex

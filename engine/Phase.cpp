@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "engine/BenchmarkRun.h"
 #include "engine/ResultLines.h"
+#include "engine/Uncached.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/Counter.h"
 #include "platform/FloatMath.h"
@@ -21,6 +23,7 @@ void AddAverage(Run& run, const Phase& phase) {
   const long double average_time = Divide(time_sum, passes);
   const long double average_rate = Divide(rate_sum, passes);
   run.host.AppendLine(AverageLine(phase.average_label, average_time, average_rate));
+  run.host.PhaseAveraged({phase.pass_label, run.storage.BufferSize(), average_time, average_rate});
   run.host.ProcessMessages();
 }
 
@@ -32,11 +35,12 @@ bool RunPhase(Run& run, const Phase& phase) {
   for (std::int32_t pass = 1; pass <= passes; ++pass) {
     run.host.PassStarting(phase.pass_label, pass, passes);
     TempFile temp(run.temp_file);
+    if (run.options.uncached && phase.reads_test_file) DropFromPageCache(run.test_file);
 
     const std::int64_t frequency = QueryPerformanceFrequency();
     const std::int64_t start = QueryPerformanceCounter();
     if (phase.work(run, temp) == PassResult::OpenFailed) {
-      run.host.AppendLine("AssignFile(): IOError.");
+      run.host.AppendLine(kBlockOpenFailedLine);
       return false;
     }
     const std::int64_t stop = QueryPerformanceCounter();
@@ -44,15 +48,23 @@ bool RunPhase(Run& run, const Phase& phase) {
     const long double time =
         Divide(static_cast<long double>(stop - start), static_cast<long double>(frequency)) * 1000;
     run.storage.Times()[pass - 1] = time;
-    const long double size = static_cast<long double>(FileSizeByName(basis));
-    const long double rate = Divide(Divide(size, time), 1000);
+    const std::int64_t bytes = FileSizeByName(basis);
+    const long double rate = Divide(Divide(static_cast<long double>(bytes), time), 1000);
     run.storage.Rates()[pass - 1] = rate;
     run.host.AppendLine(PassLine(phase.pass_label, pass, time, rate));
+    run.host.PassMeasured({phase.pass_label, run.storage.BufferSize(), pass, bytes, stop - start,
+                           frequency, time, rate});
     temp.Remove();
     if (phase.pump_after_pass) run.host.ProcessMessages();
   }
   AddAverage(run, phase);
   return true;
+}
+
+std::string PhaseName(const char* pass_label) {
+  std::string name = pass_label;
+  if (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
 }
 
 }  // namespace korvex

@@ -2,6 +2,8 @@
 // file work. RunPhase measures every pass, adds the pass and average lines and pumps.
 #pragma once
 
+#include <string>
+
 #include "engine/Run.h"
 #include "engine/TempFile.h"
 
@@ -15,6 +17,9 @@ enum class PassResult {
 struct Phase {
   const char* pass_label;
   const char* average_label;
+  // Read and copy phases read the test file (an uncached run drops it from the page cache
+  // before each of their passes).
+  bool reads_test_file;
   // Copy and write phases rate the temp file and remove it after each pass; read phases rate
   // the test file.
   bool writes_temp_file;
@@ -26,5 +31,8 @@ struct Phase {
 
 // Every pass of the phase, then its average. False when a block-file open ended the run.
 bool RunPhase(Run& run, const Phase& phase);
+
+// The phase's name in reports: its pass line label without the trailing blank.
+std::string PhaseName(const char* pass_label);
 
 }  // namespace korvex

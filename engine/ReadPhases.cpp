@@ -11,7 +11,8 @@ namespace korvex {
 namespace {
 
 // Reads until the position reaches the size, asking both in every round. A read that gets nothing
-// short of the end would never get there: it raises instead.
+// short of the end would never get there, and a size or position that the system can't tell
+// would end the loop early or never: they raise instead.
 PassResult StreamReadPass(Run& run, TempFile&) {
   const auto stream = TFileStream::OpenRead(run.test_file);
   unsigned char* buffer = run.storage.Buffer();
@@ -22,7 +23,9 @@ PassResult StreamReadPass(Run& run, TempFile&) {
     const std::int32_t got = stream->Read(buffer, count);
     size = stream->Size();
     position = stream->Position();
-    if (got == 0 && position < size) throw EReadError("Stream read error");
+    if (size < 0 || position < 0 || (got == 0 && position < size)) {
+      throw EReadError("Stream read error");
+    }
   } while (position < size);
   return PassResult::Done;
 }
@@ -48,7 +51,17 @@ PassResult BlockReadPass(Run& run, TempFile&) {
 
 }  // namespace
 
-const Phase kStreamRead{"TFileStream read ", "TFileStream read average: ", false, true, StreamReadPass};
-const Phase kBlockRead{"AssignFile() read ", "AssignFile() read average: ", false, false, BlockReadPass};
+const Phase kStreamRead{.pass_label = "TFileStream read ",
+                        .average_label = "TFileStream read average: ",
+                        .reads_test_file = true,
+                        .writes_temp_file = false,
+                        .pump_after_pass = true,
+                        .work = StreamReadPass};
+const Phase kBlockRead{.pass_label = "AssignFile() read ",
+                       .average_label = "AssignFile() read average: ",
+                       .reads_test_file = true,
+                       .writes_temp_file = false,
+                       .pump_after_pass = false,
+                       .work = BlockReadPass};
 
 }  // namespace korvex

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/Measurement.h"
+
 namespace korvex {
 
 class RunHost {
@@ -27,6 +29,10 @@ class RunHost {
   // Told before each pass begins, outside its timed span: the phase's pass label (such as
   // "TFileStream read "), the pass number and the pass count. Hosts that show progress use it.
   virtual void PassStarting(const std::string& /*label*/, int /*pass*/, int /*passes*/) {}
+  // Told right after a pass line and right after an average line is added, with the figures
+  // behind it. Hosts that report results in a form of their own use them.
+  virtual void PassMeasured(const PassMeasurement& /*measurement*/) {}
+  virtual void PhaseAveraged(const PhaseAverage& /*average*/) {}
 };
 
 }  // namespace korvex

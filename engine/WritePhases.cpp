@@ -4,6 +4,7 @@
 
 #include "engine/BlockFileScope.h"
 #include "engine/Phases.h"
+#include "engine/Uncached.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/BlockFile.h"
 #include "platform/Exceptions.h"
@@ -22,9 +23,13 @@ PassResult StreamWritePass(Run& run, TempFile& temp) {
   temp.Created();
   const unsigned char* buffer = run.storage.Buffer();
   const std::int32_t count = run.storage.BufferSize();
+  std::int64_t position;
   do {
     if (stream->Write(buffer, count) != count) throw EWriteError("Stream write error");
-  } while (stream->Position() < run.raw_size);
+    position = stream->Position();
+    if (position < 0) throw EWriteError("Stream write error");  // the end could not be judged
+  } while (position < run.raw_size);
+  SyncIfUncached(run, *stream);
   return PassResult::Done;
 }
 
@@ -45,6 +50,7 @@ PassResult BlockWritePass(Run& run, TempFile& temp) {
       CheckWriteMoved(count, count_written);
       total += count_written;
     } while (total < run.raw_size);
+    SyncIfUncached(run, file);
   });
   return PassResult::Done;
 }
@@ -58,9 +64,17 @@ void PrepareRawWrite(Run& run) {
   run.host.AppendLine("Write Test File size: " + FormatSize(run.raw_size));
 }
 
-const Phase kStreamWrite{"TFileStream write ", "TFileStream write average: ", true, true,
-                         StreamWritePass};
-const Phase kBlockWrite{"AssignFile() write ", "AssignFile() write average: ", true, false,
-                        BlockWritePass};
+const Phase kStreamWrite{.pass_label = "TFileStream write ",
+                         .average_label = "TFileStream write average: ",
+                         .reads_test_file = false,
+                         .writes_temp_file = true,
+                         .pump_after_pass = true,
+                         .work = StreamWritePass};
+const Phase kBlockWrite{.pass_label = "AssignFile() write ",
+                        .average_label = "AssignFile() write average: ",
+                        .reads_test_file = false,
+                        .writes_temp_file = true,
+                        .pump_after_pass = false,
+                        .work = BlockWritePass};
 
 }  // namespace korvex

@@ -19,9 +19,14 @@ namespace korvex {
 // the file to 0, in that order, so a file that someone else holds is never emptied. A file
 // system without flock is used unlocked. Gives the descriptor, or -1 with errno set
 // (EWOULDBLOCK: another opener holds a conflicting lock; EISDIR: a folder) and nothing open.
+// A create first tries to make the file anew, so that when a later step fails, a file that it
+// made is removed again and one that was there already is left as it was.
 inline int OpenLocked(const std::string& name, int flags, int lock, bool empty) {
   Env& env = Env::Current();
-  const int fd = env.Open(name.c_str(), flags, 0666);
+  const bool create = (flags & O_CREAT) != 0;
+  int fd = env.Open(name.c_str(), create ? flags | O_EXCL : flags, 0666);
+  const bool made = create && fd >= 0;
+  if (create && fd < 0 && errno == EEXIST) fd = env.Open(name.c_str(), flags, 0666);
   if (fd < 0) return -1;
   int error = 0;
   struct stat info;
@@ -37,6 +42,7 @@ inline int OpenLocked(const std::string& name, int flags, int lock, bool empty) 
   }
   if (error == 0) return fd;
   env.Close(fd);
+  if (made) env.Unlink(name.c_str());
   errno = error;
   return -1;
 }

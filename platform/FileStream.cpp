@@ -53,14 +53,15 @@ std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
   return done < 0 ? 0 : static_cast<std::int32_t>(done);
 }
 
-// -1 when the system can't tell the length.
+// -1 when the system can't tell the length, or can't move back to the position, which would
+// leave the stream at its end.
 std::int64_t TFileStream::Size() {
   Env& env = Env::Current();
   const off_t position = env.Seek(fd_, 0, SEEK_CUR);
   if (position < 0) return -1;
   const off_t size = env.Seek(fd_, 0, SEEK_END);
-  env.Seek(fd_, position, SEEK_SET);
-  return size;
+  const off_t back = env.Seek(fd_, position, SEEK_SET);
+  return back < 0 ? -1 : size;
 }
 
 std::int64_t TFileStream::Position() { return Env::Current().Seek(fd_, 0, SEEK_CUR); }

@@ -32,9 +32,10 @@ class TFileStream {
   std::int32_t Read(void* buffer, std::int32_t count);
   // One system write of count bytes at the position; the bytes written, 0 when it fails.
   std::int32_t Write(const void* buffer, std::int32_t count);
-  // The file's length, found anew by seeking to the end and back to the position.
+  // The file's length, found anew by seeking to the end and back to the position; -1 when one
+  // of the seeks fails.
   std::int64_t Size();
-  // The current position, asked of the system.
+  // The current position, asked of the system; -1 when it can't tell.
   std::int64_t Position();
   // Writes the file's data through to the drive (fdatasync); false when the system can't.
   bool Sync();

@@ -1,0 +1,40 @@
+// The machine-readable result of a korvex-cli run or sweep: its inputs, every pass and average
+// as the run measures them, and at its end one JSON document.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CliOptions.h"
+#include "engine/Measurement.h"
+
+namespace korvex {
+
+class JsonReport {
+ public:
+  explicit JsonReport(const CliOptions& options) : options_(options) {}
+
+  // A pass 1 begins a phase of its own; an average ends the phase of the passes before it.
+  void AddPass(const PassMeasurement& measurement);
+  void AddAverage(const PhaseAverage& average);
+
+  // The document, ending in a line break: "inputs" (the option texts as given), "phases" (each
+  // with its label, buffer size, passes and average, as far as the run got) and, when `error`
+  // isn't empty, "error" with that text.
+  std::string Document(const std::string& error) const;
+
+ private:
+  struct PhaseRecord {
+    const char* label;
+    std::int32_t buffer_size;
+    std::vector<PassMeasurement> passes;
+    std::optional<PhaseAverage> average;
+  };
+
+  const CliOptions& options_;
+  std::vector<PhaseRecord> phases_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# Measures korvex-cli's six phases side by side with bare system-call loops of our own
+# (korvex_syscall_loop), dd and fio, on one test file in the page cache and at the same block
+# sizes, and prints the median MB/s (1,000,000 bytes) of each and the ratios korvex / loop,
+# korvex / dd and korvex / fio. The tools take turns run by run, in an order that rotates from
+# round to round, so drift of the machine falls on all of them alike.
+#
+#   bash bench/compare.sh [--size MIB] [--rounds N] [--passes N] [--block-sizes "4K 64K 1M 16M"]
+#                         [--dir DIR] [--cpu N] [--quick]
+#
+#   --size MIB         test file and written file size in MiB (default 1024)
+#   --rounds N         rounds; each runs every tool once at every block size (default 5)
+#   --passes N         passes per korvex-cli and loop run, runs per dd and fio figure (default 1)
+#   --block-sizes L    block sizes, bytes or with a K or M suffix (default "4K 64K 1M 16M")
+#   --dir DIR          folder of the test file and the temp file (default build-bench/compare,
+#                      on the project's own file system)
+#   --cpu N            run every tool on CPU N alone (taskset), for a quieter figure
+#   --quick            a check in well under a minute: --size 128 --rounds 3
+#
+# Installs what it needs with apt-get (through sudo when not root), builds korvex-cli and the
+# loops into build-bench/ (KORVEX_BENCH_BUILD_DIR overrides) and, before measuring, checks with
+# strace that the loops make exactly korvex-cli's system calls. The raw results stay in
+# DIR/results.txt.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
+size_mib=1024
+rounds=5
+passes=1
+block_sizes="4K 64K 1M 16M"
+dir=""
+cpu=""
+
+usage() {
+  sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
+  exit 64
+}
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size_mib=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --passes) passes=$2; shift 2 ;;
+    --block-sizes) block_sizes=$2; shift 2 ;;
+    --dir) dir=$2; shift 2 ;;
+    --cpu) cpu=$2; shift 2 ;;
+    --quick) size_mib=128; rounds=3; shift ;;
+    *) usage ;;
+  esac
+done
+dir="${dir:-$build/compare}"
+export LC_ALL=C
+
+# --- setup and build ------------------------------------------------------------------------
+
+packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev fio
+          strace time util-linux)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WITH_UI=OFF >/dev/null
+cmake --build "$build" --target korvex-cli korvex_syscall_loop >/dev/null
+cli="$build/app/korvex-cli"
+loop="$build/bench/korvex_syscall_loop"
+
+pin=()
+[ -z "$cpu" ] || pin=(taskset -c "$cpu")
+
+bytes_of() {
+  case "$1" in
+    *K) echo $(( ${1%K} * 1024 )) ;;
+    *M) echo $(( ${1%M} * 1048576 )) ;;
+    *) echo "$1" ;;
+  esac
+}
+
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+test_file="$dir/compare_test.bin"
+temp_file="$dir/write_test.tmp"
+results="$dir/results.txt"
+size_bytes=$(( size_mib * 1048576 ))
+trap 'rm -f "$temp_file"' EXIT
+
+# --- the loops make korvex-cli's calls -------------------------------------------------------
+
+# The file calls on the test and temp files, from the first open of either, without the data.
+calls_of() {
+  local trace="$dir/calls.strace"
+  strace -o "$trace" -e trace=openat,read,write,lseek,flock,fstat,newfstatat,ftruncate,close "$@" >/dev/null
+  awk -v test="\"$dir/calls.bin\"" -v temp="\"$temp_file\"" '
+    index($0, "openat(AT_FDCWD, " test) || index($0, "openat(AT_FDCWD, " temp) { on = 1 }
+    on && !/^write\(1,/ && !/^newfstatat\((AT_FDCWD|1),/' "$trace" | sed -E 's/"([^"\\]|\\.)*"(\.\.\.)?/"."/g'
+  rm -f "$trace"
+}
+
+head -c 1000000 /dev/urandom >"$dir/calls.bin"
+for bs in 4096 262144; do
+  korvex_calls=$(calls_of "$cli" --test-file "$dir/calls.bin" --temp-path "$dir/" --buffer-size $bs \
+                   --passes 2 --raw-size 1)
+  loop_calls=$(calls_of "$loop" "$dir/calls.bin" "$temp_file" $bs 2 1)
+  if [ "$korvex_calls" != "$loop_calls" ] || [ -z "$korvex_calls" ]; then
+    echo "compare: korvex_syscall_loop no longer makes korvex-cli's system calls (block size $bs):" >&2
+    diff <(echo "$korvex_calls") <(echo "$loop_calls") | head -20 >&2
+    exit 1
+  fi
+done
+rm -f "$dir/calls.bin"
+echo "System calls: the loops make korvex-cli's, call for call ($(wc -l <<<"$korvex_calls") calls checked at 256 KiB)."
+
+# --- the test file, in the page cache --------------------------------------------------------
+
+if [ "$(stat -c %s "$test_file" 2>/dev/null || echo 0)" != "$size_bytes" ]; then
+  echo "Writing a test file of $size_mib MiB of random bytes..." >&2
+  head -c "$size_bytes" /dev/urandom >"$test_file"
+fi
+cat "$test_file" >/dev/null
+resident=$(fincore -b -n -o RES "$test_file" | tr -d ' ')
+[ "$resident" = "$size_bytes" ] ||
+  echo "compare: only $resident of $size_bytes bytes of the test file are in the page cache" >&2
+
+# --- the runs ---------------------------------------------------------------------------------
+
+# Each prints "<tool> <phase> <MB/s>" lines; one call is one figure per phase.
+run_korvex() {
+  local bs=$1 rss="$dir/rss.txt"
+  "${pin[@]}" /usr/bin/time -f %M -o "$rss" "$cli" --test-file "$test_file" --temp-path "$dir/" \
+      --buffer-size "$bs" --passes "$passes" --raw-size "$size_mib" |
+    awk '/average: / {
+           rate = $0; sub(/.*\(/, "", rate); sub(/MB\/s\)$/, "", rate)
+           phase = /^TFileStream/ ? "stream" : "block"
+           kind = /read-write/ ? "copy" : (/ read / ? "read" : "write")
+           print "korvex", phase "-" kind, rate
+         }'
+  echo "rss $bs $(cat "$rss")"
+}
+
+run_loop() {
+  "${pin[@]}" "$loop" "$test_file" "$temp_file" "$1" "$passes" "$size_mib" | sed 's/^/loop /'
+}
+
+# The mean of the MB/s of $passes runs of a command that prints one figure.
+mean_of() {
+  local i
+  for i in $(seq "$passes"); do rm -f "$temp_file"; "$@"; done | awk '{ s += $1 } END { print s / NR }'
+}
+
+dd_rate() {
+  "${pin[@]}" dd "$@" 2>&1 >/dev/null | awk '/copied/ { print $1 / $(NF - 3) / 1e6 }'
+}
+
+run_dd() {
+  local bs=$1
+  echo "dd read $(mean_of dd_rate if="$test_file" of=/dev/null bs="$bs")"
+  echo "dd copy $(mean_of dd_rate if="$test_file" of="$temp_file" bs="$bs")"
+  echo "dd write $(mean_of dd_rate if=/dev/zero of="$temp_file" bs="$bs" count=$(( size_bytes / bs )))"
+  rm -f "$temp_file"
+}
+
+# fio's bandwidth comes from its runtime in whole milliseconds. No preallocation, so its writes
+# go to a new file as dd's and korvex-cli's do; no cache invalidation, so its reads hit the cache.
+fio_rate() {
+  local rw=$1 file=$2 bs=$3
+  "${pin[@]}" fio --name=compare --filename="$file" --rw="$rw" --bs="$bs" --size="$size_bytes" \
+      --ioengine=sync --direct=0 --invalidate=0 --fallocate=none \
+      --output-format=terse --terse-version=3 |
+    awk -F';' -v rw="$rw" '{ kb = rw == "read" ? $6 : $47; ms = rw == "read" ? $9 : $50
+                            print kb * 1024 / ms / 1000 }'
+}
+
+run_fio() {
+  local bs=$1
+  echo "fio read $(mean_of fio_rate read "$test_file" "$bs")"
+  echo "fio write $(mean_of fio_rate write "$temp_file" "$bs")"
+  rm -f "$temp_file"
+}
+
+tools=(korvex loop dd fio)
+: >"$results"
+started=$(date +%s)
+for round in $(seq "$rounds"); do
+  index=0
+  for label in $block_sizes; do
+    bs=$(bytes_of "$label")
+    for t in 0 1 2 3; do
+      tool=${tools[$(( (t + round + index) % 4 ))]}
+      # Each run starts with nothing of an earlier one still on its way to the drive.
+      rm -f "$temp_file"
+      sync
+      "run_$tool" "$bs" | sed "s/^/$round $bs /" >>"$results"
+    done
+    index=$(( index + 1 ))
+  done
+  echo "round $round of $rounds done ($(( $(date +%s) - started )) s)" >&2
+done
+
+# --- the table --------------------------------------------------------------------------------
+
+echo
+echo "Median MB/s (1,000,000 bytes) of $rounds rounds, test file $size_mib MiB in the page cache on"
+echo "$(df --output=fstype "$dir" | tail -1) ($dir), $passes pass(es) per figure; korvex/loop range: the lowest and"
+echo "highest of the rounds' own ratios."
+echo
+awk -v sizes="$block_sizes" -v size_bytes="$size_bytes" '
+  function median(list,   n, a, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) {
+      t = a[j]; a[j] = a[j - 1]; a[j - 1] = t
+    }
+    if (n == 0) return ""
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  function ratio(a, b) { return a == "" || b == "" || b == 0 ? "-" : sprintf("%.3f", a / b) }
+  function shown(x) { return x == "" ? "-" : sprintf("%.0f", x) }
+  $3 == "rss" { if ($5 > rss[$2]) rss[$2] = $5; next }
+  { figures[$3 " " $4 " " $2] = figures[$3 " " $4 " " $2] " " $5; round[$3 " " $4 " " $2 " " $1] = $5 }
+  END {
+    n = split(sizes, labels, " ")
+    for (i = 1; i <= n; i++) {
+      b = labels[i]; if (b ~ /K$/) b *= 1024; else if (b ~ /M$/) b *= 1048576
+      bytes[i] = b
+    }
+    printf "%-13s %5s %9s %9s %9s %9s %8s %13s %8s %8s\n", "phase", "bs", "korvex", "loop", "dd", "fio",
+           "k/loop", "k/loop range", "k/dd", "k/fio"
+    split("stream-read block-read stream-copy block-copy stream-write block-write", phases, " ")
+    for (p = 1; p <= 6; p++) {
+      kind = phases[p]; sub(/.*-/, "", kind)
+      for (i = 1; i <= n; i++) {
+        k = median(figures["korvex " phases[p] " " bytes[i]])
+        l = median(figures["loop " phases[p] " " bytes[i]])
+        d = median(figures["dd " kind " " bytes[i]])
+        f = median(figures["fio " kind " " bytes[i]])
+        low = ""; high = ""
+        for (r in round) {
+          split(r, key, " ")
+          if (key[1] != "korvex" || key[2] != phases[p] || key[3] != bytes[i]) continue
+          q = round["loop " phases[p] " " bytes[i] " " key[4]]
+          if (q == "" || q == 0) continue
+          x = round[r] / q
+          if (low == "" || x < low) low = x
+          if (high == "" || x > high) high = x
+        }
+        range = low == "" ? "-" : sprintf("%.3f-%.3f", low, high)
+        printf "%-13s %5s %9s %9s %9s %9s %8s %13s %8s %8s\n", phases[p], labels[i], shown(k), shown(l),
+               shown(d), shown(f), ratio(k, l), range, ratio(k, d), ratio(k, f)
+      }
+    }
+    printf "\nPeak memory of a korvex-cli run (max RSS), less the buffer:\n"
+    for (i = 1; i <= n; i++) {
+      printf "  %5s buffer: %6.2f MiB max RSS, %5.2f MiB beyond the buffer\n", labels[i],
+             rss[bytes[i]] / 1024, (rss[bytes[i]] * 1024 - bytes[i]) / 1048576
+    }
+  }' "$results"
+echo
+echo "Took $(( $(date +%s) - started )) s; raw figures in $results."

@@ -1,0 +1,30 @@
+// Runs a program of the build as scripts run it: standard input from /dev/null, standard output
+// and standard error caught in files of a test folder, the C locale, and the exit code.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace korvex::testing {
+
+struct BinaryResult {
+  int exit_code;  // -1 when the program did not exit normally (a signal, a crash)
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with the arguments, the C locale plus the given "NAME=value" settings, and
+// `in_child` (when given) called in the new process just before the program starts, e.g. to
+// change folder or lower a limit. Both outputs go through files in `dir`.
+BinaryResult RunBinary(const std::string& program, const TempDir& dir,
+                       const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment = {},
+                       const std::function<void()>& in_child = {});
+
+// The text split at its line breaks, without them.
+std::vector<std::string> SplitLines(const std::string& text);
+
+}  // namespace korvex::testing
