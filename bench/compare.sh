@@ -2,20 +2,23 @@
 # Measures korvex-cli's six phases side by side with bare system-call loops of our own
 # (korvex_syscall_loop), dd and fio, on one test file in the page cache and at the same block
 # sizes, and prints the median MB/s (1,000,000 bytes) of each and the ratios korvex / loop,
-# korvex / dd and korvex / fio. The tools take turns run by run, in an order that rotates from
-# round to round, so drift of the machine falls on all of them alike.
+# korvex / dd and korvex / fio. The tools take turns run by run, korvex-cli and the loops always
+# back to back, in an order that changes from round to round, so drift of the machine falls on
+# all of them alike. Every tool runs on one CPU (taskset), which steadies the figures.
 #
 #   bash bench/compare.sh [--size MIB] [--rounds N] [--passes N] [--block-sizes "4K 64K 1M 16M"]
-#                         [--dir DIR] [--cpu N] [--quick]
+#                         [--dir DIR] [--cpu N|any] [--quick]
 #
 #   --size MIB         test file and written file size in MiB (default 1024)
-#   --rounds N         rounds; each runs every tool once at every block size (default 5)
+#   --rounds N         rounds; each runs every tool once at every block size (default 3, about
+#                      70 s each at the default size)
 #   --passes N         passes per korvex-cli and loop run, runs per dd and fio figure (default 1)
 #   --block-sizes L    block sizes, bytes or with a K or M suffix (default "4K 64K 1M 16M")
 #   --dir DIR          folder of the test file and the temp file (default build-bench/compare,
 #                      on the project's own file system)
-#   --cpu N            run every tool on CPU N alone (taskset), for a quieter figure
-#   --quick            a check in well under a minute: --size 128 --rounds 3
+#   --cpu N|any        the CPU every tool runs on (default the last one); "any" leaves it to
+#                      the scheduler
+#   --quick            a check in about half a minute: --size 128 --rounds 2
 #
 # Installs what it needs with apt-get (through sudo when not root), builds korvex-cli and the
 # loops into build-bench/ (KORVEX_BENCH_BUILD_DIR overrides) and, before measuring, checks with
@@ -26,11 +29,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
 size_mib=1024
-rounds=5
+rounds=3
 passes=1
 block_sizes="4K 64K 1M 16M"
 dir=""
-cpu=""
+cpu=$(( $(nproc) - 1 ))
 
 usage() {
   sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
@@ -45,7 +48,7 @@ while [ $# -gt 0 ]; do
     --block-sizes) block_sizes=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --cpu) cpu=$2; shift 2 ;;
-    --quick) size_mib=128; rounds=3; shift ;;
+    --quick) size_mib=128; rounds=2; shift ;;
     *) usage ;;
   esac
 done
@@ -74,7 +77,7 @@ cli="$build/app/korvex-cli"
 loop="$build/bench/korvex_syscall_loop"
 
 pin=()
-[ -z "$cpu" ] || pin=(taskset -c "$cpu")
+[ "$cpu" = any ] || pin=(taskset -c "$cpu")
 
 bytes_of() {
   case "$1" in
@@ -168,11 +171,13 @@ run_dd() {
 }
 
 # fio's bandwidth comes from its runtime in whole milliseconds. No preallocation, so its writes
-# go to a new file as dd's and korvex-cli's do; no cache invalidation, so its reads hit the cache.
+# go to a new file as dd's and korvex-cli's do; no cache invalidation, so its reads hit the cache;
+# a page-aligned buffer like the others' (fio's own default placement copies 1 MiB and larger
+# blocks at a quarter of the speed on some machines).
 fio_rate() {
   local rw=$1 file=$2 bs=$3
   "${pin[@]}" fio --name=compare --filename="$file" --rw="$rw" --bs="$bs" --size="$size_bytes" \
-      --ioengine=sync --direct=0 --invalidate=0 --fallocate=none \
+      --ioengine=sync --direct=0 --invalidate=0 --fallocate=none --iomem_align=4096 \
       --output-format=terse --terse-version=3 |
     awk -F';' -v rw="$rw" '{ kb = rw == "read" ? $6 : $47; ms = rw == "read" ? $9 : $50
                             print kb * 1024 / ms / 1000 }'
@@ -185,15 +190,15 @@ run_fio() {
   rm -f "$temp_file"
 }
 
-tools=(korvex loop dd fio)
+# The four orders of the tools; korvex-cli and its loops always run one right after the other.
+orders=("korvex loop dd fio" "fio dd loop korvex" "dd fio korvex loop" "loop korvex fio dd")
 : >"$results"
 started=$(date +%s)
 for round in $(seq "$rounds"); do
   index=0
   for label in $block_sizes; do
     bs=$(bytes_of "$label")
-    for t in 0 1 2 3; do
-      tool=${tools[$(( (t + round + index) % 4 ))]}
+    for tool in ${orders[$(( (round + index) % 4 ))]}; do
       # Each run starts with nothing of an earlier one still on its way to the drive.
       rm -f "$temp_file"
       sync
@@ -208,8 +213,8 @@ done
 
 echo
 echo "Median MB/s (1,000,000 bytes) of $rounds rounds, test file $size_mib MiB in the page cache on"
-echo "$(df --output=fstype "$dir" | tail -1) ($dir), $passes pass(es) per figure; korvex/loop range: the lowest and"
-echo "highest of the rounds' own ratios."
+echo "$(df --output=fstype "$dir" | tail -1) ($dir), $passes pass(es) per figure, on CPU $cpu. paired: the median of the"
+echo "rounds' own korvex/loop ratios, and their lowest and highest."
 echo
 awk -v sizes="$block_sizes" -v size_bytes="$size_bytes" '
   function median(list,   n, a, i, j, t) {
@@ -220,7 +225,7 @@ awk -v sizes="$block_sizes" -v size_bytes="$size_bytes" '
     if (n == 0) return ""
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
-  function ratio(a, b) { return a == "" || b == "" || b == 0 ? "-" : sprintf("%.3f", a / b) }
+  function ratio(a, b) { return a == "" || b == "" || b == 0 ? "-" : sprintf("%.2f", a / b) }
   function shown(x) { return x == "" ? "-" : sprintf("%.0f", x) }
   $3 == "rss" { if ($5 > rss[$2]) rss[$2] = $5; next }
   { figures[$3 " " $4 " " $2] = figures[$3 " " $4 " " $2] " " $5; round[$3 " " $4 " " $2 " " $1] = $5 }
@@ -230,8 +235,8 @@ awk -v sizes="$block_sizes" -v size_bytes="$size_bytes" '
       b = labels[i]; if (b ~ /K$/) b *= 1024; else if (b ~ /M$/) b *= 1048576
       bytes[i] = b
     }
-    printf "%-13s %5s %9s %9s %9s %9s %8s %13s %8s %8s\n", "phase", "bs", "korvex", "loop", "dd", "fio",
-           "k/loop", "k/loop range", "k/dd", "k/fio"
+    printf "%-13s %5s %8s %8s %8s %8s %7s %19s %6s %6s\n", "phase", "bs", "korvex", "loop", "dd", "fio",
+           "k/loop", "paired [range]", "k/dd", "k/fio"
     split("stream-read block-read stream-copy block-copy stream-write block-write", phases, " ")
     for (p = 1; p <= 6; p++) {
       kind = phases[p]; sub(/.*-/, "", kind)
@@ -240,19 +245,20 @@ awk -v sizes="$block_sizes" -v size_bytes="$size_bytes" '
         l = median(figures["loop " phases[p] " " bytes[i]])
         d = median(figures["dd " kind " " bytes[i]])
         f = median(figures["fio " kind " " bytes[i]])
-        low = ""; high = ""
+        pairs = ""; low = ""; high = ""
         for (r in round) {
           split(r, key, " ")
           if (key[1] != "korvex" || key[2] != phases[p] || key[3] != bytes[i]) continue
           q = round["loop " phases[p] " " bytes[i] " " key[4]]
           if (q == "" || q == 0) continue
           x = round[r] / q
+          pairs = pairs " " x
           if (low == "" || x < low) low = x
           if (high == "" || x > high) high = x
         }
-        range = low == "" ? "-" : sprintf("%.3f-%.3f", low, high)
-        printf "%-13s %5s %9s %9s %9s %9s %8s %13s %8s %8s\n", phases[p], labels[i], shown(k), shown(l),
-               shown(d), shown(f), ratio(k, l), range, ratio(k, d), ratio(k, f)
+        paired = low == "" ? "-" : sprintf("%.3f [%.2f-%.2f]", median(pairs), low, high)
+        printf "%-13s %5s %8s %8s %8s %8s %7s %19s %6s %6s\n", phases[p], labels[i], shown(k), shown(l),
+               shown(d), shown(f), ratio(k, l), paired, ratio(k, d), ratio(k, f)
       }
     }
     printf "\nPeak memory of a korvex-cli run (max RSS), less the buffer:\n"

@@ -1,212 +1,41 @@
-// The six phases of a run as bare loops of system calls: each pass makes exactly the calls that
-// korvex-cli's pass makes, in the same order, straight to the kernel, timed the same way (the
-// monotonic clock read before the opens and after the closes) and rated the same way (the size of
-// the rate basis file by name, after the closes). bench/compare.sh sets its rates beside
-// korvex-cli's, so what our own layer costs shows on its own.
+// korvex-cli's six phases as bare loops of system calls (bench/BareLoops.h), for
+// bench/compare.sh, which sets their rates beside korvex-cli's.
 //
 //   korvex_syscall_loop TEST_FILE TEMP_FILE BUFFER_BYTES PASSES RAW_MIB
 //
-// prints, for each phase in the run's order, "<phase> <mean of the pass rates in MB/s>".
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
+// prints, for each phase in the run's order, "<phase> <mean of the pass rates in MB/s>". The
+// buffer is a run's (page-aligned, touched in full) and the raw writes write it after the run's
+// random fill, both outside every pass.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <random>
-#include <string>
 
-namespace {
-
-[[noreturn]] void Die(const char* what, const std::string& name) {
-  std::fprintf(stderr, "korvex_syscall_loop: %s %s: %s\n", what, name.c_str(), std::strerror(errno));
-  std::exit(1);
-}
-
-std::int64_t Now() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-std::int64_t SizeByName(const std::string& name) {
-  struct stat info;
-  return ::stat(name.c_str(), &info) == 0 ? info.st_size : -1;
-}
-
-// The opens as the platform makes them: open, a non-blocking flock, fstat and, for a create, the
-// truncation to 0. The stream method locks exclusively, the block-file method shared.
-int OpenRead(const std::string& name, int lock) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC, 0666);
-  struct stat info;
-  if (fd < 0 || ::flock(fd, lock | LOCK_NB) != 0 || ::fstat(fd, &info) != 0) Die("open", name);
-  return fd;
-}
-
-// A create first tries to make the file anew, then opens the one that is there.
-int Create(const std::string& name, int lock) {
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  struct stat info;
-  if (fd < 0 || ::flock(fd, lock | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 ||
-      ::ftruncate(fd, 0) != 0) {
-    Die("create", name);
-  }
-  return fd;
-}
-
-void Close(int fd, const std::string& name) {
-  if (::close(fd) != 0) Die("close", name);
-}
-
-// The stream's size query: to the end and back to the position.
-std::int64_t StreamSize(int fd) {
-  const off_t position = ::lseek(fd, 0, SEEK_CUR);
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  ::lseek(fd, position, SEEK_SET);
-  return size;
-}
-
-struct Job {
-  std::string test_file;
-  std::string temp_file;
-  unsigned char* buffer;
-  std::size_t count;
-  std::int64_t raw_size;
-};
-
-void StreamRead(const Job& job) {
-  const int fd = OpenRead(job.test_file, LOCK_EX);
-  std::int64_t position;
-  std::int64_t size;
-  do {
-    ::read(fd, job.buffer, job.count);
-    size = StreamSize(fd);
-    position = ::lseek(fd, 0, SEEK_CUR);
-  } while (position < size);
-  Close(fd, job.test_file);
-}
-
-void BlockRead(const Job& job) {
-  const int fd = OpenRead(job.test_file, LOCK_SH);
-  ssize_t got;
-  do {
-    got = ::read(fd, job.buffer, job.count);
-    if (got < 0) Die("read", job.test_file);
-  } while (got != 0);
-  Close(fd, job.test_file);
-}
-
-void StreamCopy(const Job& job) {
-  const int source = OpenRead(job.test_file, LOCK_EX);
-  const int copy = Create(job.temp_file, LOCK_EX);
-  std::int64_t position;
-  std::int64_t size;
-  do {
-    ::read(source, job.buffer, job.count);
-    if (::write(copy, job.buffer, job.count) != static_cast<ssize_t>(job.count)) {
-      Die("write", job.temp_file);
-    }
-    size = StreamSize(source);
-    position = ::lseek(source, 0, SEEK_CUR);
-  } while (position < size);
-  Close(source, job.test_file);
-  Close(copy, job.temp_file);
-}
-
-void BlockCopy(const Job& job) {
-  const int source = OpenRead(job.test_file, LOCK_SH);
-  const int copy = Create(job.temp_file, LOCK_SH);
-  ssize_t got;
-  do {
-    got = ::read(source, job.buffer, job.count);
-    if (got < 0 || ::write(copy, job.buffer, static_cast<std::size_t>(got)) != got) {
-      Die("copy to", job.temp_file);
-    }
-  } while (static_cast<std::size_t>(got) >= job.count);
-  Close(source, job.test_file);
-  Close(copy, job.temp_file);
-}
-
-void StreamWrite(const Job& job) {
-  const int fd = Create(job.temp_file, LOCK_EX);
-  do {
-    if (::write(fd, job.buffer, job.count) != static_cast<ssize_t>(job.count)) {
-      Die("write", job.temp_file);
-    }
-  } while (::lseek(fd, 0, SEEK_CUR) < job.raw_size);
-  Close(fd, job.temp_file);
-}
-
-void BlockWrite(const Job& job) {
-  const int fd = Create(job.temp_file, LOCK_SH);
-  std::int64_t total = 0;
-  do {
-    const ssize_t done = ::write(fd, job.buffer, job.count);
-    if (done <= 0) Die("write", job.temp_file);
-    total += done;
-  } while (total < job.raw_size);
-  Close(fd, job.temp_file);
-}
-
-struct Phase {
-  const char* name;
-  void (*pass)(const Job&);
-  bool writes_temp_file;
-};
-
-// The mean of the pass rates, as a phase's average line gives it.
-double MeanRate(const Job& job, const Phase& phase, int passes) {
-  const std::string& basis = phase.writes_temp_file ? job.temp_file : job.test_file;
-  double rate_sum = 0;
-  for (int pass = 0; pass < passes; ++pass) {
-    const std::int64_t start = Now();
-    phase.pass(job);
-    const std::int64_t stop = Now();
-    const double milliseconds = static_cast<double>(stop - start) / 1e6;
-    rate_sum += static_cast<double>(SizeByName(basis)) / milliseconds / 1000;
-    if (phase.writes_temp_file) ::unlink(job.temp_file.c_str());
-  }
-  return rate_sum / passes;
-}
-
-}  // namespace
+#include "bench/BareLoops.h"
+#include "engine/RunStorage.h"
+#include "platform/Random.h"
 
 int main(int argc, char** argv) {
+  using namespace korvex;
   if (argc != 6) {
     std::fputs("usage: korvex_syscall_loop TEST_FILE TEMP_FILE BUFFER_BYTES PASSES RAW_MIB\n", stderr);
     return 64;
   }
-  const std::size_t count = std::strtoull(argv[3], nullptr, 10);
+  const auto count = static_cast<std::int32_t>(std::atol(argv[3]));
   const int passes = std::atoi(argv[4]);
-  if (count == 0 || passes < 1) {
+  if (count < 1 || passes < 1) {
     std::fputs("korvex_syscall_loop: BUFFER_BYTES and PASSES must be at least 1\n", stderr);
     return 64;
   }
-  // The buffer as the run holds it: page-aligned and touched in full before the first pass.
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t rounded = (count + page - 1) / page * page;
-  auto* buffer = static_cast<unsigned char*>(std::aligned_alloc(page, rounded));
-  if (buffer == nullptr) return 1;
-  std::memset(buffer, 0, rounded);
-  Job job{argv[1], argv[2], buffer, count, std::strtoll(argv[5], nullptr, 10) * 1048576};
-
-  const Phase reads[] = {{"stream-read", StreamRead, false},
-                         {"block-read", BlockRead, false},
-                         {"stream-copy", StreamCopy, true},
-                         {"block-copy", BlockCopy, true}};
-  const Phase writes[] = {{"stream-write", StreamWrite, true}, {"block-write", BlockWrite, true}};
-  for (const Phase& phase : reads) std::printf("%s %.3f\n", phase.name, MeanRate(job, phase, passes));
-  // The raw writes write random bytes from 0 to 254, filled once, outside every pass.
-  std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<int> byte(0, 254);
-  for (std::size_t i = 0; i < count; ++i) buffer[i] = static_cast<unsigned char>(byte(generator));
-  for (const Phase& phase : writes) std::printf("%s %.3f\n", phase.name, MeanRate(job, phase, passes));
-  std::free(buffer);
+  RunStorage storage(count, passes);
+  const bare::Job job{argv[1], argv[2], storage.Buffer(), static_cast<std::size_t>(count),
+                      std::atoll(argv[5]) * 1048576};
+  for (const bare::Phase& phase : bare::kPhases) {
+    if (phase.pass == bare::StreamWrite) {
+      Randomize();
+      FillRandom(storage.Buffer(), static_cast<std::size_t>(count), 255);
+    }
+    double rate_sum = 0;
+    for (int pass = 0; pass < passes; ++pass) rate_sum += bare::TimedPass(job, phase);
+    std::printf("%s %.3f\n", phase.name, rate_sum / passes);
+  }
   return 0;
 }

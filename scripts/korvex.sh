@@ -2,7 +2,7 @@
 # Sets up a Debian machine for Korvex, builds it, and runs the window or the tests.
 #   bash scripts/korvex.sh run [korvex-cli options]   build, then open the window (or, without a
 #                                                    display, run korvex-cli with the options)
-#   bash scripts/korvex.sh test                      build, then run every test
+#   bash scripts/korvex.sh test                      build, then run every test but the long ones
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,7 +47,8 @@ case "${1:-}" in
   test)
     setup
     build
-    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+    # The long runs (label "long": scale tests, a million differential values) are CI's.
+    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE long
     ;;
   *)
     echo "usage: bash scripts/korvex.sh run [korvex-cli options] | test" >&2

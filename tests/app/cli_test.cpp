@@ -1,60 +1,15 @@
 // korvex-cli as scripts use it: the real binary on real files, its standard output, standard
 // error and exit code.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 
-#include "app/Cli.h"
 #include "platform/FaultEnv.h"
+#include "tests/app/CliProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex::testing {
 namespace {
-
-struct Result {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-// Runs the binary with standard input from /dev/null, both outputs into files and the C locale
-// (so number texts use "."), plus the given environment settings.
-Result RunBinary(const TempDir& dir, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment = {}) {
-  const std::string out = dir.File("stdout.txt");
-  const std::string err = dir.File("stderr.txt");
-  const pid_t child = fork();
-  if (child == 0) {
-    const int in_fd = open("/dev/null", O_RDONLY);
-    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in_fd, 0);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    setenv("LC_ALL", "C", 1);
-    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv{const_cast<char*>(KORVEX_CLI)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(KORVEX_CLI, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 class CliTest : public ::testing::Test {
  protected:
@@ -66,7 +21,7 @@ class CliTest : public ::testing::Test {
 };
 
 TEST_F(CliTest, RunPrintsEveryPhaseAndExitsZero) {
-  const Result result = RunBinary(dir_, {"--test-file", test_file_, "--temp-path", temp_path_,
+  const BinaryResult result = RunBinary(KORVEX_CLI, dir_, {"--test-file", test_file_, "--temp-path", temp_path_,
                                          "--buffer-size", "4096", "--passes", "3", "--raw-size", "1"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
@@ -111,7 +66,7 @@ TEST_F(CliTest, FailuresPrintTheShownTextOnStandardErrorAndExitOne) {
     std::vector<std::string> arguments{"--test-file", test_file_, "--temp-path", temp_path_,
                                        "--passes", "2"};
     arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
-    const Result result = RunBinary(dir_, arguments);
+    const BinaryResult result = RunBinary(KORVEX_CLI, dir_, arguments);
     EXPECT_EQ(result.exit_code, 1) << c.err;
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(SplitLines(result.out).size(), c.lines) << c.err;
@@ -120,7 +75,7 @@ TEST_F(CliTest, FailuresPrintTheShownTextOnStandardErrorAndExitOne) {
 
 TEST_F(CliTest, MissingTestFile) {
   const std::string missing = dir_.File("missing.bin");
-  const Result result = RunBinary(dir_, {"--test-file", missing});
+  const BinaryResult result = RunBinary(KORVEX_CLI, dir_, {"--test-file", missing});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, "Cannot open file \"" + missing + "\". No such file or directory.\n");
   EXPECT_EQ(result.out, "Test File size: -1 Bytes\nBuffer size: 1.00 KB\n");
@@ -130,12 +85,12 @@ TEST_F(CliTest, BadOptionsGiveTheUsageAndExit64) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {}, {"--test-file"}, {"--test-file", test_file_, "--bogus"}, {"--passes", "2"},
            {"--test-file", test_file_, "--no-write-test=1"}}) {
-    const Result result = RunBinary(dir_, arguments);
+    const BinaryResult result = RunBinary(KORVEX_CLI, dir_, arguments);
     EXPECT_EQ(result.exit_code, 64);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("usage: korvex-cli --test-file PATH"), std::string::npos);
   }
-  const Result help = RunBinary(dir_, {"--help"});
+  const BinaryResult help = RunBinary(KORVEX_CLI, dir_, {"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.rfind("usage: korvex-cli --test-file PATH", 0), 0u);
   EXPECT_EQ(help.err, "");
@@ -143,7 +98,7 @@ TEST_F(CliTest, BadOptionsGiveTheUsageAndExit64) {
 
 TEST_F(CliTest, DefaultsAndVerbatimTexts) {
   // Defaults: passes 10, write test on, the temp file in $TMPDIR; "abc" as buffer size is 1024.
-  const Result result = RunBinary(dir_, {"--test-file", test_file_, "--buffer-size=abc",
+  const BinaryResult result = RunBinary(KORVEX_CLI, dir_, {"--test-file", test_file_, "--buffer-size=abc",
                                          "--raw-size", "0"},
                                   {"TMPDIR=" + dir_.Path()});
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -152,7 +107,7 @@ TEST_F(CliTest, DefaultsAndVerbatimTexts) {
   EXPECT_EQ(lines[1], "Buffer size: 1.00 KB");
   EXPECT_EQ(lines[12].rfind("TFileStream read average: ", 0), 0u);
 
-  const Result read_only = RunBinary(dir_, {"--test-file", test_file_, "--no-write-test",
+  const BinaryResult read_only = RunBinary(KORVEX_CLI, dir_, {"--test-file", test_file_, "--no-write-test",
                                             "--passes", "1", "--temp-path", "/no/such/folder/"});
   EXPECT_EQ(read_only.exit_code, 0) << read_only.err;
   EXPECT_EQ(SplitLines(read_only.out).size(), 6u);
@@ -164,18 +119,9 @@ TEST_F(CliTest, BlockOpenFailureExitsTwo) {
   FaultEnv env;
   ScopedEnv scoped(env);
   env.FailNthOf(Call::Open, 2, ENOENT);  // the block-file read's open
-  const std::string out = dir_.File("stdout.txt");
-  std::fflush(stdout);
-  const int saved = dup(1);
-  const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(out_fd, 1);
-  close(out_fd);
-  const int exit_code = RunCli({"--test-file", test_file_, "--passes", "1"});
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  EXPECT_EQ(exit_code, 2);
-  const auto lines = SplitLines(ReadFile(out));
+  const BinaryResult result = RunCliHere(dir_, {"--test-file", test_file_, "--passes", "1"});
+  EXPECT_EQ(result.exit_code, 2);
+  const auto lines = SplitLines(result.out);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[4], "AssignFile(): IOError.");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -93,7 +94,8 @@ std::int64_t CheckStrToIntOnRandomTexts(std::uint64_t seed, std::int64_t count) 
       const std::int64_t offset = static_cast<std::int64_t>(random() % 5) - 2;
       const std::uint64_t number = near + static_cast<std::uint64_t>(offset);
       char digits[32];
-      std::snprintf(digits, sizeof digits, *prefix == '\0' ? "%llu" : (random() % 2 ? "%llx" : "%llX"),
+      const char* form = *prefix == '\0' ? "%llu" : (random() % 2 ? "%llx" : "%llX");
+      std::snprintf(digits, sizeof digits, form,
                     static_cast<unsigned long long>(random() % 4 == 0 ? random() : number));
       text += digits;
       if (random() % 8 == 0) text += kAlphabet[random() % kAlphabet.size()];

@@ -113,7 +113,8 @@ long double ExtendedFromBits(bool negative, std::uint32_t exponent, std::uint64_
   std::uint64_t mantissa = fraction & 0x7FFFFFFFFFFFFFFFull;
   exponent &= 0x7FFF;
   if (exponent != 0) mantissa |= 0x8000000000000000ull;
-  const std::uint16_t sign_exponent = static_cast<std::uint16_t>(exponent | (negative ? 0x8000 : 0));
+  const std::uint16_t sign_exponent =
+      static_cast<std::uint16_t>(exponent | (negative ? 0x8000 : 0));
   unsigned char bytes[sizeof(long double)] = {};
   std::memcpy(bytes, &mantissa, 8);
   std::memcpy(bytes + 8, &sign_exponent, 2);

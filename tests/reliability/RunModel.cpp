@@ -86,11 +86,12 @@ class Model {
   // opens the one that is there), take the lock, look at the file, and empty it for a create.
   // The errno of the failure, or 0. A failed open releases what it took, and a file that the
   // failed create made is removed again.
-  int OpenLocked(bool temp, bool create, bool held_exclusively) {
+  // Only the temp file is ever created.
+  int OpenLocked(bool create, bool held_exclusively) {
     bool made = false;
     if (Fails(Call::Open)) return Error();
     if (create && (temp_exists_ || setup_.temp_is_test)) {
-      if (Fails(Call::Open)) return Error();  // made anew it can't be: opened as it is
+      if (Fails(Call::Open)) return Error();  // it is there already: opened as it stands
     } else if (create) {
       made = temp_exists_ = true;
     }
@@ -103,7 +104,7 @@ class Model {
     if (error == 0 && Fails(Call::Fstat)) error = Error();
     if (error == 0 && create && Fails(Call::Truncate)) error = Error();
     if (error == 0) {
-      if (create && temp) temp_size_ = 0;
+      if (create) temp_size_ = 0;
       return 0;
     }
     Fails(Call::Close);
@@ -111,23 +112,21 @@ class Model {
     return error;
   }
 
-  std::string Absolute(const std::string& name) const { return AbsolutePath(name); }
-
   static std::string Text(int error) {
     return error == EWOULDBLOCK ? kSharingText : SystemMessage(error);
   }
 
   void StreamOpenRead() {
-    if (const int error = OpenLocked(false, false, false)) {
+    if (const int error = OpenLocked(false, false)) {
       throw Raised{"EFOpenError",
-                   "Cannot open file \"" + Absolute(setup_.test_file) + "\". " + Text(error)};
+                   "Cannot open file \"" + AbsolutePath(setup_.test_file) + "\". " + Text(error)};
     }
   }
 
   void StreamCreate(bool test_file_held) {
-    if (const int error = OpenLocked(true, true, setup_.temp_is_test && test_file_held)) {
+    if (const int error = OpenLocked(true, setup_.temp_is_test && test_file_held)) {
       throw Raised{"EFCreateError",
-                   "Cannot create file \"" + Absolute(setup_.temp_file) + "\". " + Text(error)};
+                   "Cannot create file \"" + AbsolutePath(setup_.temp_file) + "\". " + Text(error)};
     }
   }
 
@@ -182,7 +181,7 @@ class Model {
 
   // Phase 2: block reads until one gets nothing.
   std::int64_t BlockRead() {
-    if (OpenLocked(false, false, false) != 0) throw OpenFailed{};
+    if (OpenLocked(false, false) != 0) throw OpenFailed{};
     std::int64_t position = 0;
     std::int64_t got;
     do {
@@ -220,8 +219,8 @@ class Model {
 
   // Phase 4: block read, write what was read, until a read gets less than the buffer.
   std::int64_t BlockCopy() {
-    const int source_error = OpenLocked(false, false, false);
-    const int copy_error = OpenLocked(true, true, false);
+    const int source_error = OpenLocked(false, false);
+    const int copy_error = OpenLocked(true, false);
     if (copy_error == 0) created_ = true;
     if (source_error != 0 || copy_error != 0) throw OpenFailed{};
     std::int64_t position = 0;
@@ -258,7 +257,7 @@ class Model {
 
   // Phase 6: block writes until the total reaches the raw size.
   std::int64_t BlockWrite() {
-    if (OpenLocked(true, true, false) != 0) throw OpenFailed{};
+    if (OpenLocked(true, false) != 0) throw OpenFailed{};
     created_ = true;
     std::int64_t total = 0;
     do {
@@ -318,9 +317,9 @@ class Model {
     // file's is made whenever the test file's worked, and finds nothing when there is no file.
     place_ = "same-file check: ";
     if (!Fails(Call::Stat) && !Fails(Call::Stat) && setup_.temp_is_test) {
-      throw Raised{"EFCreateError", "Cannot create file \"" + Absolute(setup_.temp_file) +
+      throw Raised{"EFCreateError", "Cannot create file \"" + AbsolutePath(setup_.temp_file) +
                                         "\". It is the test file \"" +
-                                        Absolute(setup_.test_file) + "\", which is only read"};
+                                        AbsolutePath(setup_.test_file) + "\", which is only read"};
     }
     RunPhase(2);
     RunPhase(3);

@@ -100,7 +100,8 @@ class BadInputTest : public ::testing::Test {
 const std::string kHuge(100000, '7');
 
 TEST_F(BadInputTest, BufferSizeBox) {
-  const std::string zero = "Buffer size 0 is too small: every read and write needs at least 1 byte.";
+  const std::string zero =
+      "Buffer size 0 is too small: every read and write needs at least 1 byte.";
   const std::vector<BoxCase> cases = {
       // Bad text gives the default of 1024, with nothing reported.
       {"--buffer-size", "", BufferOf("1.00 KB")},
@@ -117,7 +118,8 @@ TEST_F(BadInputTest, BufferSizeBox) {
       {"--buffer-size", "-x", BufferOf("1.00 KB")},
       {"--buffer-size", "0x-1", BufferOf("1.00 KB")},
       {"--buffer-size", "$80G", BufferOf("1.00 KB")},
-      {"--buffer-size", "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x94\xef\xbc\x98", BufferOf("1.00 KB")},  // fullwidth 2048
+      {"--buffer-size", "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x94\xef\xbc\x98",  // fullwidth 2048
+       BufferOf("1.00 KB")},
       {"--buffer-size", "2048\x7f", BufferOf("1.00 KB")},
       {"--buffer-size", "2147483648", BufferOf("1.00 KB")},   // one past the top
       {"--buffer-size", "-2147483649", BufferOf("1.00 KB")},  // one past the bottom
@@ -231,7 +233,8 @@ TEST_F(BadInputTest, TestFileBox) {
       {"--test-file", "", cannot_open("", "No such file or directory")},
       {"--test-file", " ", cannot_open(dir_.File(" "), "No such file or directory")},
       {"--test-file", dir_.Path(), cannot_open(dir_.Path(), "Is a directory")},
-      {"--test-file", dir_.File("missing"), cannot_open(dir_.File("missing"), "No such file or directory")},
+      {"--test-file", dir_.File("missing"),
+       cannot_open(dir_.File("missing"), "No such file or directory")},
       {"--test-file", test_file_ + "/x", cannot_open(test_file_ + "/x", "Not a directory")},
       {"--test-file", long_name, cannot_open(long_name, "File name too long")},
       {"--test-file", "test.bin", Runs({{0, "Test File size: 4.00 KB"}})},  // relative

@@ -2,6 +2,7 @@
 // boundary of their forms, and on random inputs (a million of each behind the "long" label).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -49,7 +50,9 @@ std::vector<long double> BoundaryValues() {
     }
   }
   // Every power of ten, where the 18-digit form can reach 10^E, from the subnormals to the top.
-  for (int k = -4951; k <= 4932; ++k) AddWithNeighbours(values, Decimal("1e" + std::to_string(k)), 3);
+  for (int k = -4951; k <= 4932; ++k) {
+    AddWithNeighbours(values, Decimal("1e" + std::to_string(k)), 3);
+  }
   // Whole numbers whose 18-digit form decides the kept digits: K4999999999999995 and around.
   for (std::uint64_t k = 1000; k < 10000; ++k) {
     const std::uint64_t below_half = k * 1000000000000000ull + 499999999999999ull;
@@ -110,17 +113,18 @@ TEST(StrToIntDifferential, EveryBoundInEveryForm) {
   for (const char* blanks : {"", " ", "   ", "\t"}) {
     for (const char* sign : {"", "+", "-", "+-", "- "}) {
       for (const char* zeros : {"", "0", "0000000000000000000000"}) {
-        for (const std::string& digits : decimals) texts.push_back(blanks + std::string(sign) + zeros + digits);
+        const std::string head = blanks + std::string(sign);
+        for (const std::string& digits : decimals) texts.push_back(head + zeros + digits);
         for (const char* prefix : {"$", "x", "X", "0x", "0X", "$0x", "0"}) {
           for (const std::string& digits : hexes) {
             std::string lower = digits;
-            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : lower) c = c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
             for (const std::string& cased : {digits, lower}) {
-              texts.push_back(blanks + std::string(sign) + prefix + zeros + cased);
-              texts.push_back(blanks + std::string(sign) + prefix + zeros + cased + " ");
+              texts.push_back(head + prefix + zeros + cased);
+              texts.push_back(head + prefix + zeros + cased + " ");
             }
           }
-          texts.push_back(blanks + std::string(sign) + prefix);
+          texts.push_back(head + prefix);
         }
       }
     }

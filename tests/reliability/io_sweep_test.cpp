@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -154,14 +155,18 @@ class IoSweep : public ::testing::TestWithParam<SweepCase> {
     return observed;
   }
 
+  // The failures recorded so far in this test.
+  static int Failures() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  }
+
   // One run with the injection against the model. False when anything differed.
   bool Check(const Injection& injection, const std::string& what) {
     SCOPED_TRACE(what);
+    const int failures = Failures();
     const int descriptors = OpenDescriptorCount();
     const ModelOutcome expected = ModelRun(setup_, injection);
     const Observed got = Run(injection);
-    bool same = got.end == expected.end && got.error_class == expected.error_class &&
-                got.message == expected.message && got.lines == expected.lines;
     EXPECT_EQ(static_cast<int>(got.end), static_cast<int>(expected.end));
     EXPECT_EQ(got.error_class, expected.error_class);
     EXPECT_EQ(got.message, expected.message);
@@ -186,8 +191,7 @@ class IoSweep : public ::testing::TestWithParam<SweepCase> {
     stat(test_file_.c_str(), &after);
     EXPECT_EQ(after.st_mtim.tv_sec, test_file_before_.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, test_file_before_.st_mtim.tv_nsec);
-    same = same && calls_agree && !got.descriptors_open && temp_left == expected.temp_file_left;
-    return same && !::testing::Test::HasFailure();
+    return Failures() == failures;
   }
 
   static std::string FirstDifference(const ModelOutcome& expected, const std::vector<Call>& got) {
@@ -233,8 +237,8 @@ TEST_P(IoSweep, EveryCallFailsInTurn) {
   int failing = 0;
   for (std::int64_t call = 1; call <= static_cast<std::int64_t>(clean_.calls.size()); ++call) {
     for (const int error : ErrorsFor(clean_.calls[call - 1])) {
-      if (!Check({.fail_call = call, .error_number = error, .shorten = {}}, Describe(call, error)) &&
-          ++failing == kFailingCasesShown) {
+      const Injection injection{.fail_call = call, .error_number = error, .shorten = {}};
+      if (!Check(injection, Describe(call, error)) && ++failing == kFailingCasesShown) {
         FAIL() << "more failing cases follow";
       }
     }

@@ -61,7 +61,8 @@ TEST_F(RealFaultTest, FullOrReadOnlyDriveBeforeEachWritingPhase) {
       {"TFileStream read-write average: ", Fault::Full, "I/O error 112"},
       {"AssignFile() read-write average: ", Fault::Full, "Stream write error"},
       {"TFileStream write average: ", Fault::Full, "I/O error 112"},
-      {"AssignFile() read average: ", Fault::ReadOnly, "Cannot create file \"%\". Read-only file system"},
+      {"AssignFile() read average: ", Fault::ReadOnly,
+       "Cannot create file \"%\". Read-only file system"},
       {"TFileStream read-write average: ", Fault::ReadOnly, ""},
       {"AssignFile() read-write average: ", Fault::ReadOnly,
        "Cannot create file \"%\". Read-only file system"},
@@ -199,9 +200,13 @@ TEST_F(RealFaultTest, TestFileLockedByAnotherProcess) {
 // A process that may hold only one file open at a time beside its standard streams: the reads
 // work, the stream copy can't open its second file.
 TEST_F(RealFaultTest, OutOfDescriptors) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors of their own";
+#endif
   const BinaryResult result = RunBinary(
       KORVEX_CLI, dir_,
       {"--test-file", test_file_, "--temp-path", dir_.Path() + "/", "--passes", "1"}, {}, [] {
+        closefrom(3);  // what this process inherited would count against the limit
         const rlimit limit{4, 4};
         setrlimit(RLIMIT_NOFILE, &limit);
       });

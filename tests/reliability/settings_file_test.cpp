@@ -56,8 +56,8 @@ TEST_F(SettingsFileTest, EveryOddBoxTextComesBackAsItWas) {
   const std::vector<std::string> texts = {
       "", " ", "  leading and trailing  ", "\t", "-", "+", "$", "0x", "$FFFFFFFF", "2147483648",
       "-2147483649", "=", "a=b", "[Settings]", "[x", "]", ";comment", "#", "\"quoted\"", "'",
-      "C:\\", "\xc3\xbcn\xc3\xaf \xe2\x82\xac", "\xef\xbc\x92", "\x01\x7f\x1b", std::string(1, '\0'),
-      "\xff\xfe", std::string(2047, '9'), std::string(5000, '8'),
+      "C:\\", "\xc3\xbcn\xc3\xaf \xe2\x82\xac", "\xef\xbc\x92", "\x01\x7f\x1b",
+      std::string(1, '\0'), "\xff\xfe", std::string(2047, '9'), std::string(5000, '8'),
   };
   const char* keys[] = {"BufferSize", "TestFile", "TempPath", "Passes", "RawSize"};
   for (const std::string& text : texts) {
@@ -65,7 +65,9 @@ TEST_F(SettingsFileTest, EveryOddBoxTextComesBackAsItWas) {
     unlink(name_.c_str());
     TIniFile ini(name_);
     for (const char* key : keys) ini.WriteString("Settings", key, text);
-    for (const char* key : keys) EXPECT_EQ(ini.ReadString("Settings", key, "<default>"), text.substr(0, 2047));
+    for (const char* key : keys) {
+      EXPECT_EQ(ini.ReadString("Settings", key, "<default>"), text.substr(0, 2047));
+    }
     // Written over a file that holds other texts already.
     for (const char* key : keys) ini.WriteString("Settings", key, "x" + text);
     for (const char* key : keys) {
