@@ -1,5 +1,8 @@
 // korvex-cli as scripts use it: the real binary on real files, its standard output, standard
 // error and exit code.
+#include <pty.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -124,6 +127,33 @@ TEST_F(CliTest, BlockOpenFailureExitsTwo) {
   const auto lines = SplitLines(result.out);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[4], "AssignFile(): IOError.");
+}
+
+TEST_F(CliTest, ProgressGoesToAStandardErrorThatIsATerminal) {
+  int terminal = -1;
+  int child_side = -1;
+  ASSERT_EQ(openpty(&terminal, &child_side, nullptr, nullptr, nullptr), 0);
+  const BinaryResult result =
+      RunBinary(KORVEX_CLI, dir_,
+                {"--test-file", test_file_, "--temp-path", temp_path_, "--passes", "2",
+                 "--raw-size", "0"},
+                {}, [&] {
+                  dup2(child_side, 2);
+                  close(terminal);
+                });
+  close(child_side);
+  std::string shown;
+  char chunk[4096];
+  for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
+  close(terminal);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(SplitLines(result.out).size(), 2u + 6 * 3 + 1);  // standard output as without one
+  for (const char* progress : {"\r\033[KTFileStream read pass 1 of 2...",
+                               "\r\033[KAssignFile() read pass 2 of 2...",
+                               "\r\033[KAssignFile() write pass 2 of 2..."}) {
+    EXPECT_NE(shown.find(progress), std::string::npos) << progress;
+  }
+  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");  // cleared at the end
 }
 
 }  // namespace
