@@ -6,24 +6,32 @@
 # back to back, in an order that changes from round to round, so drift of the machine falls on
 # all of them alike. Every tool runs on one CPU (taskset), which steadies the figures.
 #
+# A second table sets the engine's own phases (korvex-cli's code in one process) beside the same
+# loops pass by pass (korvex_phase_pairs), on a smaller file: the two passes of a pair run one
+# right after the other, so their ratio is free of most of a shared machine's drift, which moves
+# whole runs by 10 % and more.
+#
 #   bash bench/compare.sh [--size MIB] [--rounds N] [--passes N] [--block-sizes "4K 64K 1M 16M"]
-#                         [--dir DIR] [--cpu N|any] [--quick]
+#                         [--pairs N] [--pairs-size MIB] [--dir DIR] [--cpu N|any] [--quick]
 #
 #   --size MIB         test file and written file size in MiB (default 1024)
 #   --rounds N         rounds; each runs every tool once at every block size (default 3, about
 #                      70 s each at the default size)
 #   --passes N         passes per korvex-cli and loop run, runs per dd and fio figure (default 1)
 #   --block-sizes L    block sizes, bytes or with a K or M suffix (default "4K 64K 1M 16M")
+#   --pairs N          pass pairs per phase and block size in the second table (default 20;
+#                      0 leaves the table out)
+#   --pairs-size MIB   the file of the second table (default 64)
 #   --dir DIR          folder of the test file and the temp file (default build-bench/compare,
 #                      on the project's own file system)
 #   --cpu N|any        the CPU every tool runs on (default the last one); "any" leaves it to
 #                      the scheduler
-#   --quick            a check in about half a minute: --size 128 --rounds 2
+#   --quick            a check in under a minute: --size 128 --rounds 2 --pairs 10 --pairs-size 32
 #
-# Installs what it needs with apt-get (through sudo when not root), builds korvex-cli and the
-# loops into build-bench/ (KORVEX_BENCH_BUILD_DIR overrides) and, before measuring, checks with
-# strace that the loops make exactly korvex-cli's system calls. The raw results stay in
-# DIR/results.txt.
+# Installs what it needs with apt-get (through sudo when not root), builds korvex-cli, the loops
+# and the benchmarks into build-bench/ (KORVEX_BENCH_BUILD_DIR overrides) and, before measuring,
+# checks with strace that the loops make exactly korvex-cli's system calls. The raw results stay
+# in DIR/results.txt and DIR/pairs.txt.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,12 +40,13 @@ size_mib=1024
 rounds=3
 passes=1
 block_sizes="4K 64K 1M 16M"
+pairs=20
+pairs_mib=64
 dir=""
 cpu=$(( $(nproc) - 1 ))
 
 usage() {
-  sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
-  exit 64
+  sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
 }
 
 while [ $# -gt 0 ]; do
@@ -46,10 +55,13 @@ while [ $# -gt 0 ]; do
     --rounds) rounds=$2; shift 2 ;;
     --passes) passes=$2; shift 2 ;;
     --block-sizes) block_sizes=$2; shift 2 ;;
+    --pairs) pairs=$2; shift 2 ;;
+    --pairs-size) pairs_mib=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --cpu) cpu=$2; shift 2 ;;
-    --quick) size_mib=128; rounds=2; shift ;;
-    *) usage ;;
+    --quick) size_mib=128; rounds=2; pairs=10; pairs_mib=32; shift ;;
+    --help) usage; exit 0 ;;
+    *) echo "compare: unknown option $1" >&2; usage >&2; exit 64 ;;
   esac
 done
 dir="${dir:-$build/compare}"
@@ -72,9 +84,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WITH_UI=OFF >/dev/null
-cmake --build "$build" --target korvex-cli korvex_syscall_loop >/dev/null
+cmake --build "$build" --target korvex-cli korvex_syscall_loop korvex_phase_pairs \
+    korvex_layer_bench korvex_bookkeeping_bench korvex_log_bench korvex_format_bench >/dev/null
 cli="$build/app/korvex-cli"
 loop="$build/bench/korvex_syscall_loop"
+phase_pairs="$build/bench/korvex_phase_pairs"
 
 pin=()
 [ "$cpu" = any ] || pin=(taskset -c "$cpu")
@@ -92,8 +106,10 @@ dir=$(cd "$dir" && pwd)
 test_file="$dir/compare_test.bin"
 temp_file="$dir/write_test.tmp"
 results="$dir/results.txt"
+pairs_file="$dir/pairs_test.bin"
+pairs_results="$dir/pairs.txt"
 size_bytes=$(( size_mib * 1048576 ))
-trap 'rm -f "$temp_file"' EXIT
+trap 'rm -f "$temp_file" "$dir/rss.txt"' EXIT
 
 # --- the loops make korvex-cli's calls -------------------------------------------------------
 
@@ -126,6 +142,9 @@ echo "System calls: the loops make korvex-cli's, call for call ($(wc -l <<<"$kor
 if [ "$(stat -c %s "$test_file" 2>/dev/null || echo 0)" != "$size_bytes" ]; then
   echo "Writing a test file of $size_mib MiB of random bytes..." >&2
   head -c "$size_bytes" /dev/urandom >"$test_file"
+fi
+if [ "$pairs" -gt 0 ] && [ "$(stat -c %s "$pairs_file" 2>/dev/null || echo 0)" != $(( pairs_mib * 1048576 )) ]; then
+  head -c $(( pairs_mib * 1048576 )) /dev/urandom >"$pairs_file"
 fi
 cat "$test_file" >/dev/null
 resident=$(fincore -b -n -o RES "$test_file" | tr -d ' ')
@@ -209,6 +228,19 @@ for round in $(seq "$rounds"); do
   echo "round $round of $rounds done ($(( $(date +%s) - started )) s)" >&2
 done
 
+: >"$pairs_results"
+if [ "$pairs" -gt 0 ]; then
+  cat "$pairs_file" >/dev/null
+  for label in $block_sizes; do
+    bs=$(bytes_of "$label")
+    rm -f "$temp_file"
+    sync
+    "${pin[@]}" "$phase_pairs" "$pairs_file" "$temp_file" "$bs" "$pairs" "$pairs_mib" |
+      sed "s/^/$bs /" >>"$pairs_results"
+  done
+  echo "pairs done ($(( $(date +%s) - started )) s)" >&2
+fi
+
 # --- the table --------------------------------------------------------------------------------
 
 echo
@@ -267,5 +299,39 @@ awk -v sizes="$block_sizes" -v size_bytes="$size_bytes" '
              rss[bytes[i]] / 1024, (rss[bytes[i]] * 1024 - bytes[i]) / 1048576
     }
   }' "$results"
+if [ "$pairs" -gt 0 ]; then
+  echo
+  echo "Pass by pass in one process: the engine's phases (korvex) and the same loops (loop) taking"
+  echo "turns, $pairs pairs per row on a $pairs_mib MiB file; the median MB/s of each, the median of the"
+  echo "pairs' own korvex/loop ratios and their quartiles."
+  echo
+  awk -v sizes="$block_sizes" '
+    function sorted(list, a,   n, i, j, t) {
+      n = split(list, a, " ")
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) {
+        t = a[j]; a[j] = a[j - 1]; a[j - 1] = t
+      }
+      return n
+    }
+    function median(list,   a, n) {
+      n = sorted(list, a)
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    { k[$2 " " $1] = k[$2 " " $1] " " $4; l[$2 " " $1] = l[$2 " " $1] " " $5
+      if ($5 > 0) r[$2 " " $1] = r[$2 " " $1] " " $4 / $5 }
+    END {
+      printf "%-13s %5s %8s %8s %8s %15s\n", "phase", "bs", "korvex", "loop", "k/loop", "quartiles"
+      split("stream-read block-read stream-copy block-copy stream-write block-write", phases, " ")
+      n = split(sizes, labels, " ")
+      for (p = 1; p <= 6; p++) for (i = 1; i <= n; i++) {
+        b = labels[i]; if (b ~ /K$/) b *= 1024; else if (b ~ /M$/) b *= 1048576
+        key = phases[p] " " b
+        if (!(key in r)) continue
+        m = sorted(r[key], a)
+        printf "%-13s %5s %8.0f %8.0f %8.3f %7.3f-%.3f\n", phases[p], labels[i], median(k[key]),
+               median(l[key]), median(r[key]), a[int((m + 3) / 4)], a[int((3 * m + 1) / 4)]
+      }
+    }' "$pairs_results"
+fi
 echo
-echo "Took $(( $(date +%s) - started )) s; raw figures in $results."
+echo "Took $(( $(date +%s) - started )) s; raw figures in $results and $pairs_results."

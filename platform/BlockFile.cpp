@@ -55,7 +55,12 @@ std::size_t Bytes(const TFile& file, std::int32_t count) {
 // transfer failed.
 void Account(const TFile& file, ssize_t done, std::int32_t& count_done) {
   if (done < 0) return Fail(IoCodeForErrno(errno));
-  count_done = done == 0 ? 0 : static_cast<std::int32_t>(done / file.record_size);
+  // Records of one byte, which every phase uses, need no division in the measured loops.
+  if (done == 0 || file.record_size == 1) {
+    count_done = static_cast<std::int32_t>(done);
+  } else {
+    count_done = static_cast<std::int32_t>(done / file.record_size);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,4 @@ namespace korvex {
 
 Env* Env::current_ = &Env::Posix();
 
-Env& Env::Current() { return *current_; }
-
 }  // namespace korvex

@@ -34,7 +34,8 @@ class Env {
   virtual std::int64_t NowNanos() = 0;
 
   // The Env every part of the program uses; the POSIX one unless a ScopedEnv says otherwise.
-  static Env& Current();
+  // Inline, as every measured system call asks for it.
+  static Env& Current() { return *current_; }
   static Env& Posix();
 
  private:
