@@ -20,7 +20,9 @@ namespace korvex {
 // system without flock is used unlocked. Gives the descriptor, or -1 with errno set
 // (EWOULDBLOCK: another opener holds a conflicting lock; EISDIR: a folder) and nothing open.
 // A create first tries to make the file anew, so that when a later step fails, a file that it
-// made is removed again and one that was there already is left as it was.
+// made is removed again and one that was there already is left as it was. A file it made is
+// empty already and is not truncated: on ext4 a truncation to 0 marks the file to be written
+// back at its close, which would put the drive's writeback into a cached write pass.
 inline int OpenLocked(const std::string& name, int flags, int lock, bool empty) {
   Env& env = Env::Current();
   const bool create = (flags & O_CREAT) != 0;
@@ -37,7 +39,7 @@ inline int OpenLocked(const std::string& name, int flags, int lock, bool empty) 
     error = errno;
   } else if (S_ISDIR(info.st_mode)) {
     error = EISDIR;
-  } else if (empty && env.Truncate(fd, 0) != 0) {
+  } else if (empty && !made && env.Truncate(fd, 0) != 0) {
     error = errno;
   }
   if (error == 0) return fd;

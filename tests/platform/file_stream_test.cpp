@@ -232,18 +232,28 @@ TEST(FileStreamTest, CreateEmptiesAnUnheldFileAndWrites) {
 }
 
 // The order of the system calls is what keeps a held file whole: the lock comes before the
-// truncation, and the size query is three seeks.
+// truncation, and the size query is three seeks. A file the create makes anew is empty already
+// and is not truncated.
 TEST(FileStreamTest, CallsGoThroughTheEnvInOrder) {
   TempDir dir;
+  WriteFile(dir.File("old"), "data");
   FaultEnv env;
   {
     ScopedEnv scoped(env);
-    const auto stream = TFileStream::Create(dir.File("f"));
+    const auto stream = TFileStream::Create(dir.File("old"));
     stream->Size();
   }
-  EXPECT_EQ(env.Log(), (std::vector<Call>{Call::Open, Call::Lock, Call::Fstat, Call::Truncate,
-                                          Call::Seek, Call::Seek, Call::Seek, Call::Close}));
+  EXPECT_EQ(env.Log(), (std::vector<Call>{Call::Open, Call::Open, Call::Lock, Call::Fstat,
+                                          Call::Truncate, Call::Seek, Call::Seek, Call::Seek,
+                                          Call::Close}));
+  FaultEnv fresh;
+  {
+    ScopedEnv scoped(fresh);
+    const auto stream = TFileStream::Create(dir.File("new"));
+  }
+  EXPECT_EQ(fresh.Log(), (std::vector<Call>{Call::Open, Call::Lock, Call::Fstat, Call::Close}));
   EXPECT_TRUE(env.OpenDescriptors().empty());
+  EXPECT_TRUE(fresh.OpenDescriptors().empty());
 }
 
 TEST(FileStreamTest, InjectedFailures) {

@@ -83,7 +83,8 @@ class Model {
   int Error() const { return injection_.error_number; }
 
   // The open that both methods share: open (a create first tries to make the file anew, then
-  // opens the one that is there), take the lock, look at the file, and empty it for a create.
+  // opens the one that is there), take the lock, look at the file, and empty a file that a create
+  // found there.
   // The errno of the failure, or 0. A failed open releases what it took, and a file that the
   // failed create made is removed again.
   // Only the temp file is ever created.
@@ -102,7 +103,7 @@ class Model {
       error = EWOULDBLOCK;
     }
     if (error == 0 && Fails(Call::Fstat)) error = Error();
-    if (error == 0 && create && Fails(Call::Truncate)) error = Error();
+    if (error == 0 && create && !made && Fails(Call::Truncate)) error = Error();
     if (error == 0) {
       if (create) temp_size_ = 0;
       return 0;
