@@ -36,8 +36,9 @@ inline std::int64_t SizeByName(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 ? info.st_size : -1;
 }
 
-// The opens as the platform makes them: open, a non-blocking flock, fstat and, for a create, the
-// truncation to 0. The stream method locks exclusively, the block-file method shared.
+// The opens as the platform makes them: open, a non-blocking flock, fstat and, for a create of a
+// file that was there, the truncation to 0. The stream method locks exclusively, the block-file
+// method shared.
 inline int OpenRead(const std::string& name, int lock) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC, 0666);
   struct stat info;
@@ -45,13 +46,15 @@ inline int OpenRead(const std::string& name, int lock) {
   return fd;
 }
 
-// A create first tries to make the file anew, then opens the one that is there.
+// A create first tries to make the file anew, then opens the one that is there; only a file
+// that was there is truncated.
 inline int Create(const std::string& name, int lock) {
   int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool made = fd >= 0;
   if (fd < 0 && errno == EEXIST) fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   struct stat info;
   if (fd < 0 || ::flock(fd, lock | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 ||
-      ::ftruncate(fd, 0) != 0) {
+      (!made && ::ftruncate(fd, 0) != 0)) {
     Die("create", name);
   }
   return fd;

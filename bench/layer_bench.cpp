@@ -123,11 +123,12 @@ int RawOpenRead(const std::string& name, int lock) {
 
 int RawCreate(const std::string& name, int lock) {
   int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool made = fd >= 0;
   if (fd < 0) fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   struct stat info;
   ::flock(fd, lock | LOCK_NB);
   ::fstat(fd, &info);
-  ::ftruncate(fd, 0);
+  if (!made) ::ftruncate(fd, 0);
   return fd;
 }
 
