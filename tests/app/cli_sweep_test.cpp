@@ -10,14 +10,6 @@
 namespace korvex::testing {
 namespace {
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 class CliSweepTest : public ::testing::Test {
  protected:
   CliSweepTest() { WriteFile(test_file_, std::string(100000, 's')); }

@@ -6,18 +6,11 @@
 #include <regex>
 
 #include "app/SweepChart.h"
+#include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex::testing {
 namespace {
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 TEST(SweepChartTest, ChartIsWellFormedWithABarPerSizeAndPhase) {
   const std::vector<std::string> names{"TFileStream read", "AssignFile() read",

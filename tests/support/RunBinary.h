@@ -2,6 +2,7 @@
 // and standard error caught in files of a test folder, the C locale, and the exit code.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,5 +27,8 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
 
 // The text split at its line breaks, without them.
 std::vector<std::string> SplitLines(const std::string& text);
+
+// How often `part` stands in the text, overlapping places counted.
+std::size_t Count(const std::string& text, const std::string& part);
 
 }  // namespace korvex::testing
