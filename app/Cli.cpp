@@ -13,7 +13,6 @@
 #include "engine/BufferSweep.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/ErrorText.h"
-#include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 
 namespace korvex {
@@ -21,13 +20,6 @@ namespace {
 
 constexpr const char* kUncachedNote =
     "Uncached: page cache dropped before each read pass, writes flushed to the drive";
-
-// Creates (or empties) the file and writes the text into it.
-void WriteWholeFile(const std::string& name, const std::string& text) {
-  const auto stream = TFileStream::Create(name);
-  const auto size = static_cast<std::int32_t>(text.size());
-  if (stream->Write(text.data(), size) != size) throw EWriteError("Stream write error");
-}
 
 std::string ChartSubtitle(const CliOptions& options) {
   std::string subtitle = "Test file " + options.test_file + " (" +

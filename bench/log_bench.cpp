@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/ResultLines.h"
+#include "platform/FileStream.h"
 #include "ui/ResultsLog.h"
 
 namespace korvex {
@@ -34,7 +35,7 @@ std::string BoxText(int lines) {
 void BM_LogRewrite(benchmark::State& state) {
   const std::string text = BoxText(static_cast<int>(state.range(0)));
   const std::string file = LogFileName(ExecutablePath());
-  for (auto _ : state) WriteLog(file, text);
+  for (auto _ : state) WriteWholeFile(file, text);
   unlink(file.c_str());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }

@@ -45,4 +45,9 @@ class TFileStream {
   int fd_;
 };
 
+// Replaces the file's content by the text through a stream (created, or emptied, as Create
+// does). Raises EFCreateError as Create does, and EWriteError "Stream write error" when fewer
+// bytes than the text holds were written; the file is closed on every path.
+void WriteWholeFile(const std::string& name, const std::string& text);
+
 }  // namespace korvex

@@ -16,6 +16,7 @@
 
 #include "engine/BenchmarkRun.h"
 #include "helpers/HelperVarnask.h"
+#include "platform/FileStream.h"
 #include "ui/ResultsLog.h"
 #include "ui/SelPath.h"
 #include "ui/Settings.h"
@@ -178,7 +179,7 @@ void TForm1::FormCreate() {
 void TForm1::MemoResultsChange() {
   QString text = MemoResults->toPlainText();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  WriteLog(LogFileName(executable_path_), text.toStdString());
+  WriteWholeFile(LogFileName(executable_path_), text.toStdString());
 }
 
 void TForm1::Button4Click() {
