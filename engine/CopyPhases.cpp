@@ -5,6 +5,7 @@
 
 #include "engine/BlockFileScope.h"
 #include "engine/Phases.h"
+#include "engine/StreamEnd.h"
 #include "engine/Uncached.h"
 #include "platform/BlockFile.h"
 #include "platform/Exceptions.h"
@@ -21,17 +22,11 @@ PassResult StreamCopyPass(Run& run, TempFile& temp) {
   temp.Created();
   unsigned char* buffer = run.storage.Buffer();
   const std::int32_t count = run.storage.BufferSize();
-  std::int64_t position;
-  std::int64_t size;
+  std::int32_t got;
   do {
-    const std::int32_t got = source->Read(buffer, count);
+    got = source->Read(buffer, count);
     if (copy->Write(buffer, count) != count) throw EWriteError("Stream write error");
-    size = source->Size();
-    position = source->Position();
-    if (size < 0 || position < 0 || (got == 0 && position < size)) {
-      throw EReadError("Stream read error");  // as in the stream read
-    }
-  } while (position < size);
+  } while (!ReadToTheEnd(*source, got));
   SyncIfUncached(run, *copy);
   return PassResult::Done;
 }

@@ -3,30 +3,22 @@
 
 #include "engine/BlockFileScope.h"
 #include "engine/Phases.h"
+#include "engine/StreamEnd.h"
 #include "platform/BlockFile.h"
-#include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 
 namespace korvex {
 namespace {
 
-// Reads until the position reaches the size, asking both in every round. A read that gets nothing
-// short of the end would never get there, and a size or position that the system can't tell
-// would end the loop early or never: they raise instead.
+// Reads until the position reaches the size, asking both in every round.
 PassResult StreamReadPass(Run& run, TempFile&) {
   const auto stream = TFileStream::OpenRead(run.test_file);
   unsigned char* buffer = run.storage.Buffer();
   const std::int32_t count = run.storage.BufferSize();
-  std::int64_t position;
-  std::int64_t size;
+  std::int32_t got;
   do {
-    const std::int32_t got = stream->Read(buffer, count);
-    size = stream->Size();
-    position = stream->Position();
-    if (size < 0 || position < 0 || (got == 0 && position < size)) {
-      throw EReadError("Stream read error");
-    }
-  } while (position < size);
+    got = stream->Read(buffer, count);
+  } while (!ReadToTheEnd(*stream, got));
   return PassResult::Done;
 }
 
