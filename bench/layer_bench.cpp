@@ -86,6 +86,7 @@ class NullEnv final : public Env {
   }
   int Stat(const char*, struct stat* result) override { return Fstat(3, result); }
   int Unlink(const char*) override { return 0; }
+  int MakeDir(const char*, mode_t) override { return 0; }
   int Sync(int) override { return 0; }
   int Advise(int, off_t, off_t, int) override { return 0; }
   std::int64_t NowNanos() override { return 0; }

@@ -26,6 +26,7 @@ class Env {
   virtual int Close(int fd) = 0;
   virtual int Stat(const char* path, struct stat* result) = 0;
   virtual int Unlink(const char* path) = 0;
+  virtual int MakeDir(const char* path, mode_t mode) = 0;  // mkdir
   virtual int Sync(int fd) = 0;  // fdatasync
   // posix_fadvise, which gives 0 or the error number itself and leaves errno alone.
   virtual int Advise(int fd, off_t offset, off_t length, int advice) = 0;

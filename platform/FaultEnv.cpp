@@ -117,6 +117,11 @@ int FaultEnv::Unlink(const char* path) {
   return base_.Unlink(path);
 }
 
+int FaultEnv::MakeDir(const char* path, mode_t mode) {
+  if (Fails(Call::MakeDir)) return -1;
+  return base_.MakeDir(path, mode);
+}
+
 int FaultEnv::Sync(int fd) {
   if (Fails(Call::Sync)) return -1;
   return base_.Sync(fd);

@@ -30,6 +30,7 @@ class PosixEnv final : public Env {
   int Close(int fd) override { return ::close(fd); }
   int Stat(const char* path, struct stat* result) override { return ::stat(path, result); }
   int Unlink(const char* path) override { return ::unlink(path); }
+  int MakeDir(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
   int Sync(int fd) override { return ::fdatasync(fd); }
   int Advise(int fd, off_t offset, off_t length, int advice) override {
     return ::posix_fadvise(fd, offset, length, advice);
