@@ -2,11 +2,12 @@
 
 #include <cstdio>
 #include <exception>
-#include <optional>
 
 #include "app/CliOptions.h"
+#include "app/CompareCommand.h"
 #include "app/ConsoleHost.h"
 #include "app/JsonReport.h"
+#include "app/RunOutput.h"
 #include "app/SweepChart.h"
 #include "app/SweepTable.h"
 #include "engine/BenchmarkRun.h"
@@ -59,6 +60,9 @@ RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& arguments) {
+  if (!arguments.empty() && arguments[0] == "compare") {
+    return RunCompare({arguments.begin() + 1, arguments.end()});
+  }
   std::string error;
   const auto options = ParseCliOptions(arguments, error);
   if (!options) {
@@ -69,9 +73,8 @@ int RunCli(const std::vector<std::string>& arguments) {
     std::fputs(CliUsage().c_str(), stdout);
     return kExitDone;
   }
-  std::optional<JsonReport> report;
-  if (options->format == OutputFormat::Json) report.emplace(*options);
-  ConsoleHost host(*options, report ? &*report : nullptr);
+  JsonReport report(*options);
+  ConsoleHost host(*options, &report);
   if (options->uncached) host.AppendLine(kUncachedNote);
   int exit_code = kExitDone;
   try {
@@ -88,12 +91,8 @@ int RunCli(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "%s\n", error.c_str());
     exit_code = kExitFailed;
   }
-  if (report) {
-    host.ClearProgress();
-    std::fputs(report->Document(error).c_str(), stdout);
-    std::fflush(stdout);
-  }
-  return exit_code;
+  host.ClearProgress();
+  return FinishRun(*options, report, error, exit_code);
 }
 
 }  // namespace korvex

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/History.h"
+
 namespace korvex {
 namespace {
 
@@ -71,11 +73,17 @@ bool CheckCombination(CliOptions& options, const std::set<std::string>& given,
     error = "--test-file is required";
     return false;
   }
-  if (format != "text" && format != "json") {
-    error = "--format is text or json, not " + format;
+  if (format != "text" && format != "json" && format != "csv") {
+    error = "--format is text, json or csv, not " + format;
     return false;
   }
-  options.format = format == "json" ? OutputFormat::Json : OutputFormat::Text;
+  options.format = format == "json"  ? OutputFormat::Json
+                   : format == "csv" ? OutputFormat::Csv
+                                     : OutputFormat::Text;
+  if (given.count("--history") != 0 && options.history.empty()) {
+    error = "--history: no file name, and neither XDG_DATA_HOME nor HOME for the default";
+    return false;
+  }
   if (given.count("--sweep") == 0) {
     for (const char* needs_sweep : {"--all-methods", "--chart"}) {
       if (given.count(needs_sweep) != 0) {
@@ -106,6 +114,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
   std::string format = "text";
   std::string sweep;
   bool no_write_test = false;
+  bool no_summary = false;
   std::set<std::string> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
@@ -118,6 +127,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
                  : name == "--no-write-test" ? &no_write_test
                  : name == "--uncached"      ? &options.uncached
                  : name == "--all-methods"   ? &options.all_methods
+                 : name == "--no-summary"    ? &no_summary
                                              : nullptr;
     if (flag != nullptr) {
       if (inline_value) {
@@ -125,6 +135,17 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
         return std::nullopt;
       }
       *flag = true;
+      given.insert(name);
+      continue;
+    }
+    // --history takes a file name, or stands alone (last, or before another option) for the
+    // default file.
+    if (name == "--history") {
+      const bool alone = !inline_value && (i + 1 == arguments.size() ||
+                                           arguments[i + 1].rfind("--", 0) == 0);
+      options.history = inline_value ? *inline_value
+                        : alone      ? DefaultHistoryFile()
+                                     : arguments[++i];
       given.insert(name);
       continue;
     }
@@ -149,6 +170,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
     given.insert(name);
   }
   options.write_test = !no_write_test;
+  options.summary = !no_summary;
   if (options.help) return options;
   if (!CheckCombination(options, given, format, sweep, error)) return std::nullopt;
   return options;
@@ -159,8 +181,9 @@ std::string TempFileName(const CliOptions& options) { return options.temp_path +
 std::string CliUsage() {
   return "usage: korvex-cli --test-file PATH [--temp-path TEXT] [--buffer-size TEXT]\n"
          "                  [--passes TEXT] [--raw-size TEXT] [--no-write-test]\n"
-         "                  [--format text|json] [--uncached]\n"
-         "                  [--sweep FROM..TO [--all-methods] [--chart FILE.svg]]\n"
+         "                  [--format text|json|csv] [--no-summary] [--history [FILE]]\n"
+         "                  [--uncached] [--sweep FROM..TO [--all-methods] [--chart FILE.svg]]\n"
+         "       korvex-cli compare A B [--force]\n"
          "\n"
          "Measures how fast the drive reads PATH, copies it and writes a new file, pass by\n"
          "pass, through a file stream and through block-file I/O, and prints one line per\n"
@@ -174,9 +197,14 @@ std::string CliUsage() {
          "  --passes TEXT       passes per phase (default 10)\n"
          "  --raw-size TEXT     size of the written file in MB of 1048576 bytes (default 500)\n"
          "  --no-write-test     only the two read phases\n"
-         "  --format text|json  text: the result lines (default); json: one JSON document at\n"
-         "                      the end with the inputs, every pass and average, and on a\n"
-         "                      failure an \"error\" member (progress and errors on stderr)\n"
+         "  --format text|json|csv\n"
+         "                      text: the result lines, then a summary (default); json: one\n"
+         "                      JSON document at the end with the inputs, every pass, average\n"
+         "                      and statistics, and on a failure an \"error\" member; csv: a\n"
+         "                      row per pass (progress and errors on stderr)\n"
+         "  --no-summary        text: leave out the summary after the result lines\n"
+         "  --history [FILE]    add the run's JSON document as one line to FILE (default:\n"
+         "                      $XDG_DATA_HOME/korvex/history.jsonl)\n"
          "  --uncached          drop PATH from the page cache before every pass that reads\n"
          "                      it, and flush every copy and write to the drive inside its\n"
          "                      timed span, so the rates are the drive's\n"
@@ -186,6 +214,12 @@ std::string CliUsage() {
          "  --all-methods       with --sweep: the stream read and write too\n"
          "  --chart FILE.svg    with --sweep: an SVG bar chart of the rates per buffer size\n"
          "  --help              this text\n"
+         "\n"
+         "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
+         "whether B is faster, slower or not significantly different (Welch's test), then\n"
+         "how their inputs and metadata differ. A and B are JSON documents, or FILE:N for\n"
+         "line N of a history file (1 the first, -1 the last). Runs of different buffer sizes\n"
+         "are refused unless --force is given.\n"
          "\n"
          "Exit status: 0 done, 1 failed (the error on standard error), 2 a block-file open\n"
          "failed (\"AssignFile(): IOError.\"), 64 bad options.\n";

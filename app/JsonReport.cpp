@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "app/PhaseFigures.h"
 #include "engine/Phase.h"
 
 namespace korvex {
@@ -64,19 +65,26 @@ void JsonReport::AddAverage(const PhaseAverage& average) {
   phases_.back().average = average;
 }
 
-std::string JsonReport::Document(const std::string& error) const {
+json JsonReport::Json(const std::string& error) const {
   json phases = json::array();
   for (const PhaseRecord& record : phases_) {
     json phase = {{"label", PhaseName(record.label)}, {"buffer_size", record.buffer_size}};
     json& passes = phase["passes"] = json::array();
     for (const PassMeasurement& measurement : record.passes) passes.push_back(Pass(measurement));
     if (record.average) phase["average"] = Average(*record.average);
+    if (!record.passes.empty()) {
+      phase["statistics"] = StatisticsJson(DescribeRates(PassRates(phase)));
+    }
     phases.push_back(std::move(phase));
   }
   json document = {{"inputs", Inputs(options_)}, {"phases", std::move(phases)}};
   if (!error.empty()) document["error"] = error;
+  return document;
+}
+
+std::string JsonReport::Document(const std::string& error) const {
   // A file name need not be UTF-8: bytes that aren't are replaced rather than failing the dump.
-  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return Json(error).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace korvex

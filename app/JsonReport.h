@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +21,11 @@ class JsonReport {
   void AddPass(const PassMeasurement& measurement);
   void AddAverage(const PhaseAverage& average);
 
-  // The document, ending in a line break: "inputs" (the option texts as given), "phases" (each
-  // with its label, buffer size, passes and average, as far as the run got) and, when `error`
-  // isn't empty, "error" with that text.
+  // The document: "inputs" (the option texts as given), "phases" (each with its label, buffer
+  // size, passes, average and the statistics of its pass rates, as far as the run got) and, when
+  // `error` isn't empty, "error" with that text.
+  nlohmann::ordered_json Json(const std::string& error) const;
+  // The document as text, indented, ending in a line break.
   std::string Document(const std::string& error) const;
 
  private:
