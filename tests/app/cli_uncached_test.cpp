@@ -30,7 +30,9 @@ TEST(CliUncachedTest, RunSaysItIsUncachedAndLeavesTheTestFileAsItWas) {
                                            dir.Path() + "/", "--buffer-size", "65536",
                                            "--passes", "2", "--raw-size", "1", "--uncached"};
 
-  const BinaryResult text = RunCliBinary(dir, arguments);
+  std::vector<std::string> text_arguments = arguments;
+  text_arguments.push_back("--no-summary");
+  const BinaryResult text = RunCliBinary(dir, text_arguments);
   EXPECT_EQ(text.exit_code, 0) << text.err;
   EXPECT_EQ(text.err, "");
   const auto lines = SplitLines(text.out);
