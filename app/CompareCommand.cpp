@@ -231,7 +231,11 @@ int RunCompare(const std::vector<std::string>& arguments) {
         Differences(a, b);
     std::fputs(text.c_str(), stdout);
     return kExitDone;
+  } catch (const Unreadable& failure) {
+    std::fprintf(stderr, "korvex-cli compare: %s\n", failure.what());
+    return kExitFailed;
   } catch (const std::exception& failure) {
+    // A file that can't be read: its error as the run shows errors.
     std::fprintf(stderr, "korvex-cli compare: %s\n", ErrorText(failure.what()).c_str());
     return kExitFailed;
   }
