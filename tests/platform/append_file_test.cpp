@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 #include <string>
 
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
+#include "tests/support/MessageOf.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
@@ -19,23 +19,12 @@ namespace korvex {
 namespace {
 
 using testing::Exists;
+using testing::MessageOf;
 using testing::OpenDescriptorCount;
 using testing::ReadFile;
 using testing::SplitLines;
 using testing::TempDir;
 using testing::WriteFile;
-
-template <typename E>
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& error) {
-    return error.Message();
-  } catch (const std::exception& error) {
-    return std::string("wrong class: ") + error.what();
-  }
-  return "nothing raised";
-}
 
 TEST(AppendRecordTest, AddsAtTheEndOfWhatIsThere) {
   TempDir dir;

@@ -13,6 +13,7 @@
 #include "platform/BlockFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
+#include "tests/support/MessageOf.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Tmpfs.h"
 
@@ -22,23 +23,11 @@ namespace {
 using testing::OpenDescriptorCount;
 using testing::ReadFile;
 using testing::TempDir;
+using testing::MessageOf;
 using testing::WriteFile;
 
 const std::string kInUse =
     "The process cannot access the file because it is being used by another process";
-
-// The message of the error that `action` raises, which must be of class E.
-template <typename E>
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& error) {
-    return error.Message();
-  } catch (const std::exception& error) {
-    return std::string("wrong class: ") + error.what();
-  }
-  return "nothing raised";
-}
 
 std::string OpenMessage(const std::string& name) {
   return MessageOf<EFOpenError>([&] { TFileStream::OpenRead(name); });
