@@ -120,8 +120,9 @@ std::vector<std::string> PhaseRow(const PhasePair& pair) {
       return rates.empty() ? "-" : FixedText(DescribeRates(rates).mean, 1);
     };
     row.insert(row.end(), {mean(a), mean(b), "-", "-",
-                           pair.a == nullptr ? "only in B" : pair.b == nullptr ? "only in A"
-                                                                               : "no passes"});
+                           pair.a == nullptr   ? "only in B"
+                           : pair.b == nullptr ? "only in A"
+                                               : "no passes"});
     return row;
   }
   const RateComparison c = CompareRates(a, b);
@@ -175,8 +176,7 @@ std::string Differences(const json& a, const json& b) {
       if (value_a != value_b) text += "  " + name + ": " + value_a + " | " + value_b + "\n";
     }
   }
-  return text.empty() ? "No differences in inputs or metadata.\n"
-                      : "Differences (A | B):\n" + text;
+  return text.empty() ? "No differences in inputs or metadata.\n" : "Differences (A | B):\n" + text;
 }
 
 // "phase: size and size" for each pair of phases whose buffer sizes differ.

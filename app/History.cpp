@@ -20,8 +20,8 @@ void AppendToHistory(const std::string& file, const nlohmann::ordered_json& docu
   if (const std::size_t slash = file.rfind('/'); slash != std::string::npos && slash > 0) {
     MakeFolders(file.substr(0, slash));
   }
-  AppendRecord(file, document.dump(-1, ' ', false,
-                                   nlohmann::ordered_json::error_handler_t::replace) + "\n");
+  AppendRecord(
+      file, document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
 }
 
 }  // namespace korvex

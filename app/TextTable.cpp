@@ -5,7 +5,8 @@
 
 namespace korvex {
 
-std::string FormatTable(const std::vector<std::vector<std::string>>& rows, const std::string& align) {
+std::string FormatTable(const std::vector<std::vector<std::string>>& rows,
+                        const std::string& align) {
   std::vector<std::size_t> widths(align.size(), 0);
   for (const auto& row : rows) {
     for (std::size_t column = 0; column < row.size() && column < widths.size(); ++column) {
@@ -28,8 +29,8 @@ std::string FormatTable(const std::vector<std::vector<std::string>>& rows, const
 
 std::string FixedText(double value, int decimals) {
   char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
-                                    decimals);
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
   return std::string(text, result.ptr);
 }
 

@@ -31,9 +31,17 @@ RateStatistics DescribeRates(const std::vector<double>& rates) {
   std::vector<double> sorted = rates;
   std::sort(sorted.begin(), sorted.end());
   const std::size_t n = sorted.size();
-  RateStatistics statistics{n, Mean(rates), 0, sorted.front(), sorted.back(),
-                            std::nullopt, std::nullopt, std::nullopt, ""};
-  statistics.median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  RateStatistics statistics{
+      .passes = n,
+      .mean = Mean(rates),
+      .median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2,
+      .min = sorted.front(),
+      .max = sorted.back(),
+      .stddev = std::nullopt,
+      .relative_spread = std::nullopt,
+      .interval = std::nullopt,
+      .warning = "",
+  };
   if (n >= 2) {
     const double stddev = std::sqrt(Variance(rates, statistics.mean));
     const double half_width = StudentTQuantile(kUpperQuantile, static_cast<double>(n - 1)) *
@@ -49,10 +57,14 @@ RateStatistics DescribeRates(const std::vector<double>& rates) {
 
 const char* VerdictText(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Faster: return "faster";
-    case Verdict::Slower: return "slower";
-    case Verdict::NoDifference: return "no significant difference";
-    case Verdict::TooFewPasses: return "too few passes";
+    case Verdict::Faster:
+      return "faster";
+    case Verdict::Slower:
+      return "slower";
+    case Verdict::NoDifference:
+      return "no significant difference";
+    case Verdict::TooFewPasses:
+      return "too few passes";
   }
   return "";
 }
@@ -68,9 +80,12 @@ RateComparison CompareRates(const std::vector<double>& a, const std::vector<doub
   const double vb = Variance(b, mb) / static_cast<double>(b.size());
   if (va + vb == 0) {
     // Identical passes on both sides: any difference at all is beyond the noise.
-    comparison.verdict = mb > ma ? Verdict::Faster : mb < ma ? Verdict::Slower
-                                                              : Verdict::NoDifference;
-    if (comparison.ratio) comparison.ratio_interval = Interval{*comparison.ratio, *comparison.ratio};
+    comparison.verdict = mb > ma   ? Verdict::Faster
+                         : mb < ma ? Verdict::Slower
+                                   : Verdict::NoDifference;
+    if (comparison.ratio) {
+      comparison.ratio_interval = Interval{*comparison.ratio, *comparison.ratio};
+    }
     return comparison;
   }
   // Welch-Satterthwaite degrees of freedom; a side without spread adds nothing to them.

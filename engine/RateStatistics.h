@@ -43,7 +43,7 @@ const char* VerdictText(Verdict verdict);
 struct RateComparison {
   double mean_a;
   double mean_b;
-  std::optional<double> ratio;           // mean_b / mean_a; none when mean_a is 0
+  std::optional<double> ratio;             // mean_b / mean_a; none when mean_a is 0
   std::optional<Interval> ratio_interval;  // none when it is unbounded or can't be had
   Verdict verdict;
 };

@@ -23,9 +23,9 @@ class CliResultsTest : public ::testing::Test {
   CliResultsTest() { WriteFile(test_file_, std::string(100000, 'r')); }
 
   std::vector<std::string> Run(std::vector<std::string> extra) const {
-    std::vector<std::string> arguments{"--test-file", test_file_, "--temp-path", dir_.Path() + "/",
-                                       "--buffer-size", "4096", "--passes", "2",
-                                       "--raw-size", "1"};
+    std::vector<std::string> arguments{
+        "--test-file", test_file_, "--temp-path", dir_.Path() + "/", "--buffer-size",
+        "4096",        "--passes", "2",           "--raw-size",      "1"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return arguments;
   }
@@ -94,9 +94,8 @@ TEST_F(CliResultsTest, CsvIsOneRowPerPassAsPythonReadsIt) {
   ASSERT_EQ(rows.size(), 1u + 6 * 2);
   EXPECT_EQ(rows[0], json::parse(R"(["phase", "buffer_size", "pass", "bytes", "nanoseconds",
                                      "mb_per_s", "mib_per_s"])"));
-  const char* labels[] = {"TFileStream read",       "AssignFile() read",
-                          "TFileStream read-write", "AssignFile() read-write",
-                          "TFileStream write",      "AssignFile() write"};
+  const char* labels[] = {"TFileStream read",        "AssignFile() read", "TFileStream read-write",
+                          "AssignFile() read-write", "TFileStream write", "AssignFile() write"};
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const json& row = rows[i];
     SCOPED_TRACE(row.dump());
@@ -106,7 +105,8 @@ TEST_F(CliResultsTest, CsvIsOneRowPerPassAsPythonReadsIt) {
     EXPECT_EQ(row[2], std::to_string((i - 1) % 2 + 1));
     const double bytes = std::stod(row[3].get<std::string>());
     const double seconds = std::stod(row[4].get<std::string>()) / 1e9;
-    EXPECT_NEAR(std::stod(row[5].get<std::string>()), bytes / seconds / 1e6, 1e-6 * bytes / seconds / 1e6);
+    EXPECT_NEAR(std::stod(row[5].get<std::string>()), bytes / seconds / 1e6,
+                1e-6 * bytes / seconds / 1e6);
     EXPECT_NEAR(std::stod(row[6].get<std::string>()), bytes / seconds / 1048576,
                 1e-6 * bytes / seconds / 1048576);
   }
@@ -114,15 +114,18 @@ TEST_F(CliResultsTest, CsvIsOneRowPerPassAsPythonReadsIt) {
 
 // Fields that need quoting come back from the csv module as they were.
 TEST_F(CliResultsTest, CsvQuotingRoundTripsThroughPython) {
-  const std::vector<std::string> labels = {"plain", "a, b", "say \"hi\"", "two\nlines", "cr\rhere",
-                                           ""};
+  const std::vector<std::string> labels = {"plain",      "a, b",     "say \"hi\"",
+                                           "two\nlines", "cr\rhere", ""};
   json document = {{"phases", json::array()}};
   for (const std::string& label : labels) {
-    document["phases"].push_back(
-        {{"label", label},
-         {"buffer_size", 512},
-         {"passes", {{{"pass", 1}, {"bytes", 1}, {"nanoseconds", 2}, {"mb_per_s", 0.5},
-                      {"mib_per_s", 0.25}}}}});
+    document["phases"].push_back({{"label", label},
+                                  {"buffer_size", 512},
+                                  {"passes",
+                                   {{{"pass", 1},
+                                     {"bytes", 1},
+                                     {"nanoseconds", 2},
+                                     {"mb_per_s", 0.5},
+                                     {"mib_per_s", 0.25}}}}});
   }
   EXPECT_EQ(CsvField("a, b"), "\"a, b\"");
   EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
@@ -145,9 +148,10 @@ TEST_F(CliResultsTest, TwoRunsAtOnceEachAddOneWholeLine) {
   BinaryResult a{}, b{};
   const auto arguments = [&](const TempDir& dir) {
     WriteFile(dir.File("test.bin"), std::string(100000, 'h'));
-    return std::vector<std::string>{"--test-file", dir.File("test.bin"), "--temp-path",
-                                    dir.Path() + "/", "--passes", "3", "--raw-size", "1",
-                                    "--history", history, "--no-summary"};
+    return std::vector<std::string>{
+        "--test-file", dir.File("test.bin"), "--temp-path", dir.Path() + "/", "--passes",
+        "3",           "--raw-size",         "1",           "--history",      history,
+        "--no-summary"};
   };
   const auto arguments_a = arguments(dir_a);
   const auto arguments_b = arguments(dir_b);
@@ -187,15 +191,20 @@ TEST_F(CliResultsTest, HistoryAloneGoesUnderXdgDataHome) {
 }
 
 // A document of one phase per (label, buffer size, rates), with the inputs given.
-json Synthetic(const json& inputs, const std::vector<std::tuple<std::string, int, std::vector<double>>>& phases) {
+json Synthetic(const json& inputs,
+               const std::vector<std::tuple<std::string, int, std::vector<double>>>& phases) {
   json document = {{"inputs", inputs}, {"phases", json::array()}};
   for (const auto& [label, buffer_size, rates] : phases) {
     json passes = json::array();
     for (std::size_t i = 0; i < rates.size(); ++i) {
-      passes.push_back({{"pass", i + 1}, {"bytes", 1000000}, {"nanoseconds", 1}, {"mb_per_s", rates[i]},
+      passes.push_back({{"pass", i + 1},
+                        {"bytes", 1000000},
+                        {"nanoseconds", 1},
+                        {"mb_per_s", rates[i]},
                         {"mib_per_s", rates[i] / 1.048576}});
     }
-    document["phases"].push_back({{"label", label}, {"buffer_size", buffer_size}, {"passes", passes}});
+    document["phases"].push_back(
+        {{"label", label}, {"buffer_size", buffer_size}, {"passes", passes}});
   }
   return document;
 }
@@ -212,26 +221,31 @@ TEST_F(CompareTest, ClearDifferenceAndNone) {
   const json inputs = {{"test_file", "/t"}, {"buffer_size", "4096"}, {"uncached", false}};
   json uncached_inputs = inputs;
   uncached_inputs["uncached"] = true;
-  const std::string a = Save("a.json", Synthetic(inputs, {{"TFileStream read", 4096, {100, 102, 98, 101, 99}},
-                                                          {"AssignFile() read", 4096, {50, 51, 49}}}));
-  json b_document = Synthetic(uncached_inputs, {{"TFileStream read", 4096, {200, 203, 197, 201, 199}},
-                                                {"AssignFile() read", 4096, {50, 52, 48}}});
+  const std::string a =
+      Save("a.json", Synthetic(inputs, {{"TFileStream read", 4096, {100, 102, 98, 101, 99}},
+                                        {"AssignFile() read", 4096, {50, 51, 49}}}));
+  json b_document =
+      Synthetic(uncached_inputs, {{"TFileStream read", 4096, {200, 203, 197, 201, 199}},
+                                  {"AssignFile() read", 4096, {50, 52, 48}}});
   b_document["metadata"] = {{"device", "sda"}, {"file_system", "ext4"}};
   const std::string b = Save("b.json", b_document);
   const BinaryResult result = RunCliBinary(dir_, {"compare", a, b});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
-            "A: " + a + "\nB: " + b + "\n\n"
-            "Phase              Buffer   A MB/s  B MB/s    B/A  95% interval  B against A\n"
-            "TFileStream read   4.00 KB   100.0   200.0  2.000  1.960..2.041  faster\n"
-            "AssignFile() read  4.00 KB    50.0    50.0  1.000  0.918..1.085  no significant difference\n"
-            "Means of the pass rates; B/A's interval by Fieller, the verdict by Welch's test, both at 95%\n"
-            "\n"
-            "Differences (A | B):\n"
-            "  inputs.uncached: false | true\n"
-            "  metadata.device: (none) | \"sda\"\n"
-            "  metadata.file_system: (none) | \"ext4\"\n");
+            "A: " + a + "\nB: " + b +
+                "\n\n"
+                "Phase              Buffer   A MB/s  B MB/s    B/A  95% interval  B against A\n"
+                "TFileStream read   4.00 KB   100.0   200.0  2.000  1.960..2.041  faster\n"
+                "AssignFile() read  4.00 KB    50.0    50.0  1.000  0.918..1.085  no significant "
+                "difference\n"
+                "Means of the pass rates; B/A's interval by Fieller, the verdict by Welch's test, "
+                "both at 95%\n"
+                "\n"
+                "Differences (A | B):\n"
+                "  inputs.uncached: false | true\n"
+                "  metadata.device: (none) | \"sda\"\n"
+                "  metadata.file_system: (none) | \"ext4\"\n");
 
   // B against itself: nothing differs.
   const BinaryResult same = RunCliBinary(dir_, {"compare", b, b});
@@ -247,7 +261,8 @@ TEST_F(CompareTest, ClearDifferenceAndNone) {
 TEST_F(CompareTest, RefusesDifferentBufferSizesUnlessForced) {
   const json inputs = {{"test_file", "/t"}};
   const std::string a = Save("a.json", Synthetic(inputs, {{"AssignFile() read", 4096, {1, 2, 3}}}));
-  const std::string b = Save("b.json", Synthetic(inputs, {{"AssignFile() read", 1048576, {1, 2, 3}}}));
+  const std::string b =
+      Save("b.json", Synthetic(inputs, {{"AssignFile() read", 1048576, {1, 2, 3}}}));
   const BinaryResult refused = RunCliBinary(dir_, {"compare", a, b});
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_EQ(refused.out, "");
@@ -265,7 +280,8 @@ TEST_F(CompareTest, HistoryLinesByNumberAndBadRuns) {
   const json inputs = {{"passes", "3"}};
   std::string lines;
   for (const double rate : {10.0, 20.0, 30.0}) {
-    lines += Synthetic(inputs, {{"TFileStream write", 512, {rate, rate + 1, rate - 1}}}).dump() + "\n";
+    lines +=
+        Synthetic(inputs, {{"TFileStream write", 512, {rate, rate + 1, rate - 1}}}).dump() + "\n";
   }
   WriteFile(history, lines);
   const BinaryResult result = RunCliBinary(dir_, {"compare", history + ":1", history + ":-1"});
@@ -278,21 +294,29 @@ TEST_F(CompareTest, HistoryLinesByNumberAndBadRuns) {
     int exit_code;
     std::string err;
   } table[] = {
-      {{"compare", history, history + ":2"}, 1,
+      {{"compare", history, history + ":2"},
+       1,
        "korvex-cli compare: " + history + " holds more than one document: name one line as " +
            history + ":N\n"},
-      {{"compare", history + ":4", history + ":2"}, 1,
+      {{"compare", history + ":4", history + ":2"},
+       1,
        "korvex-cli compare: " + history + " has no line 4 (it holds 3)\n"},
-      {{"compare", history + ":0", history + ":2"}, 1,
+      {{"compare", history + ":0", history + ":2"},
+       1,
        "korvex-cli compare: " + history + " has no line 0 (it holds 3)\n"},
-      {{"compare", dir_.File("text.txt"), history + ":2"}, 1,
+      {{"compare", dir_.File("text.txt"), history + ":2"},
+       1,
        "korvex-cli compare: " + dir_.File("text.txt") + " is not a korvex-cli JSON document\n"},
-      {{"compare", dir_.File("none.json"), history + ":2"}, 1,
+      {{"compare", dir_.File("none.json"), history + ":2"},
+       1,
        "korvex-cli compare: Cannot open file \"" + dir_.File("none.json") +
            "\". No such file or directory.\n"},
-      {{"compare", history + ":1"}, 64,
-       "korvex-cli compare: two runs are needed, A and B\nusage: korvex-cli compare A B [--force]\n"},
-      {{"compare", "--fast", history + ":1", history + ":2"}, 64,
+      {{"compare", history + ":1"},
+       64,
+       "korvex-cli compare: two runs are needed, A and B\nusage: korvex-cli compare A B "
+       "[--force]\n"},
+      {{"compare", "--fast", history + ":1", history + ":2"},
+       64,
        "korvex-cli compare: unknown option --fast\nusage: korvex-cli compare A B [--force]\n"},
   };
   for (const auto& row : table) {

@@ -16,7 +16,7 @@ TEST(StudentTTest, QuantilesMatchTheTables) {
   const struct {
     double degrees;
     double t975;
-  } table[] = {{1, 12.7062047362}, {2, 4.3026527297}, {4, 2.7764451052}, {5, 2.5705818366},
+  } table[] = {{1, 12.7062047362}, {2, 4.3026527297}, {4, 2.7764451052},  {5, 2.5705818366},
                {8, 2.3060041350},  {9, 2.2621571628}, {30, 2.0422724563}, {1000, 1.9623390808}};
   for (const auto& row : table) {
     EXPECT_NEAR(StudentTQuantile(0.975, row.degrees), row.t975, 1e-8) << row.degrees;
@@ -44,7 +44,13 @@ TEST(RateStatisticsTest, KnownTables) {
       {{10, 20}, 15, 15, 10, 20, 7.0710678118654755, 12.7062047362 * 5, "few"},
       {{100, 102, 98, 101, 99}, 100, 100, 98, 102, 1.5811388300841898, 1.9632431614791175, ""},
       // An even count's median is the mean of the middle two; one outlier makes it noisy.
-      {{1, 2, 3, 4, 100, 6}, 19.333333333333332, 3.5, 1, 100, 39.5558676641869, 41.51133730936905,
+      {{1, 2, 3, 4, 100, 6},
+       19.333333333333332,
+       3.5,
+       1,
+       100,
+       39.5558676641869,
+       41.51133730936905,
        "noisy"},
   };
   for (const auto& row : table) {
@@ -82,9 +88,9 @@ TEST(CompareRatesTest, VerdictTurnsAtTheWelchBoundary) {
   const struct {
     double shift;
     Verdict verdict;
-  } table[] = {{0, Verdict::NoDifference},  {2.30, Verdict::NoDifference},
-               {2.32, Verdict::Faster},      {-2.30, Verdict::NoDifference},
-               {-2.32, Verdict::Slower},     {10, Verdict::Faster}};
+  } table[] = {{0, Verdict::NoDifference}, {2.30, Verdict::NoDifference},
+               {2.32, Verdict::Faster},    {-2.30, Verdict::NoDifference},
+               {-2.32, Verdict::Slower},   {10, Verdict::Faster}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.shift);
     const RateComparison c = CompareRates(a, shifted(row.shift));

@@ -1,7 +1,5 @@
 // Records appended to a shared file: nothing there is lost or overwritten, writers at the same
 // time never mix their records, and every failure names the file.
-#include "platform/AppendFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/AppendFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
 #include "tests/support/MessageOf.h"
