@@ -47,10 +47,10 @@ class StdoutToDevNull {
 
 // A test file of a size a run would rate, in a folder of its own.
 struct TestFileFixture {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string test_file = dir.File("test.bin");
   std::string temp_file = dir.File("write_test.tmp");
-  TestFileFixture() { testing::WriteFile(test_file, std::string(1 << 20, 'x')); }
+  TestFileFixture() { test::WriteFile(test_file, std::string(1 << 20, 'x')); }
 };
 
 // The pass's file work left out: it only waits for the counter to move, so the pass time is

@@ -13,7 +13,7 @@
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 
 inline BinaryResult RunCliBinary(const TempDir& dir, const std::vector<std::string>& arguments) {
   return RunBinary(KORVEX_CLI, dir, arguments);
@@ -34,4 +34,4 @@ inline BinaryResult RunCliHere(const TempDir& dir, const std::vector<std::string
   return {exit_code, ReadFile(out), ""};
 }
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -8,7 +8,7 @@
 #include "platform/FaultEnv.h"
 #include "tests/app/CliProcess.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 using nlohmann::json;
@@ -114,4 +114,4 @@ TEST_F(CliJsonTest, BlockOpenFailureExitsTwoWithTheLineAsError) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -7,7 +7,7 @@
 
 #include "tests/app/CliProcess.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 class CliSweepTest : public ::testing::Test {
@@ -118,4 +118,4 @@ TEST_F(CliSweepTest, BadValuesGiveTheUsageAndExit64) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -11,7 +11,7 @@
 #include "tests/app/CliProcess.h"
 #include "tests/support/TempDir.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 class CliTest : public ::testing::Test {
@@ -157,4 +157,4 @@ TEST_F(CliTest, ProgressGoesToAStandardErrorThatIsATerminal) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -9,7 +9,7 @@
 
 #include "tests/app/CliProcess.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 timespec ModificationTime(const std::string& path) {
@@ -56,4 +56,4 @@ TEST(CliUncachedTest, RunSaysItIsUncachedAndLeavesTheTestFileAsItWas) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

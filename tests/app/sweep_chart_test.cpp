@@ -9,7 +9,7 @@
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 TEST(SweepChartTest, ChartIsWellFormedWithABarPerSizeAndPhase) {
@@ -58,4 +58,4 @@ TEST(SweepChartTest, ChartIsWellFormedWithABarPerSizeAndPhase) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

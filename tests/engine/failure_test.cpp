@@ -10,7 +10,7 @@
 #include "platform/SystemError.h"
 #include "tests/engine/EngineFixture.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 // Runs and returns the message of the error of class E that the run must raise.
@@ -198,4 +198,4 @@ TEST_F(EngineTest, BlockWriteThatMovesNothingIsADiskFull) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -2,7 +2,7 @@
 // and one average right after each average line, carrying what the lines were made from.
 #include "tests/engine/EngineFixture.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 class MeasuringHost : public RecordingHost {
@@ -67,4 +67,4 @@ TEST_F(EngineTest, HostIsToldTheFiguresBehindEveryPassAndAverage) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -12,7 +12,7 @@
 #include "platform/Exceptions.h"
 #include "tests/engine/EngineFixture.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 constexpr RunOptions kUncached{.uncached = true};
@@ -163,4 +163,4 @@ TEST_F(EngineTest, UncachedReadsFindTheTestFileDroppedFromThePageCache) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

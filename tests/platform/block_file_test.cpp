@@ -17,10 +17,10 @@
 namespace korvex {
 namespace {
 
-using testing::OpenDescriptorCount;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test::OpenDescriptorCount;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
 
 // Every test starts with no pending code and leaves the file mode as it found it.
 class BlockFileTest : public ::testing::Test {
@@ -86,7 +86,7 @@ TEST_F(BlockFileTest, AFileThatCannotBeWrittenGivesCode5) {
     CloseFile(file);
     return;
   }
-  testing::Tmpfs fs(dir_.File("ro"), "64k");
+  test::Tmpfs fs(dir_.File("ro"), "64k");
   if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
   WriteFile(dir_.File("ro/f"), "keep");
   ASSERT_TRUE(fs.MakeReadOnly());
@@ -272,7 +272,7 @@ TEST_F(BlockFileTest, InjectedFailures) {
 }
 
 TEST_F(BlockFileTest, AFullDriveGivesIOError112) {
-  testing::Tmpfs fs(dir_.File("small"), "64k");
+  test::Tmpfs fs(dir_.File("small"), "64k");
   if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
   TFile file;
   ASSERT_EQ(Open(file, dir_.File("small/fill"), true), 0);

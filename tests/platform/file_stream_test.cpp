@@ -19,10 +19,10 @@
 namespace korvex {
 namespace {
 
-using testing::OpenDescriptorCount;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test::OpenDescriptorCount;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
 
 const std::string kInUse =
     "The process cannot access the file because it is being used by another process";
@@ -101,7 +101,7 @@ TEST(FileStreamTest, CreateRefusesAFileThatCannotBeWritten) {
               "Cannot open file \"" + dir.File("locked") + "\". Permission denied");
     return;
   }
-  testing::Tmpfs fs(dir.File("ro"), "64k");
+  test::Tmpfs fs(dir.File("ro"), "64k");
   if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
   WriteFile(dir.File("ro/f"), "keep");
   ASSERT_TRUE(fs.MakeReadOnly());

@@ -17,10 +17,10 @@
 namespace korvex {
 namespace {
 
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
 
 class IniFileTest : public ::testing::Test {
  protected:

@@ -23,7 +23,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/Tmpfs.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 // Writes a file into the folder until the file system is full.
@@ -238,4 +238,4 @@ TEST_F(RealFaultTest, TempFileThatIsTheTestFile) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

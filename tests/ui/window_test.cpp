@@ -40,10 +40,10 @@
 namespace korvex {
 namespace {
 
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
 
 const std::string kStartLog = "Lumbrit V1.0 - drive speed tester\r\nReady.\r\n";
 
