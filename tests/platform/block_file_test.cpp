@@ -1,5 +1,6 @@
 #include "platform/BlockFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,9 @@ using test::OpenDescriptorCount;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
+using ::testing::AllOf;
+using ::testing::Property;
+using ::testing::Throws;
 
 // Every test starts with no pending code and leaves the file mode as it found it.
 class BlockFileTest : public ::testing::Test {
@@ -199,13 +203,9 @@ TEST_F(BlockFileTest, ALaterSuccessKeepsTheCodeUntilItIsTaken) {
   EXPECT_EQ(IOResult(), 2);
   EXPECT_EQ(IOResult(), 0);
   Reset(missing, 1);
-  try {
-    InOutCheck();
-    ADD_FAILURE() << "no error raised";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.Code(), 2);
-    EXPECT_EQ(error.Message(), "File not found");
-  }
+  EXPECT_THAT([] { InOutCheck(); },
+              Throws<EInOutError>(AllOf(Property(&EInOutError::Code, 2),
+                                        Property(&EInOutError::Message, "File not found"))));
   EXPECT_EQ(IOResult(), 0);
   EXPECT_NO_THROW(InOutCheck());
 }
