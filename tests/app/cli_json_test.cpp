@@ -13,25 +13,14 @@ namespace {
 
 using nlohmann::json;
 
-class CliJsonTest : public ::testing::Test {
+class CliJsonTest : public CliProcess {
  protected:
-  CliJsonTest() { WriteFile(test_file_, std::string(100000, 'k')); }
-
-  std::vector<std::string> Arguments(std::vector<std::string> extra) const {
-    std::vector<std::string> arguments{"--test-file", test_file_, "--temp-path", temp_path_,
-                                       "--format", "json"};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return arguments;
-  }
-
-  TempDir dir_;
-  const std::string test_file_ = dir_.File("test.bin");
-  const std::string temp_path_ = dir_.Path() + "/";
+  CliJsonTest() : CliProcess({"--format", "json"}) {}
 };
 
 TEST_F(CliJsonTest, DocumentHoldsTheInputsAndEveryPass) {
   const BinaryResult result =
-      RunCliBinary(dir_, Arguments({"--buffer-size", "4096", "--passes", "2", "--raw-size", "1"}));
+      RunCliBinary(Arguments({"--buffer-size", "4096", "--passes", "2", "--raw-size", "1"}));
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
   const json document = json::parse(result.out);
@@ -89,7 +78,7 @@ TEST_F(CliJsonTest, FailuresGiveThePhasesSoFarAndTheError) {
        "Cannot open file \"" + missing + "\". No such file or directory.", 0},
   };
   for (const auto& c : cases) {
-    const BinaryResult result = RunCliBinary(dir_, Arguments(c.arguments));
+    const BinaryResult result = RunCliBinary(Arguments(c.arguments));
     EXPECT_EQ(result.exit_code, 1) << c.error;
     EXPECT_EQ(result.err, c.error + "\n");
     const json document = json::parse(result.out);
@@ -105,7 +94,7 @@ TEST_F(CliJsonTest, BlockOpenFailureExitsTwoWithTheLineAsError) {
   FaultEnv env;
   ScopedEnv scoped(env);
   env.FailNthOf(Call::Open, 2, ENOENT);
-  const BinaryResult result = RunCliHere(dir_, Arguments({"--passes", "1"}));
+  const BinaryResult result = RunCliHere(Arguments({"--passes", "1"}));
   EXPECT_EQ(result.exit_code, 2);
   const json document = json::parse(result.out);
   EXPECT_EQ(document["error"], "AssignFile(): IOError.");

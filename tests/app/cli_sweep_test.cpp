@@ -10,24 +10,13 @@
 namespace korvex::test {
 namespace {
 
-class CliSweepTest : public ::testing::Test {
+class CliSweepTest : public CliProcess {
  protected:
-  CliSweepTest() { WriteFile(test_file_, std::string(100000, 's')); }
-
-  std::vector<std::string> Arguments(std::vector<std::string> extra) const {
-    std::vector<std::string> arguments{"--test-file", test_file_, "--temp-path", temp_path_,
-                                       "--passes", "1", "--raw-size", "1"};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return arguments;
-  }
-
-  TempDir dir_;
-  const std::string test_file_ = dir_.File("test.bin");
-  const std::string temp_path_ = dir_.Path() + "/";
+  CliSweepTest() : CliProcess({"--passes", "1", "--raw-size", "1"}, 100000, 's') {}
 };
 
 TEST_F(CliSweepTest, TablePrintsARowPerBufferSize) {
-  const BinaryResult result = RunCliBinary(dir_, Arguments({"--sweep", "4K..16K"}));
+  const BinaryResult result = RunCliBinary(Arguments({"--sweep", "4K..16K"}));
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const auto lines = SplitLines(result.out);
@@ -44,7 +33,7 @@ TEST_F(CliSweepTest, TablePrintsARowPerBufferSize) {
   EXPECT_EQ(ReadFile(test_file_), std::string(100000, 's'));
 
   const BinaryResult reads_only =
-      RunCliBinary(dir_, Arguments({"--sweep", "512..1K", "--no-write-test"}));
+      RunCliBinary(Arguments({"--sweep", "512..1K", "--no-write-test"}));
   EXPECT_EQ(reads_only.exit_code, 0) << reads_only.err;
   const auto read_lines = SplitLines(reads_only.out);
   ASSERT_EQ(read_lines.size(), 3u);
@@ -55,7 +44,7 @@ TEST_F(CliSweepTest, TablePrintsARowPerBufferSize) {
 TEST_F(CliSweepTest, AllMethodsWithAChartAndJson) {
   const std::string chart = dir_.File("sweep.svg");
   const BinaryResult result = RunCliBinary(
-      dir_, Arguments({"--sweep", "1K..4K", "--all-methods", "--chart", chart, "--format", "json"}));
+      Arguments({"--sweep", "1K..4K", "--all-methods", "--chart", chart, "--format", "json"}));
   EXPECT_EQ(result.exit_code, 0) << result.err;
   const auto document = nlohmann::json::parse(result.out);
   EXPECT_EQ(document["inputs"]["sweep"],
@@ -76,7 +65,7 @@ TEST_F(CliSweepTest, AllMethodsWithAChartAndJson) {
 
 TEST_F(CliSweepTest, ChartThatCannotBeWrittenFailsAfterTheTable) {
   const BinaryResult result =
-      RunCliBinary(dir_, Arguments({"--sweep", "4K..4K", "--chart", "/no/such/folder/c.svg"}));
+      RunCliBinary(Arguments({"--sweep", "4K..4K", "--chart", "/no/such/folder/c.svg"}));
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err,
             "Cannot create file \"/no/such/folder/c.svg\". No such file or directory.\n");
@@ -104,13 +93,13 @@ TEST_F(CliSweepTest, BadValuesGiveTheUsageAndExit64) {
       {{"--uncached=yes"}, "--uncached takes no value"},
   };
   for (const auto& c : cases) {
-    const BinaryResult result = RunCliBinary(dir_, Arguments(c.arguments));
+    const BinaryResult result = RunCliBinary(Arguments(c.arguments));
     EXPECT_EQ(result.exit_code, 64) << c.error;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "korvex-cli: " + c.error);
     EXPECT_NE(result.err.find("usage: korvex-cli --test-file PATH"), std::string::npos);
   }
-  const BinaryResult help = RunCliBinary(dir_, {"--help"});
+  const BinaryResult help = RunCliBinary({"--help"});
   for (const char* option : {"--format text|json", "--uncached", "--sweep FROM..TO",
                              "--all-methods", "--chart FILE.svg"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;

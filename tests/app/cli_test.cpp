@@ -14,18 +14,11 @@
 namespace korvex::test {
 namespace {
 
-class CliTest : public ::testing::Test {
- protected:
-  CliTest() { WriteFile(test_file_, std::string(100000, 'k')); }
-
-  TempDir dir_;
-  const std::string test_file_ = dir_.File("test.bin");
-  const std::string temp_path_ = dir_.Path() + "/";
-};
+using CliTest = CliProcess;
 
 TEST_F(CliTest, RunPrintsEveryPhaseAndExitsZero) {
-  const BinaryResult result = RunBinary(KORVEX_CLI, dir_, {"--test-file", test_file_, "--temp-path", temp_path_,
-                                         "--buffer-size", "4096", "--passes", "3", "--raw-size", "1"});
+  const BinaryResult result =
+      RunCliBinary(Arguments({"--buffer-size", "4096", "--passes", "3", "--raw-size", "1"}));
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
   const auto lines = SplitLines(result.out);
@@ -66,10 +59,9 @@ TEST_F(CliTest, FailuresPrintTheShownTextOnStandardErrorAndExitOne) {
       {{"--raw-size", "x"}, "'x' is not a valid integer value.\n", 2 + 4 * 3},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments{"--test-file", test_file_, "--temp-path", temp_path_,
-                                       "--passes", "2"};
+    std::vector<std::string> arguments = Arguments({"--passes", "2"});
     arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
-    const BinaryResult result = RunBinary(KORVEX_CLI, dir_, arguments);
+    const BinaryResult result = RunCliBinary(arguments);
     EXPECT_EQ(result.exit_code, 1) << c.err;
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(SplitLines(result.out).size(), c.lines) << c.err;
@@ -78,7 +70,7 @@ TEST_F(CliTest, FailuresPrintTheShownTextOnStandardErrorAndExitOne) {
 
 TEST_F(CliTest, MissingTestFile) {
   const std::string missing = dir_.File("missing.bin");
-  const BinaryResult result = RunBinary(KORVEX_CLI, dir_, {"--test-file", missing});
+  const BinaryResult result = RunCliBinary({"--test-file", missing});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, "Cannot open file \"" + missing + "\". No such file or directory.\n");
   EXPECT_EQ(result.out, "Test File size: -1 Bytes\nBuffer size: 1.00 KB\n");
@@ -88,12 +80,12 @@ TEST_F(CliTest, BadOptionsGiveTheUsageAndExit64) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {}, {"--test-file"}, {"--test-file", test_file_, "--bogus"}, {"--passes", "2"},
            {"--test-file", test_file_, "--no-write-test=1"}}) {
-    const BinaryResult result = RunBinary(KORVEX_CLI, dir_, arguments);
+    const BinaryResult result = RunCliBinary(arguments);
     EXPECT_EQ(result.exit_code, 64);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("usage: korvex-cli --test-file PATH"), std::string::npos);
   }
-  const BinaryResult help = RunBinary(KORVEX_CLI, dir_, {"--help"});
+  const BinaryResult help = RunCliBinary({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.rfind("usage: korvex-cli --test-file PATH", 0), 0u);
   EXPECT_EQ(help.err, "");
@@ -101,17 +93,17 @@ TEST_F(CliTest, BadOptionsGiveTheUsageAndExit64) {
 
 TEST_F(CliTest, DefaultsAndVerbatimTexts) {
   // Defaults: passes 10, write test on, the temp file in $TMPDIR; "abc" as buffer size is 1024.
-  const BinaryResult result = RunBinary(KORVEX_CLI, dir_, {"--test-file", test_file_, "--buffer-size=abc",
-                                         "--raw-size", "0"},
-                                  {"TMPDIR=" + dir_.Path()});
+  const BinaryResult result =
+      RunCliBinary({"--test-file", test_file_, "--buffer-size=abc", "--raw-size", "0"},
+                   {"TMPDIR=" + dir_.Path()});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   const auto lines = SplitLines(result.out);
   ASSERT_EQ(lines.size(), 2u + 6 * 11 + 1);
   EXPECT_EQ(lines[1], "Buffer size: 1.00 KB");
   EXPECT_EQ(lines[12].rfind("TFileStream read average: ", 0), 0u);
 
-  const BinaryResult read_only = RunBinary(KORVEX_CLI, dir_, {"--test-file", test_file_, "--no-write-test",
-                                            "--passes", "1", "--temp-path", "/no/such/folder/"});
+  const BinaryResult read_only = RunCliBinary({"--test-file", test_file_, "--no-write-test",
+                                               "--passes", "1", "--temp-path", "/no/such/folder/"});
   EXPECT_EQ(read_only.exit_code, 0) << read_only.err;
   EXPECT_EQ(SplitLines(read_only.out).size(), 6u);
 }
@@ -122,7 +114,7 @@ TEST_F(CliTest, BlockOpenFailureExitsTwo) {
   FaultEnv env;
   ScopedEnv scoped(env);
   env.FailNthOf(Call::Open, 2, ENOENT);  // the block-file read's open
-  const BinaryResult result = RunCliHere(dir_, {"--test-file", test_file_, "--passes", "1"});
+  const BinaryResult result = RunCliHere({"--test-file", test_file_, "--passes", "1"});
   EXPECT_EQ(result.exit_code, 2);
   const auto lines = SplitLines(result.out);
   ASSERT_EQ(lines.size(), 5u);
@@ -134,13 +126,10 @@ TEST_F(CliTest, ProgressGoesToAStandardErrorThatIsATerminal) {
   int child_side = -1;
   ASSERT_EQ(openpty(&terminal, &child_side, nullptr, nullptr, nullptr), 0);
   const BinaryResult result =
-      RunBinary(KORVEX_CLI, dir_,
-                {"--test-file", test_file_, "--temp-path", temp_path_, "--passes", "2",
-                 "--raw-size", "0"},
-                {}, [&] {
-                  dup2(child_side, 2);
-                  close(terminal);
-                });
+      RunCliBinary(Arguments({"--passes", "2", "--raw-size", "0"}), {}, [&] {
+        dup2(child_side, 2);
+        close(terminal);
+      });
   close(child_side);
   std::string shown;
   char chunk[4096];

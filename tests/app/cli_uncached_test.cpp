@@ -18,19 +18,20 @@ timespec ModificationTime(const std::string& path) {
   return info.st_mtim;
 }
 
-TEST(CliUncachedTest, RunSaysItIsUncachedAndLeavesTheTestFileAsItWas) {
-  TempDir dir;
-  const std::string test_file = dir.File("test.bin");
-  const std::string bytes(300000, 'u');
-  WriteFile(test_file, bytes);
-  const timespec a_day_ago[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, test_file.c_str(), a_day_ago, 0), 0);
-  const timespec before = ModificationTime(test_file);
-  const std::vector<std::string> arguments{"--test-file", test_file, "--temp-path",
-                                           dir.Path() + "/", "--buffer-size", "65536",
-                                           "--passes", "2", "--raw-size", "1", "--uncached"};
+class CliUncachedTest : public CliProcess {
+ protected:
+  CliUncachedTest() : CliProcess({}, 300000, 'u') {}
+};
 
-  const BinaryResult text = RunCliBinary(dir, arguments);
+TEST_F(CliUncachedTest, RunSaysItIsUncachedAndLeavesTheTestFileAsItWas) {
+  const std::string bytes(300000, 'u');
+  const timespec a_day_ago[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, test_file_.c_str(), a_day_ago, 0), 0);
+  const timespec before = ModificationTime(test_file_);
+  const std::vector<std::string> arguments =
+      Arguments({"--buffer-size", "65536", "--passes", "2", "--raw-size", "1", "--uncached"});
+
+  const BinaryResult text = RunCliBinary(arguments);
   EXPECT_EQ(text.exit_code, 0) << text.err;
   EXPECT_EQ(text.err, "");
   const auto lines = SplitLines(text.out);
@@ -42,17 +43,17 @@ TEST(CliUncachedTest, RunSaysItIsUncachedAndLeavesTheTestFileAsItWas) {
 
   std::vector<std::string> json_arguments = arguments;
   json_arguments.insert(json_arguments.end(), {"--format", "json"});
-  const BinaryResult json = RunCliBinary(dir, json_arguments);
+  const BinaryResult json = RunCliBinary(json_arguments);
   EXPECT_EQ(json.exit_code, 0) << json.err;
   const auto document = nlohmann::json::parse(json.out);
   EXPECT_EQ(document["inputs"]["uncached"], true);
   EXPECT_EQ(document["phases"].size(), 6u);
 
-  EXPECT_EQ(ReadFile(test_file), bytes);
-  const timespec after = ModificationTime(test_file);
+  EXPECT_EQ(ReadFile(test_file_), bytes);
+  const timespec after = ModificationTime(test_file_);
   EXPECT_EQ(after.tv_sec, before.tv_sec);
   EXPECT_EQ(after.tv_nsec, before.tv_nsec);
-  EXPECT_FALSE(Exists(dir.File("write_test.tmp")));
+  EXPECT_FALSE(Exists(dir_.File("write_test.tmp")));
 }
 
 }  // namespace
