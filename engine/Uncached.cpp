@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include "platform/Env.h"
-#include "platform/Exceptions.h"
 
 namespace korvex {
 
@@ -17,7 +16,7 @@ void DropFromPageCache(const std::string& name) {
 }
 
 void SyncIfUncached(const Run& run, TFileStream& stream) {
-  if (run.options.uncached && !stream.Sync()) throw EWriteError("Stream write error");
+  if (run.options.uncached && !stream.Sync()) RaiseStreamWriteError();
 }
 
 void SyncIfUncached(const Run& run, TFile& file) {

@@ -69,13 +69,15 @@ std::int64_t TFileStream::Position() { return Env::Current().Seek(fd_, 0, SEEK_C
 
 bool TFileStream::Sync() { return Env::Current().Sync(fd_) == 0; }
 
+void RaiseStreamWriteError() { throw EWriteError("Stream write error"); }
+
 void WriteWholeFile(const std::string& name, const std::string& text) {
   const auto stream = TFileStream::Create(name);
   // A stream writes at most 2^31 - 1 bytes at a time; a longer text goes in pieces.
   constexpr std::size_t kMaxPiece = std::numeric_limits<std::int32_t>::max();
   for (std::size_t done = 0; done < text.size();) {
     const auto piece = static_cast<std::int32_t>(std::min(kMaxPiece, text.size() - done));
-    if (stream->Write(text.data() + done, piece) != piece) throw EWriteError("Stream write error");
+    if (stream->Write(text.data() + done, piece) != piece) RaiseStreamWriteError();
     done += static_cast<std::size_t>(piece);
   }
 }

@@ -45,6 +45,10 @@ class TFileStream {
   int fd_;
 };
 
+// Raises EWriteError "Stream write error", the error of a stream write that fell short (or of
+// anything else that leaves a stream's written data in doubt).
+[[noreturn]] void RaiseStreamWriteError();
+
 // Replaces the file's content by the text through a stream (created, or emptied, as Create
 // does). Raises EFCreateError as Create does, and EWriteError "Stream write error" when fewer
 // bytes than the text holds were written; the file is closed on every path.

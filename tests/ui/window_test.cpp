@@ -32,10 +32,10 @@
 #include "platform/SystemError.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/ResultsLog.h"
 #include "ui/SelPath.h"
-#include "ui/Settings.h"
 #include "ui/Unit1.h"
+#include "ui/files/ResultsLog.h"
+#include "ui/files/Settings.h"
 
 namespace korvex {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Cli.h"
+#include "cli/Cli.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 

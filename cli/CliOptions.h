@@ -37,9 +37,6 @@ struct CliOptions {
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& arguments,
                                           std::string& error);
 
-// The temp file name: the temp path text joined directly with "write_test.tmp".
-std::string TempFileName(const CliOptions& options);
-
 // The usage text, ending in a line break.
 std::string CliUsage();
 

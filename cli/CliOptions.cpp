@@ -1,4 +1,4 @@
-#include "app/CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <cstdlib>
 #include <set>
@@ -153,8 +153,6 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
   if (!CheckCombination(options, given, format, sweep, error)) return std::nullopt;
   return options;
 }
-
-std::string TempFileName(const CliOptions& options) { return options.temp_path + "write_test.tmp"; }
 
 std::string CliUsage() {
   return "usage: korvex-cli --test-file PATH [--temp-path TEXT] [--buffer-size TEXT]\n"
