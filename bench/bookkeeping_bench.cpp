@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/CliOptions.h"
-#include "app/ConsoleHost.h"
+#include "cli/CliOptions.h"
+#include "cli/ConsoleHost.h"
 #include "engine/Phase.h"
 #include "engine/ResultLines.h"
 #include "engine/Run.h"
@@ -62,10 +62,8 @@ PassResult NoFileWork(Run&, TempFile&) {
   return PassResult::Done;
 }
 
-const Phase kBookkeepingOnly{.pass_label = "TFileStream read ",
-                             .average_label = "TFileStream read average: ",
-                             .reads_test_file = true,
-                             .writes_temp_file = false,
+const Phase kBookkeepingOnly{.method = PhaseMethod::Stream,
+                             .kind = PhaseKind::Read,
                              .pump_after_pass = true,
                              .work = NoFileWork};
 

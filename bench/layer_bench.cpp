@@ -88,6 +88,11 @@ class NullEnv final : public Env {
   int Unlink(const char*) override { return 0; }
   int Sync(int) override { return 0; }
   int Advise(int, off_t, off_t, int) override { return 0; }
+  int MakeFolder(const char*, mode_t) override { return 0; }
+  int ReadFolder(const char*, std::vector<std::string>& names) override {
+    names.clear();
+    return 0;
+  }
   std::int64_t NowNanos() override { return 0; }
 
  private:

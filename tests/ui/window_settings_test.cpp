@@ -2,8 +2,8 @@
 // saved when the window goes and read back at the next start, and a file that holds more than
 // the window's own keys.
 #include "tests/ui/WindowFixture.h"
-#include "ui/ResultsLog.h"
-#include "ui/Settings.h"
+#include "ui/files/ResultsLog.h"
+#include "ui/files/Settings.h"
 
 namespace korvex::test {
 

@@ -1,16 +1,17 @@
-#include "app/Cli.h"
+#include "cli/Cli.h"
 
 #include <cstdio>
 #include <exception>
 #include <optional>
 
-#include "app/CliOptions.h"
-#include "app/ConsoleHost.h"
-#include "app/JsonReport.h"
-#include "app/SweepChart.h"
-#include "app/SweepTable.h"
+#include "cli/CliOptions.h"
+#include "cli/ConsoleHost.h"
+#include "cli/JsonReport.h"
+#include "cli/SweepChart.h"
+#include "cli/SweepTable.h"
 #include "engine/BenchmarkRun.h"
 #include "engine/BufferSweep.h"
+#include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/ErrorText.h"
 #include "platform/FileStream.h"
@@ -43,15 +44,13 @@ RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
     rows.push_back(row);
   };
   const RunEnd end =
-      SweepBufferSizes(host, options.test_file, TempFileName(options), settings, row_done);
+      SweepBufferSizes(host, options.test_file, TempFileName(options.temp_path), settings, row_done);
   if (end == RunEnd::BlockOpenFailed) {
     host.AppendLine(kBlockOpenFailedLine);
     return end;
   }
   if (!options.chart.empty()) {
-    std::vector<std::string> names;
-    for (const Phase* phase : settings.phases) names.push_back(PhaseName(phase->pass_label));
-    WriteWholeFile(options.chart, SweepChartSvg(names, rows, ChartSubtitle(options)));
+    WriteWholeFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
   }
   return end;
 }
@@ -76,7 +75,7 @@ int RunCli(const std::vector<std::string>& arguments) {
   int exit_code = kExitDone;
   try {
     const RunEnd end = options->sweep ? RunSweep(host, *options)
-                                      : TestFile(host, options->test_file, TempFileName(*options),
+                                      : TestFile(host, options->test_file, TempFileName(options->temp_path),
                                                  RunOptions{options->uncached});
     if (end == RunEnd::BlockOpenFailed) {
       exit_code = kExitBlockOpenFailed;

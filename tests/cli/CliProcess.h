@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Cli.h"
+#include "cli/Cli.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 

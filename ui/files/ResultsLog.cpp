@@ -1,4 +1,4 @@
-#include "ui/ResultsLog.h"
+#include "ui/files/ResultsLog.h"
 
 namespace korvex {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "tests/app/CliProcess.h"
+#include "tests/cli/CliProcess.h"
 
 namespace korvex::test {
 namespace {

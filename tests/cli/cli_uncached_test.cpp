@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/app/CliProcess.h"
+#include "tests/cli/CliProcess.h"
 
 namespace korvex::test {
 namespace {

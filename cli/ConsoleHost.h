@@ -1,12 +1,13 @@
 // The console's host of a run: box texts from the command line, each result line to standard
 // output as it is added (or, in JSON mode, every measurement to the report instead), and, when
-// standard error is a terminal, the pass in progress there.
+// standard error is a terminal, the pass in progress there (in a sweep, with its buffer size).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "app/CliOptions.h"
-#include "app/JsonReport.h"
+#include "cli/CliOptions.h"
+#include "cli/JsonReport.h"
 #include "engine/RunHost.h"
 
 namespace korvex {
@@ -22,7 +23,7 @@ class ConsoleHost : public RunHost {
   std::string RawSizeText() override { return options_.raw_size; }
   void AppendLine(const std::string& line) override;
   void ProcessMessages() override {}
-  void PassStarting(const std::string& label, int pass, int passes) override;
+  void PassStarting(const Phase& phase, std::int32_t buffer_size, int pass, int passes) override;
   void PassMeasured(const PassMeasurement& measurement) override;
   void PhaseAveraged(const PhaseAverage& average) override;
 

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "platform/FaultEnv.h"
-#include "tests/app/CliProcess.h"
+#include "tests/cli/CliProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex::test {

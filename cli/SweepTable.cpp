@@ -1,4 +1,4 @@
-#include "app/SweepTable.h"
+#include "cli/SweepTable.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t kSizeColumn = 12;
 constexpr const char* kGap = "  ";
 
-std::string ColumnHeader(const Phase& phase) { return PhaseName(phase.pass_label) + " MB/s"; }
+std::string ColumnHeader(const Phase& phase) { return PhaseName(phase) + " MB/s"; }
 
 std::string PadRight(const std::string& text, std::size_t width) {
   return text + std::string(width - std::min(width, text.size()), ' ');

@@ -20,9 +20,9 @@ struct SweepRange {
 struct CliOptions {
   std::string test_file;
   std::string temp_path;  // the folder text the temp file name is joined to
-  std::string buffer_size = "1024";
-  std::string passes = "10";
-  std::string raw_size = "500";
+  std::string buffer_size;
+  std::string passes;
+  std::string raw_size;
   bool write_test = true;
   bool help = false;
   OutputFormat format = OutputFormat::Text;
@@ -32,13 +32,11 @@ struct CliOptions {
   std::string chart;         // the SVG file a sweep draws its chart in; empty for none
 };
 
-// The options, or nothing when the command line is wrong (then `error` says why). The default
-// temp path is the system's temporary folder (TMPDIR, else /tmp) with a trailing "/".
+// The options, or nothing when the command line is wrong (then `error` says why). An option left
+// out gets its default; the default temp path is the system's temporary folder (TMPDIR, else
+// /tmp) with a trailing "/".
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& arguments,
                                           std::string& error);
-
-// The temp file name: the temp path text joined directly with "write_test.tmp".
-std::string TempFileName(const CliOptions& options);
 
 // The usage text, ending in a line break.
 std::string CliUsage();

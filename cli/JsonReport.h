@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CliOptions.h"
+#include "cli/CliOptions.h"
 #include "engine/Measurement.h"
 
 namespace korvex {
@@ -16,7 +16,8 @@ class JsonReport {
  public:
   explicit JsonReport(const CliOptions& options) : options_(options) {}
 
-  // A pass 1 begins a phase of its own; an average ends the phase of the passes before it.
+  // A pass begins a phase record of its own unless it continues the last one: the same phase at
+  // the same buffer size, not yet averaged. An average ends the record of the passes before it.
   void AddPass(const PassMeasurement& measurement);
   void AddAverage(const PhaseAverage& average);
 
@@ -27,11 +28,14 @@ class JsonReport {
 
  private:
   struct PhaseRecord {
-    const char* label;
+    const Phase* phase;
     std::int32_t buffer_size;
     std::vector<PassMeasurement> passes;
     std::optional<PhaseAverage> average;
   };
+
+  // The last record when it is still open for the phase at the buffer size, else a new one.
+  PhaseRecord& OpenRecord(const Phase* phase, std::int32_t buffer_size);
 
   const CliOptions& options_;
   std::vector<PhaseRecord> phases_;

@@ -1,4 +1,4 @@
-#include "ui/Settings.h"
+#include "ui/files/Settings.h"
 
 #include <array>
 

@@ -1,9 +1,10 @@
-#include "app/JsonReport.h"
+#include "cli/JsonReport.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/Phase.h"
+#include "engine/TempFileName.h"
 
 namespace korvex {
 namespace {
@@ -16,7 +17,7 @@ constexpr long double kMegabyte = 1000000;
 constexpr long double kNanosPerSecond = 1e9L;
 
 json Inputs(const CliOptions& options) {
-  json inputs = {{"test_file", options.test_file}, {"temp_file", TempFileName(options)}};
+  json inputs = {{"test_file", options.test_file}, {"temp_file", TempFileName(options.temp_path)}};
   if (!options.sweep) inputs["buffer_size"] = options.buffer_size;
   inputs["passes"] = options.passes;
   inputs["raw_size"] = options.raw_size;
@@ -52,22 +53,26 @@ json Average(const PhaseAverage& average) {
 
 }  // namespace
 
-void JsonReport::AddPass(const PassMeasurement& measurement) {
-  if (measurement.pass == 1 || phases_.empty()) {
-    phases_.push_back({measurement.label, measurement.buffer_size, {}, std::nullopt});
+JsonReport::PhaseRecord& JsonReport::OpenRecord(const Phase* phase, std::int32_t buffer_size) {
+  if (phases_.empty() || phases_.back().average || phases_.back().phase != phase ||
+      phases_.back().buffer_size != buffer_size) {
+    phases_.push_back({phase, buffer_size, {}, std::nullopt});
   }
-  phases_.back().passes.push_back(measurement);
+  return phases_.back();
+}
+
+void JsonReport::AddPass(const PassMeasurement& measurement) {
+  OpenRecord(measurement.phase, measurement.buffer_size).passes.push_back(measurement);
 }
 
 void JsonReport::AddAverage(const PhaseAverage& average) {
-  if (phases_.empty()) phases_.push_back({average.label, average.buffer_size, {}, std::nullopt});
-  phases_.back().average = average;
+  OpenRecord(average.phase, average.buffer_size).average = average;
 }
 
 std::string JsonReport::Document(const std::string& error) const {
   json phases = json::array();
   for (const PhaseRecord& record : phases_) {
-    json phase = {{"label", PhaseName(record.label)}, {"buffer_size", record.buffer_size}};
+    json phase = {{"label", PhaseName(*record.phase)}, {"buffer_size", record.buffer_size}};
     json& passes = phase["passes"] = json::array();
     for (const PassMeasurement& measurement : record.passes) passes.push_back(Pass(measurement));
     if (record.average) phase["average"] = Average(*record.average);

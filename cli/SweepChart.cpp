@@ -1,4 +1,4 @@
-#include "app/SweepChart.h"
+#include "cli/SweepChart.h"
 
 #include <algorithm>
 #include <charconv>
@@ -69,10 +69,11 @@ double NiceStep(double top) {
   return 10 * power;
 }
 
-// Reads in blues, writes in oranges; the stream method a lighter shade than the block-file one.
-const char* BarColour(const std::string& name) {
-  const bool writes = name.find("write") != std::string::npos;
-  const bool stream = name.rfind("TFileStream", 0) == 0;
+// Reads in blues, copies and writes in oranges; the stream method a lighter shade than the
+// block-file one.
+const char* BarColour(const Phase& phase) {
+  const bool writes = WritesTempFile(phase);
+  const bool stream = phase.method == PhaseMethod::Stream;
   return writes ? (stream ? "#E69F00" : "#D55E00") : (stream ? "#56B4E9" : "#0072B2");
 }
 
@@ -100,9 +101,9 @@ std::string Rect(const char* class_name, int x, int y, int width, int height, co
 
 }  // namespace
 
-std::string SweepChartSvg(const std::vector<std::string>& names, const std::vector<SweepRow>& rows,
-                          const std::string& subtitle) {
-  const int bars = static_cast<int>(names.size());
+std::string SweepChartSvg(const std::vector<const Phase*>& phases,
+                          const std::vector<SweepRow>& rows, const std::string& subtitle) {
+  const int bars = static_cast<int>(phases.size());
   const int group_width = bars * kBarWidth + (bars - 1) * kBarGap + kGroupGap;
   const int width =
       std::max(kMinWidth, kLeft + kRight + static_cast<int>(rows.size()) * group_width);
@@ -120,9 +121,8 @@ std::string SweepChartSvg(const std::vector<std::string>& names, const std::vect
   const auto y_of = [&](double value) {
     return plot_bottom - static_cast<int>(std::lround(std::max(0.0, value) / top * kPlotHeight));
   };
-  const bool writes = std::any_of(names.begin(), names.end(), [](const std::string& name) {
-    return name.find("write") != std::string::npos;
-  });
+  const bool writes = std::any_of(phases.begin(), phases.end(),
+                                  [](const Phase* phase) { return WritesTempFile(*phase); });
 
   const std::string font = "font-family=\"DejaVu Sans, Arial, sans-serif\"";
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -138,8 +138,9 @@ std::string SweepChartSvg(const std::vector<std::string>& names, const std::vect
 
   // The legend, in one line.
   int legend_x = kLeft;
-  for (const std::string& name : names) {
-    svg += Rect("legend", legend_x, 66, 12, 12, BarColour(name)) + "/>\n";
+  for (const Phase* phase : phases) {
+    const std::string name = PhaseName(*phase);
+    svg += Rect("legend", legend_x, 66, 12, 12, BarColour(*phase)) + "/>\n";
     svg += Text(legend_x + 18, 77, "font-size=\"12\"", name);
     legend_x += 18 + static_cast<int>(name.size()) * 7 + 24;
   }
@@ -170,9 +171,9 @@ std::string SweepChartSvg(const std::vector<std::string>& names, const std::vect
       const double rate = static_cast<double>(row.rates[bar]);
       const int x = group_x + bar * (kBarWidth + kBarGap);
       const int y = y_of(rate);
-      svg += Rect("bar", x, y, kBarWidth, plot_bottom - y, BarColour(names[bar])) + "><title>" +
-             Escape(names[bar] + ", " + SizeText(row.buffer_size) + ": " + RateText(rate) +
-                    " MB/s") +
+      svg += Rect("bar", x, y, kBarWidth, plot_bottom - y, BarColour(*phases[bar])) + "><title>" +
+             Escape(PhaseName(*phases[bar]) + ", " + SizeText(row.buffer_size) + ": " +
+                    RateText(rate) + " MB/s") +
              "</title></rect>\n";
       svg += RotatedText(x + kBarWidth / 2 + 4, y - 4, "class=\"value\" font-size=\"10\"",
                          RateText(rate));

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/FaultEnv.h"
-#include "tests/app/CliProcess.h"
+#include "tests/cli/CliProcess.h"
 
 namespace korvex::test {
 namespace {

@@ -1,8 +1,11 @@
-#include "app/ConsoleHost.h"
+#include "cli/ConsoleHost.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+
+#include "engine/Phase.h"
+#include "helpers/HelperVarnask.h"
 
 namespace korvex {
 
@@ -17,8 +20,10 @@ void ConsoleHost::AppendLine(const std::string& line) {
   std::fflush(stdout);
 }
 
-void ConsoleHost::PassStarting(const std::string& label, int pass, int passes) {
+void ConsoleHost::PassStarting(const Phase& phase, std::int32_t buffer_size, int pass, int passes) {
   if (!show_progress_) return;
+  std::string label = PassLabel(phase);
+  if (options_.sweep) label = "buffer " + FormatSize(buffer_size) + ", " + label;
   std::fprintf(stderr, "\r\033[K%spass %d of %d...", label.c_str(), pass, passes);
   std::fflush(stderr);
   progress_shown_ = true;

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <regex>
 
-#include "app/SweepChart.h"
+#include "cli/SweepChart.h"
+#include "engine/Phases.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
@@ -13,19 +14,18 @@ namespace korvex::test {
 namespace {
 
 TEST(SweepChartTest, ChartIsWellFormedWithABarPerSizeAndPhase) {
-  const std::vector<std::string> names{"TFileStream read", "AssignFile() read",
-                                       "TFileStream write", "AssignFile() write"};
+  const std::vector<const Phase*> phases{&kStreamRead, &kBlockRead, &kStreamWrite, &kBlockWrite};
   const std::vector<SweepRow> rows{
       {512, {100, 200, 0, 812.3L}},
       {4096, {400, 800, 9.5L, 50}},
       {1048576, {1600, 12000, 3000, 3100}},
   };
-  const std::string svg = SweepChartSvg(names, rows, "Test file /data/a&b<c>.bin (1.00 MB)");
+  const std::string svg = SweepChartSvg(phases, rows, "Test file /data/a&b<c>.bin (1.00 MB)");
 
   EXPECT_EQ(Count(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\""), 1u);
-  EXPECT_EQ(Count(svg, "<rect class=\"bar\""), rows.size() * names.size());
-  EXPECT_EQ(Count(svg, "<rect class=\"legend\""), names.size());
-  EXPECT_EQ(Count(svg, "class=\"value\""), rows.size() * names.size());
+  EXPECT_EQ(Count(svg, "<rect class=\"bar\""), rows.size() * phases.size());
+  EXPECT_EQ(Count(svg, "<rect class=\"legend\""), phases.size());
+  EXPECT_EQ(Count(svg, "class=\"value\""), rows.size() * phases.size());
   for (const char* text :
        {">Read and write rates by buffer size<", ">Test file /data/a&amp;b&lt;c&gt;.bin (1.00 MB)<",
         ">MB/s (1 MB = 1,000,000 bytes)<",

@@ -10,9 +10,9 @@
 
 namespace korvex {
 
-// `names`: the phase names, in the order of each row's rates. Every bar is a
-// <rect class="bar">, so a row of n rates gives n of them.
-std::string SweepChartSvg(const std::vector<std::string>& names, const std::vector<SweepRow>& rows,
-                          const std::string& subtitle);
+// `phases`: the phases in the order of each row's rates, named in the legend and the bars' titles.
+// Every bar is a <rect class="bar">, so a row of n rates gives n of them.
+std::string SweepChartSvg(const std::vector<const Phase*>& phases,
+                          const std::vector<SweepRow>& rows, const std::string& subtitle);
 
 }  // namespace korvex
