@@ -1,5 +1,5 @@
 // Records added to the end of a file that other processes may add to at the same time, such as
-// a history of runs, and the folders such a file lives in.
+// a history of runs.
 #pragma once
 
 #include <string>
@@ -14,10 +14,5 @@ namespace korvex {
 // EWriteError "Cannot write file "<absolute name>". <why>" when the write, the flush or the
 // close fails. The file is closed on every path.
 void AppendRecord(const std::string& name, const std::string& record);
-
-// Makes the folder and each missing folder above it (mode 0777 less the umask); folders that
-// exist are left as they are. Raises EFCreateError "Cannot create folder "<absolute name>".
-// <system message>" for the first one it can't make.
-void MakeFolders(const std::string& path);
 
 }  // namespace korvex

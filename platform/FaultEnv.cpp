@@ -117,11 +117,6 @@ int FaultEnv::Unlink(const char* path) {
   return base_.Unlink(path);
 }
 
-int FaultEnv::MakeDir(const char* path, mode_t mode) {
-  if (Fails(Call::MakeDir)) return -1;
-  return base_.MakeDir(path, mode);
-}
-
 int FaultEnv::Sync(int fd) {
   if (Fails(Call::Sync)) return -1;
   return base_.Sync(fd);
@@ -130,6 +125,16 @@ int FaultEnv::Sync(int fd) {
 int FaultEnv::Advise(int fd, off_t offset, off_t length, int advice) {
   if (Fails(Call::Advise)) return errno;
   return base_.Advise(fd, offset, length, advice);
+}
+
+int FaultEnv::MakeFolder(const char* path, mode_t mode) {
+  if (Fails(Call::MakeFolder)) return -1;
+  return base_.MakeFolder(path, mode);
+}
+
+int FaultEnv::ReadFolder(const char* path, std::vector<std::string>& names) {
+  if (Fails(Call::ReadFolder)) return -1;
+  return base_.ReadFolder(path, names);
 }
 
 std::int64_t FaultEnv::NowNanos() {

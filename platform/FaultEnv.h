@@ -16,7 +16,8 @@
 namespace korvex {
 
 enum class Call {
-  Open, Read, Write, Seek, Truncate, Lock, Fstat, Close, Stat, Unlink, MakeDir, Sync, Advise, Clock
+  Open, Read, Write, Seek, Truncate, Lock, Fstat, Close, Stat, Unlink, Sync, Advise, MakeFolder,
+  ReadFolder, Clock
 };
 
 class FaultEnv : public Env {
@@ -53,10 +54,11 @@ class FaultEnv : public Env {
   int Close(int fd) override;
   int Stat(const char* path, struct stat* result) override;
   int Unlink(const char* path) override;
-  int MakeDir(const char* path, mode_t mode) override;
   int Sync(int fd) override;
   // A chosen failure gives its error number as the result, as posix_fadvise does.
   int Advise(int fd, off_t offset, off_t length, int advice) override;
+  int MakeFolder(const char* path, mode_t mode) override;
+  int ReadFolder(const char* path, std::vector<std::string>& names) override;
   std::int64_t NowNanos() override;
 
  private:

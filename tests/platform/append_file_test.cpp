@@ -1,5 +1,6 @@
 // Records appended to a shared file: nothing there is lost or overwritten, writers at the same
 // time never mix their records, and every failure names the file.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,20 +11,17 @@
 #include "platform/AppendFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
-#include "tests/support/MessageOf.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
 namespace {
 
-using testing::Exists;
-using testing::MessageOf;
-using testing::OpenDescriptorCount;
-using testing::ReadFile;
-using testing::SplitLines;
-using testing::TempDir;
-using testing::WriteFile;
+using test::ReadFile;
+using test::SplitLines;
+using test::TempDir;
+using test::WriteFile;
+using ::testing::ThrowsMessage;
 
 TEST(AppendRecordTest, AddsAtTheEndOfWhatIsThere) {
   TempDir dir;
@@ -39,8 +37,9 @@ TEST(AppendRecordTest, RefusesASymbolicLink) {
   const std::string target = dir.File("target.txt");
   WriteFile(target, "kept");
   ASSERT_EQ(symlink(target.c_str(), dir.File("link").c_str()), 0);
-  EXPECT_EQ(MessageOf<EFOpenError>([&] { AppendRecord(dir.File("link"), "x\n"); }),
-            "Cannot open file \"" + dir.File("link") + "\". Too many levels of symbolic links");
+  EXPECT_THAT([&] { AppendRecord(dir.File("link"), "x\n"); },
+              ThrowsMessage<EFOpenError>("Cannot open file \"" + dir.File("link") +
+                                         "\". Too many levels of symbolic links"));
   EXPECT_EQ(ReadFile(target), "kept");
 }
 
@@ -68,8 +67,8 @@ TEST(AppendRecordTest, FailuresNameTheFile) {
       env.FailNthOf(row.kind, 1, row.kind == Call::Write ? ENOSPC : EIO);
     }
     ScopedEnv scope(env);
-    EXPECT_EQ(MessageOf<EWriteError>([&] { AppendRecord(file, "new!!\n"); }),
-              "Cannot write file \"" + file + "\". " + row.why);
+    EXPECT_THAT([&] { AppendRecord(file, "new!!\n"); },
+                ThrowsMessage<EWriteError>("Cannot write file \"" + file + "\". " + row.why));
     EXPECT_TRUE(env.OpenDescriptors().empty());
     EXPECT_EQ(ReadFile(file).substr(0, 4), "old\n");
   }
@@ -104,23 +103,6 @@ TEST(AppendRecordTest, WritersAtOnceNeverMixTheirRecords) {
   }
   EXPECT_EQ(per_writer[0], kRecords);
   EXPECT_EQ(per_writer[1], kRecords);
-}
-
-TEST(MakeFoldersTest, MakesEachMissingFolder) {
-  TempDir dir;
-  const int descriptors = OpenDescriptorCount();
-  MakeFolders(dir.File("a/b/c"));
-  MakeFolders(dir.File("a/b/c/"));  // there already
-  EXPECT_TRUE(Exists(dir.File("a/b/c")));
-  WriteFile(dir.File("file"), "");
-  EXPECT_EQ(MessageOf<EFCreateError>([&] { MakeFolders(dir.File("file/d")); }),
-            "Cannot create folder \"" + dir.File("file/d") + "\". Not a directory");
-  FaultEnv env;
-  env.FailNthOf(Call::MakeDir, 2, EACCES);
-  ScopedEnv scope(env);
-  EXPECT_EQ(MessageOf<EFCreateError>([&] { MakeFolders(dir.File("x/y")); }),
-            "Cannot create folder \"" + dir.Path() + "\". Permission denied");
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 struct Expected {
@@ -245,4 +245,4 @@ TEST_F(BadInputTest, TestFileBox) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test
