@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv) {
-  return korvex::RunCli(std::vector<std::string>(argv + 1, argv + argc));
+  korvex::UseByteStreams();
+  return korvex::RunCli(korvex::CommandLineArguments(argc, argv));
 }

@@ -4,19 +4,13 @@
 #include <set>
 
 #include "cli/History.h"
+#include "platform/Process.h"
 
 namespace korvex {
 namespace {
 
 // The largest power of two that a buffer size (a signed 32-bit number) can be.
 constexpr std::int64_t kLargestSweepSize = std::int64_t{1} << 30;
-
-std::string DefaultTempPath() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string path = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  if (path.back() != '/') path += '/';
-  return path;
-}
 
 // One sweep size: decimal digits and an optional K, M or G (times 1024, 1048576, 1073741824),
 // a power of two up to 1G. Nothing, with `error` set, for any other text.
@@ -272,7 +266,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
   for (const CliOption& option : kOptions) {
     if (option.default_value != nullptr) inputs.*option.text = option.default_value;
   }
-  inputs.temp_path = DefaultTempPath();
+  inputs.temp_path = TempFolder();
   std::set<std::string> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];

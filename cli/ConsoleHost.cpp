@@ -1,16 +1,15 @@
 #include "cli/ConsoleHost.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "engine/Phase.h"
 #include "helpers/HelperVarnask.h"
+#include "platform/Process.h"
 
 namespace korvex {
 
 ConsoleHost::ConsoleHost(const CliOptions& options, JsonReport* report)
-    : options_(options), report_(report), show_progress_(isatty(STDERR_FILENO) == 1) {}
+    : options_(options), report_(report), show_progress_(StandardErrorIsTerminal()) {}
 
 void ConsoleHost::AppendLine(const std::string& line) {
   if (options_.format != OutputFormat::Text) return;

@@ -3,6 +3,8 @@
 #   bash scripts/korvex.sh run [korvex-cli options]   build, then open the window (or, without a
 #                                                    display, run korvex-cli with the options)
 #   bash scripts/korvex.sh test                      build, then run every test but the long ones
+#   bash scripts/korvex.sh test-windows              cross-build korvex-cli.exe and its tests for
+#                                                    Windows (mingw-w64) and run them under wine
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,13 +14,20 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev
           libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core fonts-dejavu-extra
           nlohmann-json3-dev libxml2-utils python3)
 
+# The Windows cross build: mingw-w64 with the posix thread model, and wine to run what it builds.
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
+                  googletest nlohmann-json3-dev python3)
+windows_build="${KORVEX_WINDOWS_BUILD_DIR:-$here/build-windows}"
+
 sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Installs the packages named (the Linux build's when none are).
 setup() {
-  local missing=()
-  for p in "${packages[@]}"; do
+  local missing=() wanted=("$@")
+  [ ${#wanted[@]} -gt 0 ] || wanted=("${packages[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -51,8 +60,21 @@ case "${1:-}" in
     # The long runs (label "long": scale tests, a million differential values) are CI's.
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE long
     ;;
+  test-windows)
+    setup "${windows_packages[@]}"
+    cmake -S "$here" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      --toolchain "$here/cmake/mingw-w64-x86_64.cmake" -DKORVEX_WITH_UI=OFF \
+      -DKORVEX_WITH_BENCH=OFF -DKORVEX_WERROR=ON >/dev/null
+    cmake --build "$windows_build" --parallel
+    # One wineserver for the whole run, stopped at the end whatever the outcome.
+    export WINEPREFIX="$windows_build/wine-prefix" WINEDEBUG=-all
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    wineserver -p 60
+    ctest --test-dir "$windows_build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
+      -LE long
+    ;;
   *)
-    echo "usage: bash scripts/korvex.sh run [korvex-cli options] | test" >&2
+    echo "usage: bash scripts/korvex.sh run [korvex-cli options] | test | test-windows" >&2
     exit 64
     ;;
 esac

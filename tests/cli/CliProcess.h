@@ -62,7 +62,7 @@ class CliProcess : public ::testing::Test {
 
   TempDir dir_;
   const std::string test_file_ = dir_.File("test.bin");
-  const std::string temp_path_ = dir_.Path() + "/";
+  const std::string temp_path_ = dir_.File("");
 
  private:
   std::vector<std::string> options_;

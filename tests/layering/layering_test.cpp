@@ -43,24 +43,10 @@ const std::vector<Layer> kLayers = {
 // library.
 bool IsSystemHeader(const std::string& header) {
   static const std::vector<std::string> kNames = {"unistd.h",   "fcntl.h",  "dirent.h",
-                                                  "langinfo.h", "filesystem", "windows.h"};
+                                                  "langinfo.h", "filesystem", "windows.h",
+                                                  "io.h",       "shellapi.h"};
   return header.rfind("sys/", 0) == 0 ||
          std::find(kNames.begin(), kNames.end(), header) != kNames.end();
-}
-
-// The files that include a system header before its use is moved into the platform.
-struct Exemption {
-  const char* file;
-  const char* header;
-};
-const std::vector<Exemption> kExemptions = {
-    {"cli/ConsoleHost.cpp", "unistd.h"},  // isatty
-};
-
-bool Exempt(const std::string& file, const std::string& header) {
-  return std::any_of(kExemptions.begin(), kExemptions.end(), [&](const Exemption& exemption) {
-    return file == exemption.file && header == exemption.header;
-  });
 }
 
 const Layer* LayerOf(const std::string& folder) {
@@ -77,7 +63,7 @@ std::string IncludeFault(const std::string& file, const std::string& header, boo
   const Layer* layer = LayerOf(folder);
   if (layer == nullptr) return folder + "/ is a folder the layer table doesn't know";
   if (IsSystemHeader(header)) {
-    if (layer->system_headers || Exempt(file, header)) return "";
+    if (layer->system_headers) return "";
     return "includes the system header <" + header + ">, which only platform/ may";
   }
   if (!quoted) return "";
@@ -155,7 +141,10 @@ TEST(LayeringTest, TellsTheIncludesAllowedFromThoseRefused) {
       {"tests/ui/selpath_test.cpp", "#include \"selpath_test.moc\"", ""},
       {"tests/engine/run_test.cpp", "#include <unistd.h>", ""},
       {"bench/log_bench.cpp", "#include \"ui/ResultsLog.h\"", ""},
-      {"cli/ConsoleHost.cpp", "#include <unistd.h>", ""},
+      {"cli/ConsoleHost.cpp", "#include <unistd.h>",
+       "cli/ConsoleHost.cpp:1: includes the system header <unistd.h>, which only platform/ may"},
+      {"cli/Cli.cpp", "#include <windows.h>",
+       "cli/Cli.cpp:1: includes the system header <windows.h>, which only platform/ may"},
       {"platform/Env.h", "#include \"helpers/HelperVarnask.h\"",
        "platform/Env.h:1: includes \"helpers/HelperVarnask.h\" of helpers/, which platform/ may "
        "not"},

@@ -19,7 +19,7 @@ struct BinaryResult {
 
 // Runs `program` with the arguments, the C locale plus the given "NAME=value" settings, and
 // `in_child` (when given) called in the new process just before the program starts, e.g. to
-// change folder or lower a limit. Both outputs go through files in `dir`.
+// change folder or lower a limit (POSIX only). Both outputs go through files in `dir`.
 BinaryResult RunBinary(const std::string& program, const TempDir& dir,
                        const std::vector<std::string>& arguments,
                        const std::vector<std::string>& environment = {},

@@ -1,17 +1,56 @@
 #include "tests/support/TempDir.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 namespace korvex::test {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+
+// A folder of a random name under GetTempPathW's folder, made anew.
+TempDir::TempDir() {
+  std::random_device random;
+  const std::filesystem::path top = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path folder = top / ("korvex-test-" + std::to_string(random()));
+    if (CreateDirectoryW(folder.c_str(), nullptr)) {
+      const std::u8string name = folder.u8string();
+      path_.assign(name.begin(), name.end());
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a folder under " + top.string());
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(Utf8Path(path_), ignored);
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesW(Utf8Path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int OpenDescriptorCount() {
+  DWORD count = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &count);
+  return static_cast<int>(count);
+}
+#else
+constexpr char kSeparator = '/';
 
 TempDir::TempDir() {
   const char* tmp = std::getenv("TMPDIR");
@@ -35,22 +74,6 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::File(const std::string& name) const { return path_ + "/" + name; }
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -63,6 +86,27 @@ int OpenDescriptorCount() {
     closedir(dir);
   }
   return count - 3;  // ".", ".." and the folder's own descriptor
+}
+#endif
+
+std::string TempDir::File(const std::string& name) const { return path_ + kSeparator + name; }
+
+std::filesystem::path Utf8Path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(Utf8Path(path), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace korvex::test

@@ -2,6 +2,7 @@
 // it when the test ends.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace korvex::test {
@@ -13,21 +14,24 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  // The folder's path, without a trailing "/".
+  // The folder's path (UTF-8), without a trailing separator.
   const std::string& Path() const { return path_; }
-  // Path() + "/" + name.
+  // Path() + the separator ("/", on Windows "\\") + name.
   std::string File(const std::string& name) const;
 
  private:
   std::string path_;
 };
 
+// The UTF-8 name as a path of the file system library.
+std::filesystem::path Utf8Path(const std::string& name);
+
 // Writes the bytes to the file, replacing it; reads a whole file back.
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 // True when the file (or folder, or link) exists.
 bool Exists(const std::string& path);
-// The number of descriptors this process has open (from /proc/self/fd).
+// The number of descriptors (on Windows: handles) this process has open.
 int OpenDescriptorCount();
 
 }  // namespace korvex::test

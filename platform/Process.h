@@ -1,0 +1,27 @@
+// What a console program gets from the system at its start: its arguments, its standard streams
+// and the folder for temporary files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvex {
+
+// The program's arguments after its name, as UTF-8 texts. On Windows they are read anew from the
+// command line in UTF-16 (CommandLineToArgvW), so names outside the ANSI code page survive; argv
+// is that of main and is used as it is elsewhere.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Makes standard output and standard error carry bytes exactly as written: on Windows they are
+// switched to binary mode, so a line ends in "\n" alone as on POSIX (Windows consoles start a new
+// line at it), and the console shows UTF-8. Nothing to do on POSIX.
+void UseByteStreams();
+
+// True when standard error is a terminal (or a console), where progress can be shown.
+bool StandardErrorIsTerminal();
+
+// The folder for temporary files, ending in its separator: $TMPDIR (or /tmp) and "/" on POSIX,
+// GetTempPathW's folder and "\" on Windows.
+std::string TempFolder();
+
+}  // namespace korvex
