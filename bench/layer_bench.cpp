@@ -51,44 +51,42 @@ class Files {
 // One file of kFileBytes, held in two numbers: every call succeeds at once.
 class NullEnv final : public Env {
  public:
-  int Open(const char*, int, mode_t) override {
+  int Open(const char*, const OpenRequest&) override {
     position_ = 0;
     return 3;
   }
-  ssize_t Read(int, void*, std::size_t count) override {
-    const auto done = static_cast<ssize_t>(std::min<off_t>(static_cast<off_t>(count), size_ - position_));
+  std::int64_t Read(int, void*, std::size_t count) override {
+    const auto done = std::min(static_cast<std::int64_t>(count), size_ - position_);
     position_ += done;
     return done;
   }
-  ssize_t Write(int, const void*, std::size_t count) override {
-    position_ += static_cast<off_t>(count);
+  std::int64_t Write(int, const void*, std::size_t count) override {
+    position_ += static_cast<std::int64_t>(count);
     size_ = std::max(size_, position_);
-    return static_cast<ssize_t>(count);
+    return static_cast<std::int64_t>(count);
   }
-  off_t Seek(int, off_t offset, int whence) override {
+  std::int64_t Seek(int, std::int64_t offset, int whence) override {
     position_ = offset + (whence == SEEK_CUR ? position_ : whence == SEEK_END ? size_ : 0);
     return position_;
   }
-  int Truncate(int, off_t length) override {
+  int Truncate(int, std::int64_t length) override {
     size_ = length;
     return 0;
   }
-  int Lock(int, int) override { return 0; }
-  int Fstat(int, struct stat* result) override {
-    *result = {};
-    result->st_mode = S_IFREG;
-    result->st_size = size_;
+  int Describe(int, FileInfo& info) override {
+    info = {};
+    info.size = size_;
     return 0;
   }
   int Close(int) override {
     size_ = kFileBytes;
     return 0;
   }
-  int Stat(const char*, struct stat* result) override { return Fstat(3, result); }
-  int Unlink(const char*) override { return 0; }
-  int Sync(int) override { return 0; }
-  int Advise(int, off_t, off_t, int) override { return 0; }
-  int MakeFolder(const char*, mode_t) override { return 0; }
+  int Lookup(const char*, FileInfo& info) override { return Describe(3, info); }
+  int Remove(const char*) override { return 0; }
+  int Flush(int) override { return 0; }
+  int DropFromCache(int) override { return 0; }
+  int MakeFolder(const char*) override { return 0; }
   int ReadFolder(const char*, std::vector<std::string>& names) override {
     names.clear();
     return 0;
@@ -96,8 +94,8 @@ class NullEnv final : public Env {
   std::int64_t NowNanos() override { return 0; }
 
  private:
-  off_t position_ = 0;
-  off_t size_ = kFileBytes;
+  std::int64_t position_ = 0;
+  std::int64_t size_ = kFileBytes;
 };
 
 // The Env of a round through our layer: the POSIX one, or with a second argument of 1 the

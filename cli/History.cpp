@@ -1,11 +1,11 @@
 #include "cli/History.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/AppendFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
+#include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 
 namespace korvex {
@@ -25,7 +25,7 @@ void AppendToHistory(const std::string& file, const nlohmann::ordered_json& docu
     const std::string folder = file.substr(0, slash);
     if (!CreateFolders(folder)) {
       throw EFCreateError("Cannot create folder \"" + AbsolutePath(folder) + "\". " +
-                          SystemMessage(errno));
+                          SystemMessage(LastSystemError()));
     }
   }
   AppendRecord(

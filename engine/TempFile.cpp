@@ -7,7 +7,7 @@ namespace korvex {
 void TempFile::Remove() {
   if (!created_) return;
   created_ = false;
-  Env::Current().Unlink(name_.c_str());
+  Env::Current().Remove(name_.c_str());
 }
 
 }  // namespace korvex

@@ -141,9 +141,9 @@ std::string FormatDuration(std::int64_t milliseconds) {
 }
 
 std::int64_t FileSizeByName(const std::string& name) {
-  struct stat info;
-  if (Env::Current().Stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
-  return info.st_size;
+  FileInfo info;
+  if (Env::Current().Lookup(name.c_str(), info) != 0 || info.folder) return -1;
+  return info.size;
 }
 
 }  // namespace korvex

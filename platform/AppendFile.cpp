@@ -1,13 +1,10 @@
 #include "platform/AppendFile.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/FileCalls.h"
 #include "platform/ScopedFd.h"
+#include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 
 namespace korvex {
@@ -21,18 +18,21 @@ namespace {
 
 void AppendRecord(const std::string& name, const std::string& record) {
   Env& env = Env::Current();
-  ScopedFd file(env.Open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0666));
+  const OpenRequest request{FileAccess::Write, FileSharing::Any, FileCreation::ExistingOrNew,
+                            true, true};
+  ScopedFd file(env.Open(name.c_str(), request));
   if (!file) {
-    throw EFOpenError("Cannot open file \"" + AbsolutePath(name) + "\". " + SystemMessage(errno));
+    throw EFOpenError("Cannot open file \"" + AbsolutePath(name) + "\". " +
+                      SystemMessage(LastSystemError()));
   }
-  const ssize_t written = WriteOnce(file.get(), record.data(), record.size());
-  if (written < 0) WriteFailed(name, SystemMessage(errno));
-  if (written != static_cast<ssize_t>(record.size())) {
+  const std::int64_t written = WriteOnce(file.get(), record.data(), record.size());
+  if (written < 0) WriteFailed(name, SystemMessage(LastSystemError()));
+  if (written != static_cast<std::int64_t>(record.size())) {
     WriteFailed(name, "Only " + std::to_string(written) + " of " + std::to_string(record.size()) +
                           " bytes were written");
   }
-  if (env.Sync(file.get()) != 0) WriteFailed(name, SystemMessage(errno));
-  if (!file.Close()) WriteFailed(name, SystemMessage(errno));
+  if (env.Flush(file.get()) != 0) WriteFailed(name, SystemMessage(LastSystemError()));
+  if (!file.Close()) WriteFailed(name, SystemMessage(LastSystemError()));
 }
 
 }  // namespace korvex

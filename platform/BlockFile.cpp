@@ -1,13 +1,11 @@
 #include "platform/BlockFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
 #include <cerrno>
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/FileCalls.h"
+#include "platform/SystemCodes.h"
 
 namespace korvex {
 
@@ -31,6 +29,7 @@ constexpr struct {
     {106, "Invalid numeric input"},
 };
 
+#ifndef _WIN32
 // The code of each errno that has one of its own.
 constexpr struct {
   int error_number;
@@ -43,6 +42,7 @@ constexpr struct {
     {EWOULDBLOCK, 32},  // the share lock is held by a stream
     {ENOSPC, 112}, {EDQUOT, 112},
 };
+#endif
 
 void Fail(int code) { pending_code = code; }
 
@@ -55,10 +55,11 @@ void CloseQuietly(TFile& file) {
 }
 
 // Opens the variable's file, closing what it held before. A failed open leaves it closed.
-void Open(TFile& file, std::int32_t record_size, int flags, bool empty, FileState state) {
+void Open(TFile& file, std::int32_t record_size, FileAccess access, bool create,
+          FileState state) {
   CloseQuietly(file);
-  ScopedFd fd = OpenLocked(file.name, flags, LOCK_SH, empty);
-  if (!fd) return Fail(IoCodeForErrno(errno));
+  ScopedFd fd = OpenShared(file.name, access, FileSharing::BlockFiles, create, create);
+  if (!fd) return Fail(IoCodeForError(LastSystemError()));
   file.handle = fd.Release();
   file.state = state;
   file.record_size = record_size;
@@ -80,8 +81,8 @@ std::size_t Bytes(const TFile& file, std::int32_t count) {
 
 // Sets `count_done` to the whole records that `done` bytes make, or the pending code when the
 // transfer failed.
-void Account(const TFile& file, ssize_t done, std::int32_t& count_done) {
-  if (done < 0) return Fail(IoCodeForErrno(errno));
+void Account(const TFile& file, std::int64_t done, std::int32_t& count_done) {
+  if (done < 0) return Fail(IoCodeForError(LastSystemError()));
   // Records of one byte, which every phase uses, need no division in the measured loops.
   if (done == 0 || file.record_size == 1) {
     count_done = static_cast<std::int32_t>(done);
@@ -104,16 +105,16 @@ void AssignFile(TFile& file, const std::string& name) {
 void Reset(TFile& file, std::int32_t record_size) {
   switch (FileMode) {
     case 0:
-      return Open(file, record_size, O_RDONLY, false, FileState::Input);
+      return Open(file, record_size, FileAccess::Read, false, FileState::Input);
     case 1:
-      return Open(file, record_size, O_WRONLY, false, FileState::Output);
+      return Open(file, record_size, FileAccess::Write, false, FileState::Output);
     default:
-      return Open(file, record_size, O_RDWR, false, FileState::InOut);
+      return Open(file, record_size, FileAccess::ReadWrite, false, FileState::InOut);
   }
 }
 
 void Rewrite(TFile& file, std::int32_t record_size) {
-  Open(file, record_size, O_RDWR | O_CREAT, true, FileState::InOut);
+  Open(file, record_size, FileAccess::ReadWrite, true, FileState::InOut);
 }
 
 void BlockRead(TFile& file, void* buffer, std::int32_t count, std::int32_t& count_read) {
@@ -137,7 +138,7 @@ void CloseFile(TFile& file) {
 
 void SyncFile(TFile& file) {
   if (file.state == FileState::Closed) return Fail(kNotOpenCode);
-  if (Env::Current().Sync(file.handle) != 0) Fail(IoCodeForErrno(errno));
+  if (Env::Current().Flush(file.handle) != 0) Fail(IoCodeForError(LastSystemError()));
 }
 
 int IOResult() {
@@ -159,11 +160,15 @@ std::string IoErrorMessage(int code) {
   return "I/O error " + std::to_string(code);
 }
 
-int IoCodeForErrno(int error_number) {
-  for (const auto& [known, code] : kCodes) {
-    if (known == error_number) return code;
+#ifdef _WIN32
+int IoCodeForError(int code) { return code; }
+#else
+int IoCodeForError(int code) {
+  for (const auto& [known, block_code] : kCodes) {
+    if (known == code) return block_code;
   }
-  return 10000 + error_number;
+  return 10000 + code;
 }
+#endif
 
 }  // namespace korvex

@@ -9,8 +9,8 @@
 namespace korvex {
 
 // How Reset opens a file: 0 reading only, 1 writing only, 2 reading and writing. Block files
-// always share reading and writing with other block files (a shared flock), and never with a
-// stream; a folder is refused (code 5). Starts as 2.
+// always share reading and writing with other block files (a shared flock on POSIX, share modes
+// on Windows), and never with a stream; a folder is refused (code 5). Starts as 2.
 extern int FileMode;
 
 enum class FileState { Closed, Input, Output, InOut };
@@ -46,8 +46,8 @@ void BlockRead(TFile& file, void* buffer, std::int32_t count, std::int32_t& coun
 void BlockWrite(TFile& file, const void* buffer, std::int32_t count, std::int32_t& count_written);
 // Closes the file: code 1 when the system close fails, 103 when it isn't open.
 void CloseFile(TFile& file);
-// Writes the file's data through to the drive (fdatasync): the code for the system's errno when
-// that fails, 103 when it isn't open.
+// Writes the file's data through to the drive: the code for the system's failure when that
+// fails, 103 when it isn't open.
 void SyncFile(TFile& file);
 
 // Returns the pending I/O error code of this thread and sets it back to 0.
@@ -57,8 +57,10 @@ void InOutCheck();
 // The message for a code: that of the table kMessages in BlockFile.cpp, "I/O error <code>" for a
 // code it lacks.
 std::string IoErrorMessage(int code);
-// The pending code for a failed system call's errno: that of the table kCodes in BlockFile.cpp,
-// 10000 + the errno for one it lacks, so no message is wrong.
-int IoCodeForErrno(int error_number);
+// The pending code for a failed system call's code. On POSIX, that of the table kCodes in
+// BlockFile.cpp for an errno, 10000 + the errno for one it lacks, so no message is wrong; on
+// Windows the system's code itself, as the block-file codes are Windows codes (2, 3, 4, 5, 32,
+// 112).
+int IoCodeForError(int code);
 
 }  // namespace korvex

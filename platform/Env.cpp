@@ -2,6 +2,6 @@
 
 namespace korvex {
 
-Env* Env::current_ = &Env::Posix();
+Env* Env::current_ = &Env::System();
 
 }  // namespace korvex

@@ -1,7 +1,8 @@
 #include "platform/FaultEnv.h"
 
 #include <algorithm>
-#include <cerrno>
+
+#include "platform/SystemCodes.h"
 
 namespace korvex {
 
@@ -9,7 +10,7 @@ namespace {
 int Slot(Call kind) { return static_cast<int>(kind); }
 }  // namespace
 
-FaultEnv::FaultEnv() : base_(Env::Posix()) {}
+FaultEnv::FaultEnv() : base_(Env::System()) {}
 
 void FaultEnv::FailNth(std::int64_t index, int error_number) {
   failures_.push_back({std::nullopt, index, error_number});
@@ -46,7 +47,7 @@ bool FaultEnv::Fails(Call kind) {
   for (const Failure& failure : failures_) {
     if (failure.kind ? (*failure.kind == kind && failure.index == of_kind)
                      : failure.index == overall) {
-      errno = failure.error_number;
+      SetLastSystemError(failure.error_number);
       return true;
     }
   }
@@ -59,77 +60,72 @@ std::size_t FaultEnv::Limit(Call kind, std::size_t count) const {
   return std::min(count, shorten_to_[Slot(kind)]);
 }
 
-int FaultEnv::Open(const char* path, int flags, mode_t mode) {
+int FaultEnv::Open(const char* path, const OpenRequest& request) {
   if (Fails(Call::Open)) return -1;
-  const int fd = base_.Open(path, flags, mode);
+  const int fd = base_.Open(path, request);
   if (fd >= 0) open_.insert(fd);
   return fd;
 }
 
-ssize_t FaultEnv::Read(int fd, void* buffer, std::size_t count) {
+std::int64_t FaultEnv::Read(int fd, void* buffer, std::size_t count) {
   if (Fails(Call::Read)) return -1;
   return base_.Read(fd, buffer, Limit(Call::Read, count));
 }
 
-ssize_t FaultEnv::Write(int fd, const void* buffer, std::size_t count) {
+std::int64_t FaultEnv::Write(int fd, const void* buffer, std::size_t count) {
   if (Fails(Call::Write)) return -1;
   return base_.Write(fd, buffer, Limit(Call::Write, count));
 }
 
-off_t FaultEnv::Seek(int fd, off_t offset, int whence) {
+std::int64_t FaultEnv::Seek(int fd, std::int64_t offset, int whence) {
   if (Fails(Call::Seek)) return -1;
   return base_.Seek(fd, offset, whence);
 }
 
-int FaultEnv::Truncate(int fd, off_t length) {
+int FaultEnv::Truncate(int fd, std::int64_t length) {
   if (Fails(Call::Truncate)) return -1;
   return base_.Truncate(fd, length);
 }
 
-int FaultEnv::Lock(int fd, int operation) {
-  if (Fails(Call::Lock)) return -1;
-  return base_.Lock(fd, operation);
-}
-
-int FaultEnv::Fstat(int fd, struct stat* result) {
-  if (Fails(Call::Fstat)) return -1;
-  return base_.Fstat(fd, result);
+int FaultEnv::Describe(int fd, FileInfo& info) {
+  if (Fails(Call::Describe)) return -1;
+  return base_.Describe(fd, info);
 }
 
 // A chosen failure still closes the descriptor, as a failing system close releases it.
 int FaultEnv::Close(int fd) {
   const bool fails = Fails(Call::Close);
-  const int chosen_error = errno;
+  const int chosen_error = LastSystemError();
   const int result = base_.Close(fd);
   open_.erase(fd);
   if (!fails) return result;
-  errno = chosen_error;
+  SetLastSystemError(chosen_error);
   return -1;
 }
 
-int FaultEnv::Stat(const char* path, struct stat* result) {
-  if (Fails(Call::Stat)) return -1;
-  return base_.Stat(path, result);
+int FaultEnv::Lookup(const char* path, FileInfo& info) {
+  if (Fails(Call::Lookup)) return -1;
+  return base_.Lookup(path, info);
 }
 
-int FaultEnv::Unlink(const char* path) {
-  if (Fails(Call::Unlink)) return -1;
-  return base_.Unlink(path);
+int FaultEnv::Remove(const char* path) {
+  if (Fails(Call::Remove)) return -1;
+  return base_.Remove(path);
 }
 
-int FaultEnv::Sync(int fd) {
-  if (Fails(Call::Sync)) return -1;
-  return base_.Sync(fd);
+int FaultEnv::Flush(int fd) {
+  if (Fails(Call::Flush)) return -1;
+  return base_.Flush(fd);
 }
 
-int FaultEnv::Advise(int fd, off_t offset, off_t length, int advice) {
-  if (Fails(Call::Advise)) return errno;
-  return base_.Advise(fd, offset, length, advice);
+int FaultEnv::DropFromCache(int fd) {
+  if (Fails(Call::DropFromCache)) return -1;
+  return base_.DropFromCache(fd);
 }
 
-int FaultEnv::MakeFolder(const char* path, mode_t mode) {
+int FaultEnv::MakeFolder(const char* path) {
   if (Fails(Call::MakeFolder)) return -1;
-  return base_.MakeFolder(path, mode);
+  return base_.MakeFolder(path);
 }
 
 int FaultEnv::ReadFolder(const char* path, std::vector<std::string>& names) {

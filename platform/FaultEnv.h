@@ -1,5 +1,5 @@
-// A test Env over the POSIX one that counts every call and can fail the Nth call of a chosen
-// kind (or of any kind) with a chosen errno, make reads and writes short, or freeze the clock.
+// A test Env over the system's own that counts every call and can fail the Nth call of a chosen
+// kind (or of any kind) with a chosen system code, make reads and writes short, or freeze the clock.
 // It also tracks the descriptors it has handed out, so a test can see that none was left open.
 #pragma once
 
@@ -16,8 +16,8 @@
 namespace korvex {
 
 enum class Call {
-  Open, Read, Write, Seek, Truncate, Lock, Fstat, Close, Stat, Unlink, Sync, Advise, MakeFolder,
-  ReadFolder, Clock
+  Open, Read, Write, Seek, Truncate, Describe, Close, Lookup, Remove, Flush, DropFromCache,
+  MakeFolder, ReadFolder, Clock
 };
 
 class FaultEnv : public Env {
@@ -25,7 +25,7 @@ class FaultEnv : public Env {
   FaultEnv();
 
   // Fails call number `index` (1-based, counted over the calls of `kind`, or over every call but
-  // the clock when kind is empty) with `error_number`. The call is not made. A failed Close still
+  // the clock when kind is empty) with the system code `error_number`. The call is not made. A failed Close still
   // releases the descriptor, as a real failing close does.
   void FailNth(std::int64_t index, int error_number);
   void FailNthOf(Call kind, std::int64_t index, int error_number);
@@ -44,20 +44,18 @@ class FaultEnv : public Env {
   // Descriptors opened through this Env and not yet closed.
   const std::set<int>& OpenDescriptors() const { return open_; }
 
-  int Open(const char* path, int flags, mode_t mode) override;
-  ssize_t Read(int fd, void* buffer, std::size_t count) override;
-  ssize_t Write(int fd, const void* buffer, std::size_t count) override;
-  off_t Seek(int fd, off_t offset, int whence) override;
-  int Truncate(int fd, off_t length) override;
-  int Lock(int fd, int operation) override;
-  int Fstat(int fd, struct stat* result) override;
+  int Open(const char* path, const OpenRequest& request) override;
+  std::int64_t Read(int fd, void* buffer, std::size_t count) override;
+  std::int64_t Write(int fd, const void* buffer, std::size_t count) override;
+  std::int64_t Seek(int fd, std::int64_t offset, int whence) override;
+  int Truncate(int fd, std::int64_t length) override;
+  int Describe(int fd, FileInfo& info) override;
   int Close(int fd) override;
-  int Stat(const char* path, struct stat* result) override;
-  int Unlink(const char* path) override;
-  int Sync(int fd) override;
-  // A chosen failure gives its error number as the result, as posix_fadvise does.
-  int Advise(int fd, off_t offset, off_t length, int advice) override;
-  int MakeFolder(const char* path, mode_t mode) override;
+  int Lookup(const char* path, FileInfo& info) override;
+  int Remove(const char* path) override;
+  int Flush(int fd) override;
+  int DropFromCache(int fd) override;
+  int MakeFolder(const char* path) override;
   int ReadFolder(const char* path, std::vector<std::string>& names) override;
   std::int64_t NowNanos() override;
 
@@ -71,7 +69,7 @@ class FaultEnv : public Env {
     int error_number;
   };
 
-  // Counts and logs a call of `kind`; true with errno set when it is a chosen failure.
+  // Counts and logs a call of `kind`; true with LastSystemError() set when it is a chosen failure.
   bool Fails(Call kind);
   // The byte count that a read or write of `kind` may move.
   std::size_t Limit(Call kind, std::size_t count) const;

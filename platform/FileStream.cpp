@@ -1,54 +1,51 @@
 #include "platform/FileStream.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <limits>
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/FileCalls.h"
+#include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 
 namespace korvex {
 namespace {
 
-// "<what> file "<absolute name>". <system text>" for the errno that the failed open left; a lock
-// held by another opener reads as a sharing violation.
+// "<what> file "<absolute name>". <system text>" for the code that the failed open left; a file
+// held by another opener reads as a sharing violation, as Windows words it.
 std::string OpenFailure(const char* what, const std::string& name) {
-  const int error_number = errno;
+  const int code = LastSystemError();
   const std::string text =
-      error_number == EWOULDBLOCK
+      code == kSharingViolation
           ? "The process cannot access the file because it is being used by another process"
-          : SystemMessage(error_number);
+          : SystemMessage(code);
   return std::string(what) + " file \"" + AbsolutePath(name) + "\". " + text;
 }
 
 }  // namespace
 
 std::unique_ptr<TFileStream> TFileStream::OpenRead(const std::string& name) {
-  ScopedFd fd = OpenLocked(name, O_RDONLY, LOCK_EX, false);
+  ScopedFd fd = OpenShared(name, FileAccess::Read, FileSharing::Nobody, false, false);
   if (!fd) throw EFOpenError(OpenFailure("Cannot open", name));
   return std::unique_ptr<TFileStream>(new TFileStream(std::move(fd)));
 }
 
 std::unique_ptr<TFileStream> TFileStream::Create(const std::string& name) {
-  ScopedFd fd = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, true);
+  ScopedFd fd = OpenShared(name, FileAccess::ReadWrite, FileSharing::Nobody, true, true);
   if (!fd) throw EFCreateError(OpenFailure("Cannot create", name));
   return std::unique_ptr<TFileStream>(new TFileStream(std::move(fd)));
 }
 
 // A negative count moves nothing.
 std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
-  const ssize_t done = ReadOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0)));
+  const std::int64_t done = ReadOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0)));
   return done < 0 ? 0 : static_cast<std::int32_t>(done);
 }
 
 std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
-  const ssize_t done = WriteOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0)));
+  const std::int64_t done = WriteOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0)));
   return done < 0 ? 0 : static_cast<std::int32_t>(done);
 }
 
@@ -56,16 +53,16 @@ std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
 // leave the stream at its end.
 std::int64_t TFileStream::Size() {
   Env& env = Env::Current();
-  const off_t position = env.Seek(fd_.get(), 0, SEEK_CUR);
+  const std::int64_t position = env.Seek(fd_.get(), 0, SEEK_CUR);
   if (position < 0) return -1;
-  const off_t size = env.Seek(fd_.get(), 0, SEEK_END);
-  const off_t back = env.Seek(fd_.get(), position, SEEK_SET);
+  const std::int64_t size = env.Seek(fd_.get(), 0, SEEK_END);
+  const std::int64_t back = env.Seek(fd_.get(), position, SEEK_SET);
   return back < 0 ? -1 : size;
 }
 
 std::int64_t TFileStream::Position() { return Env::Current().Seek(fd_.get(), 0, SEEK_CUR); }
 
-bool TFileStream::Sync() { return Env::Current().Sync(fd_.get()) == 0; }
+bool TFileStream::Sync() { return Env::Current().Flush(fd_.get()) == 0; }
 
 void RaiseStreamWriteError() { throw EWriteError("Stream write error"); }
 

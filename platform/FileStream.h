@@ -1,9 +1,9 @@
-// The stream method: a file opened through the current Env, shared with nobody. Sharing is
-// enforced with a non-blocking exclusive flock taken before anything else is done to the file,
-// so a stream can't empty or read a file that another stream or block file holds open. A lock
-// refused by another holder fails the open with the system text for a sharing violation, "The
-// process cannot access the file because it is being used by another process"; a file system
-// without locks is used unlocked. A folder is refused as the system refuses it (EISDIR).
+// The stream method: a file opened through the current Env, shared with nobody (on POSIX a
+// non-blocking exclusive flock, on Windows no share mode), so a stream can't empty or read a file
+// that another stream or block file holds open. A file held by another opener fails the open with
+// the system text for a sharing violation, "The process cannot access the file because it is
+// being used by another process"; a file system without locks is used unlocked. A folder is
+// refused as the system refuses it (EISDIR; on Windows access denied).
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,7 @@ class TFileStream {
   std::int64_t Size();
   // The current position, asked of the system; -1 when it can't tell.
   std::int64_t Position();
-  // Writes the file's data through to the drive (fdatasync); false when the system can't.
+  // Writes the file's data through to the drive; false when the system can't.
   bool Sync();
 
  private:

@@ -11,8 +11,9 @@ namespace korvex {
 bool IsFolder(const std::string& name);
 
 // Creates the folder and every missing folder on the way to it (each with mode 0777 less the
-// umask). True when the name denotes a folder afterwards; false, with errno set, when a step
-// fails, a part of the way is not a folder (ENOTDIR) or the name is empty (ENOENT).
+// umask on POSIX). True when the name denotes a folder afterwards; false, with LastSystemError()
+// set, when a step fails, a part of the way is not a folder (kNotFolder) or the name is empty
+// (kNotFound).
 bool CreateFolders(const std::string& path);
 
 // The names of the folder's subfolders (links to folders too), without the hidden ones (whose

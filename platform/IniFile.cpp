@@ -1,15 +1,13 @@
 #include "platform/IniFile.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/FileCalls.h"
 #include "platform/ScopedFd.h"
+#include "platform/SystemCodes.h"
 
 // The text format. Lines are split on LF, a CR before the LF (or at the very end of the file)
 // belonging to the line break. A line whose first non-blank character is "[" and that holds a
@@ -23,7 +21,7 @@
 // A write changes only the bytes of one line: the key's line is replaced where it stands, or a
 // new key line goes after the last key line of the section (after the section line when it has
 // none), or the section line and the key line go at the end of the file. Lines the write adds
-// end in CR LF. A write that could not be read back as written is refused (false, errno EINVAL):
+// end in CR LF. A write that could not be read back as written is refused (false, LastSystemError() kInvalidArgument):
 // a section name that is empty or holds "]", a key that is empty, starts with "[" or holds "=",
 // and any name or value holding a CR or LF.
 
@@ -36,38 +34,40 @@ constexpr std::size_t kMaxValueLength = 2047;
 // The whole file; false when it can't be opened or read. The close after a complete read can't
 // spoil what was read, so its result is not looked at.
 bool ReadWhole(const std::string& file_name, std::string& content) {
-  const ScopedFd file(Env::Current().Open(file_name.c_str(), O_RDONLY, 0));
+  const ScopedFd file(
+      Env::Current().Open(file_name.c_str(), {FileAccess::Read, FileSharing::Any}));
   if (!file) return false;
   content.clear();
   char chunk[65536];
   for (;;) {
-    const ssize_t count = ReadOnce(file.get(), chunk, sizeof chunk);
+    const std::int64_t count = ReadOnce(file.get(), chunk, sizeof chunk);
     if (count <= 0) return count == 0;
     content.append(chunk, static_cast<std::size_t>(count));
   }
 }
 
 // Replaces the file's bytes with content in place: created when missing, never emptied before
-// the new bytes are in. False when any call fails; errno is that of the first failure.
+// the new bytes are in. False when any call fails; LastSystemError() is that of the first failure.
 bool WriteWhole(const std::string& file_name, const std::string& content) {
   Env& env = Env::Current();
-  ScopedFd file(env.Open(file_name.c_str(), O_WRONLY | O_CREAT, 0666));
+  ScopedFd file(env.Open(file_name.c_str(),
+                         {FileAccess::Write, FileSharing::Any, FileCreation::ExistingOrNew}));
   if (!file) return false;
   bool written = true;
   for (std::size_t done = 0; written && done < content.size();) {
-    const ssize_t count = WriteOnce(file.get(), content.data() + done, content.size() - done);
+    const std::int64_t count = WriteOnce(file.get(), content.data() + done, content.size() - done);
     if (count > 0) {
       done += static_cast<std::size_t>(count);
     } else {
-      if (count == 0) errno = ENOSPC;  // a write that moves nothing would never finish
+      if (count == 0) SetLastSystemError(kDiskFull);  // a write that moves nothing would never finish
       written = false;
     }
   }
-  written = written && env.Truncate(file.get(), static_cast<off_t>(content.size())) == 0;
-  const int first_error = errno;
+  written = written && env.Truncate(file.get(), static_cast<std::int64_t>(content.size())) == 0;
+  const int first_error = LastSystemError();
   const bool closed = file.Close();
   if (!written) {
-    errno = first_error;
+    SetLastSystemError(first_error);
     return false;
   }
   return closed;
@@ -177,12 +177,12 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file_name) {
   if (!Writable(section, key, value)) {
-    errno = EINVAL;
+    SetLastSystemError(kInvalidArgument);
     return false;
   }
   std::string content;
   if (!ReadWhole(file_name, content)) {
-    if (errno != ENOENT) return false;
+    if (LastSystemError() != kNotFound) return false;
     content.clear();  // a missing file is an empty one
   }
 

@@ -1,7 +1,5 @@
 #include "platform/PageCache.h"
 
-#include <fcntl.h>
-
 #include "platform/Env.h"
 #include "platform/ScopedFd.h"
 
@@ -9,10 +7,10 @@ namespace korvex {
 
 void DropFromPageCache(const std::string& name) {
   Env& env = Env::Current();
-  const ScopedFd file(env.Open(name.c_str(), O_RDONLY, 0));
+  const ScopedFd file(env.Open(name.c_str(), {FileAccess::Read, FileSharing::Any}));
   if (!file) return;
-  env.Sync(file.get());
-  env.Advise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+  env.Flush(file.get());
+  env.DropFromCache(file.get());
 }
 
 }  // namespace korvex

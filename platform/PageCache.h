@@ -5,9 +5,10 @@
 
 namespace korvex {
 
-// Writes the file's dirty pages out (they can't be dropped otherwise), then advises the kernel
-// that its cached pages are not needed (POSIX_FADV_DONTNEED), which needs no root. The advice is
-// all a program can do: a file system that keeps file data only in memory (tmpfs) drops nothing.
+// Writes the file's dirty pages out (they can't be dropped otherwise), then has the system drop
+// its cached pages (POSIX: the advice POSIX_FADV_DONTNEED; Windows: an open without buffering),
+// which needs no root or administrator. The advice is all a program can do on POSIX: a file
+// system that keeps file data only in memory (tmpfs) drops nothing.
 // A file that can't be opened, flushed or advised is left as it is: the caller's own open reports
 // a missing or unreadable file.
 void DropFromPageCache(const std::string& name);

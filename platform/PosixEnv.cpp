@@ -1,5 +1,5 @@
-// The real Env: each call is the system call of the same name and nothing more, since the
-// measured loops go through it.
+// The POSIX Env: each call is the system call it names and little more, since the measured loops
+// go through it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,30 +15,77 @@
 namespace korvex {
 namespace {
 
+int OpenFlags(const OpenRequest& request) {
+  // Every descriptor is closed on exec, so no child process inherits an open file (or its lock).
+  int flags = O_CLOEXEC;
+  flags |= request.access == FileAccess::Read    ? O_RDONLY
+           : request.access == FileAccess::Write ? O_WRONLY
+                                                 : O_RDWR;
+  if (request.creation == FileCreation::New) flags |= O_CREAT | O_EXCL;
+  if (request.creation == FileCreation::ExistingOrNew) flags |= O_CREAT;
+  if (request.append) flags |= O_APPEND;
+  if (request.no_follow) flags |= O_NOFOLLOW;
+  return flags;
+}
+
+void Describe(const struct stat& status, FileInfo& info) {
+  info.folder = S_ISDIR(status.st_mode);
+  info.size = status.st_size;
+  info.id = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 class PosixEnv final : public Env {
  public:
-  // Every descriptor is closed on exec, so no child process inherits an open file (or its lock).
-  int Open(const char* path, int flags, mode_t mode) override {
-    return ::open(path, flags | O_CLOEXEC, mode);
+  // The sharing is a flock taken without waiting (shared among block files, exclusive for a
+  // stream); one held by another opener reads as EWOULDBLOCK. A file this open made is removed
+  // again when the lock fails.
+  int Open(const char* path, const OpenRequest& request) override {
+    const int fd = ::open(path, OpenFlags(request), 0666);
+    if (fd < 0 || request.sharing == FileSharing::Any) return fd;
+    const int lock = request.sharing == FileSharing::Nobody ? LOCK_EX : LOCK_SH;
+    if (::flock(fd, lock | LOCK_NB) == 0 || errno == ENOLCK || errno == EOPNOTSUPP ||
+        errno == EINVAL) {
+      return fd;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (request.creation == FileCreation::New) ::unlink(path);
+    errno = error;
+    return -1;
   }
-  ssize_t Read(int fd, void* buffer, std::size_t count) override {
+  std::int64_t Read(int fd, void* buffer, std::size_t count) override {
     return ::read(fd, buffer, count);
   }
-  ssize_t Write(int fd, const void* buffer, std::size_t count) override {
+  std::int64_t Write(int fd, const void* buffer, std::size_t count) override {
     return ::write(fd, buffer, count);
   }
-  off_t Seek(int fd, off_t offset, int whence) override { return ::lseek(fd, offset, whence); }
-  int Truncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
-  int Lock(int fd, int operation) override { return ::flock(fd, operation); }
-  int Fstat(int fd, struct stat* result) override { return ::fstat(fd, result); }
-  int Close(int fd) override { return ::close(fd); }
-  int Stat(const char* path, struct stat* result) override { return ::stat(path, result); }
-  int Unlink(const char* path) override { return ::unlink(path); }
-  int Sync(int fd) override { return ::fdatasync(fd); }
-  int Advise(int fd, off_t offset, off_t length, int advice) override {
-    return ::posix_fadvise(fd, offset, length, advice);
+  std::int64_t Seek(int fd, std::int64_t offset, int whence) override {
+    return ::lseek(fd, offset, whence);
   }
-  int MakeFolder(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
+  int Truncate(int fd, std::int64_t length) override { return ::ftruncate(fd, length); }
+  int Describe(int fd, FileInfo& info) override {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) return -1;
+    korvex::Describe(status, info);
+    return 0;
+  }
+  int Close(int fd) override { return ::close(fd); }
+  int Lookup(const char* path, FileInfo& info) override {
+    struct stat status;
+    if (::stat(path, &status) != 0) return -1;
+    korvex::Describe(status, info);
+    return 0;
+  }
+  int Remove(const char* path) override { return ::unlink(path); }
+  int Flush(int fd) override { return ::fdatasync(fd); }
+  // posix_fadvise gives the error number itself and leaves errno alone.
+  int DropFromCache(int fd) override {
+    const int error = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
+  }
+  int MakeFolder(const char* path) override { return ::mkdir(path, 0777); }
   int ReadFolder(const char* path, std::vector<std::string>& names) override {
     names.clear();
     DIR* folder = ::opendir(path);
@@ -67,7 +114,7 @@ class PosixEnv final : public Env {
 
 }  // namespace
 
-Env& Env::Posix() {
+Env& Env::System() {
   static PosixEnv env;
   return env;
 }

@@ -29,7 +29,7 @@ class ScopedFd {
   // Gives the descriptor up to a caller that keeps it from now on.
   int Release() { return std::exchange(fd_, -1); }
 
-  // Closes now; false with errno set when the system close fails. The descriptor is released
+  // Closes now; false with LastSystemError() set when the system close fails. The descriptor is released
   // either way; holding none, there is nothing to close and the result is true.
   bool Close();
 

@@ -55,7 +55,7 @@ TEST_F(EngineTest, WriteTestOffEndsAfterTheBlockFileReadAverage) {
   host_.raw_size = "not read when the write test is off";
   ASSERT_EQ(Run(), RunEnd::Completed);
   EXPECT_EQ(host_.Lines().back(), Line("AssignFile() read average: ", "10.00"));
-  EXPECT_EQ(env_.CallsOf(Call::Unlink), 0);
+  EXPECT_EQ(env_.CallsOf(Call::Remove), 0);
 }
 
 TEST_F(EngineTest, SwitchTurnedOffAtAPumpOfTheFirstPhaseSkipsTheWritePhases) {
@@ -139,14 +139,14 @@ TEST_F(EngineTest, CopiesHoldTheSourceRoundedUpToWholeBuffers) {
   host_.at_pump = [this, &copies](int pump) {
     if (pump == 4 || pump == 6) copies.push_back(ReadFile(temp_file_));
   };
-  env_.FailNthOf(Call::Unlink, 1, EACCES);  // after the stream copy
-  env_.FailNthOf(Call::Unlink, 2, EACCES);  // after the block copy
+  env_.FailNthOf(Call::Remove, 1, EACCES);  // after the stream copy
+  env_.FailNthOf(Call::Remove, 2, EACCES);  // after the block copy
   ASSERT_EQ(Run(), RunEnd::Completed);
   ASSERT_EQ(copies.size(), 2u);
   // Three rounds of 4: the last read got "89" and left "67" of the round before it.
   EXPECT_EQ(copies[0], "012345678967");
   EXPECT_EQ(copies[1], kTenBytes);
-  env_.Unlink(temp_file_.c_str());
+  env_.Remove(temp_file_.c_str());
 }
 
 TEST_F(EngineTest, RawWriteBufferHoldsRandomBytesBelow255AndDiffersFromRunToRun) {
@@ -156,8 +156,8 @@ TEST_F(EngineTest, RawWriteBufferHoldsRandomBytesBelow255AndDiffersFromRunToRun)
   host_.at_pump = [this, &written](int pump) {
     if (pump == 7 || pump == 16) written.push_back(ReadFile(temp_file_));
   };
-  env_.FailNthOf(Call::Unlink, 3, EACCES);  // after the first stream write pass
-  env_.FailNthOf(Call::Unlink, 7, EACCES);  // the same in the second run
+  env_.FailNthOf(Call::Remove, 3, EACCES);  // after the first stream write pass
+  env_.FailNthOf(Call::Remove, 7, EACCES);  // the same in the second run
   ASSERT_EQ(Run(), RunEnd::Completed);
   host_.events.clear();
   env_.StepClock(123456789, 1000);  // a different counter value to seed from
@@ -170,7 +170,7 @@ TEST_F(EngineTest, RawWriteBufferHoldsRandomBytesBelow255AndDiffersFromRunToRun)
     EXPECT_EQ(values.count(255), 0u);
   }
   EXPECT_NE(written[0], written[1]);
-  env_.Unlink(temp_file_.c_str());
+  env_.Remove(temp_file_.c_str());
 }
 
 TEST_F(EngineTest, TestPressedAtAPumpRunsACompleteNestedRunFirst) {

@@ -24,8 +24,8 @@ TEST_F(EngineTest, UncachedRunGivesThePlainRunsLinesAndDropsAndFlushes) {
   host_.passes = "2";
   ASSERT_EQ(Run(), RunEnd::Completed);
   const std::vector<std::string> plain = host_.events;
-  EXPECT_EQ(env_.CallsOf(Call::Sync), 0);
-  EXPECT_EQ(env_.CallsOf(Call::Advise), 0);
+  EXPECT_EQ(env_.CallsOf(Call::Flush), 0);
+  EXPECT_EQ(env_.CallsOf(Call::DropFromCache), 0);
 
   host_.events.clear();
   FaultEnv env;
@@ -35,13 +35,13 @@ TEST_F(EngineTest, UncachedRunGivesThePlainRunsLinesAndDropsAndFlushes) {
   EXPECT_EQ(host_.events, plain);
   // One drop (open, flush, advice, close) before each pass of the four phases that read the test
   // file; one flush in each pass of the four that write the temp file.
-  EXPECT_EQ(env.CallsOf(Call::Advise), 4 * 2);
-  EXPECT_EQ(env.CallsOf(Call::Sync), 4 * 2 + 4 * 2);
+  EXPECT_EQ(env.CallsOf(Call::DropFromCache), 4 * 2);
+  EXPECT_EQ(env.CallsOf(Call::Flush), 4 * 2 + 4 * 2);
   const std::vector<Call>& log = env.Log();
   for (std::size_t i = 0; i < log.size(); ++i) {
-    if (log[i] != Call::Advise) continue;
+    if (log[i] != Call::DropFromCache) continue;
     EXPECT_EQ(log[i - 2], Call::Open);
-    EXPECT_EQ(log[i - 1], Call::Sync);
+    EXPECT_EQ(log[i - 1], Call::Flush);
     EXPECT_EQ(log[i + 1], Call::Close);
     EXPECT_EQ(log[i + 2], Call::Open) << "the pass's own open follows the drop";
   }
@@ -60,12 +60,12 @@ TEST_F(EngineTest, UncachedFailures) {
     const char* message;  // empty: the run completes
   } cases[] = {
       {Call::Open, 1, EACCES, ""},
-      {Call::Sync, 1, EIO, ""},
-      {Call::Advise, 1, EINVAL, ""},
-      {Call::Sync, 4, ENOSPC, "Stream write error"},
-      {Call::Sync, 6, ENOSPC, "I/O error 112"},
-      {Call::Sync, 7, EIO, "Stream write error"},
-      {Call::Sync, 8, ENOSPC, "I/O error 112"},
+      {Call::Flush, 1, EIO, ""},
+      {Call::DropFromCache, 1, EINVAL, ""},
+      {Call::Flush, 4, ENOSPC, "Stream write error"},
+      {Call::Flush, 6, ENOSPC, "I/O error 112"},
+      {Call::Flush, 7, EIO, "Stream write error"},
+      {Call::Flush, 8, ENOSPC, "I/O error 112"},
   };
   for (const auto& c : cases) {
     host_.events.clear();
@@ -110,9 +110,9 @@ class ResidencyEnv : public FaultEnv {
   explicit ResidencyEnv(std::string watched) : watched_(std::move(watched)) {}
   std::vector<double> at_open;
 
-  int Open(const char* path, int flags, mode_t mode) override {
+  int Open(const char* path, const OpenRequest& request) override {
     if (path == watched_) at_open.push_back(Residency(watched_));
-    return FaultEnv::Open(path, flags, mode);
+    return FaultEnv::Open(path, request);
   }
 
  private:

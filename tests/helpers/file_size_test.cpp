@@ -75,7 +75,7 @@ TEST_F(FileSizeByNameTest, AsksTheFileSystemWithoutOpeningTheFile) {
   FaultEnv env;
   ScopedEnv scoped(env);
   EXPECT_EQ(FileSizeByName(name), 5);
-  EXPECT_EQ(env.CallsOf(Call::Stat), 1);
+  EXPECT_EQ(env.CallsOf(Call::Lookup), 1);
   EXPECT_EQ(env.Calls(), 1);
 }
 
@@ -84,7 +84,7 @@ TEST_F(FileSizeByNameTest, AFailedQueryGivesMinusOne) {
   test::WriteFile(name, "12345");
   FaultEnv env;
   ScopedEnv scoped(env);
-  env.FailNthOf(Call::Stat, 1, EACCES);
+  env.FailNthOf(Call::Lookup, 1, EACCES);
   EXPECT_EQ(FileSizeByName(name), -1);
   EXPECT_EQ(FileSizeByName(name), 5);
 }

@@ -55,7 +55,7 @@ TEST(AppendRecordTest, FailuresNameTheFile) {
   } table[] = {
       {Call::Write, false, "No space left on device"},
       {Call::Write, true, "Only 3 of 6 bytes were written"},
-      {Call::Sync, false, "Input/output error"},
+      {Call::Flush, false, "Input/output error"},
       {Call::Close, false, "Input/output error"},
   };
   for (const auto& row : table) {

@@ -330,11 +330,11 @@ TEST(BlockFileMessages, CodeForEveryErrno) {
       {EBADF, 10000 + EBADF},
   };
   for (const auto& [error_number, code] : cases) {
-    EXPECT_EQ(IoCodeForErrno(error_number), code) << error_number;
+    EXPECT_EQ(IoCodeForError(error_number), code) << error_number;
   }
   // No errno lands on a code that has a message of its own, or on the method's own codes.
   for (int error_number = 1; error_number < 200; ++error_number) {
-    const int code = IoCodeForErrno(error_number);
+    const int code = IoCodeForError(error_number);
     const bool named = code == 2 || code == 3 || code == 4 || code == 5;
     if (!named) {
       EXPECT_EQ(IoErrorMessage(code), "I/O error " + std::to_string(code));

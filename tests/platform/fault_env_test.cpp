@@ -17,11 +17,15 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
+const OpenRequest kRead{FileAccess::Read, FileSharing::Any};
+const OpenRequest kReadWrite{FileAccess::ReadWrite, FileSharing::Any};
+const OpenRequest kCreate{FileAccess::ReadWrite, FileSharing::Any, FileCreation::ExistingOrNew};
+
 TEST(FaultEnvTest, CountsAndLogsEveryCallButTheClock) {
   TempDir dir;
   WriteFile(dir.File("f"), "abc");
   FaultEnv env;
-  const int fd = env.Open(dir.File("f").c_str(), O_RDONLY, 0);
+  const int fd = env.Open(dir.File("f").c_str(), kRead);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(env.OpenDescriptors(), std::set<int>{fd});
   char buffer[8];
@@ -43,7 +47,7 @@ TEST(FaultEnvTest, AChosenCallFailsWithoutBeingMade) {
   FaultEnv env;
   env.FailNthOf(Call::Read, 2, EIO);  // the second read
   env.FailNth(5, ENOSPC);             // the fifth call of any kind: a write
-  const int fd = env.Open(dir.File("f").c_str(), O_RDWR, 0);
+  const int fd = env.Open(dir.File("f").c_str(), kReadWrite);
   ASSERT_GE(fd, 0);
   char buffer[2];
   EXPECT_EQ(env.Read(fd, buffer, 2), 2);
@@ -57,7 +61,7 @@ TEST(FaultEnvTest, AChosenCallFailsWithoutBeingMade) {
   EXPECT_EQ(env.Write(fd, "XY", 2), 2);
   EXPECT_EQ(env.Close(fd), 0);
   EXPECT_EQ(ReadFile(dir.File("f")), "abcdXY");
-  EXPECT_EQ(env.Open(dir.File("missing").c_str(), O_RDONLY, 0), -1);  // real failures pass on
+  EXPECT_EQ(env.Open(dir.File("missing").c_str(), kRead), -1);  // real failures pass on
   EXPECT_EQ(errno, ENOENT);
 }
 
@@ -66,7 +70,7 @@ TEST(FaultEnvTest, AFailedCloseStillReleasesTheDescriptor) {
   WriteFile(dir.File("f"), "");
   FaultEnv env;
   env.FailNthOf(Call::Close, 1, EIO);
-  const int fd = env.Open(dir.File("f").c_str(), O_RDONLY, 0);
+  const int fd = env.Open(dir.File("f").c_str(), kRead);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(env.Close(fd), -1);
   EXPECT_EQ(errno, EIO);
@@ -80,7 +84,7 @@ TEST(FaultEnvTest, ShortensReadsAndWritesFromTheChosenCallOn) {
   FaultEnv env;
   env.ShortenFrom(Call::Write, 2, 3);
   env.ShortenFrom(Call::Read, 1, 4);
-  const int fd = env.Open(dir.File("f").c_str(), O_RDWR | O_CREAT, 0644);
+  const int fd = env.Open(dir.File("f").c_str(), kCreate);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(env.Write(fd, "0123456789", 10), 10);
   EXPECT_EQ(env.Write(fd, "abcdef", 6), 3);
@@ -110,7 +114,7 @@ TEST(FaultEnvTest, FrozenAndSteppingClock) {
 
 TEST(FaultEnvTest, ScopedEnvPutsItInPlaceAndBack) {
   Env& before = Env::Current();
-  EXPECT_EQ(&before, &Env::Posix());
+  EXPECT_EQ(&before, &Env::System());
   FaultEnv env;
   {
     ScopedEnv scoped(env);

@@ -232,8 +232,8 @@ TEST(FileStreamTest, CreateEmptiesAnUnheldFileAndWrites) {
   EXPECT_EQ(ReadFile(dir.File("out")), "abcde");
 }
 
-// The order of the system calls is what keeps a held file whole: the lock comes before the
-// truncation, and the size query is three seeks. A file the create makes anew is empty already
+// The order of the system calls is what keeps a held file whole: the open, which takes the
+// sharing, comes before the truncation, and the size query is three seeks. A file the create makes anew is empty already
 // and is not truncated.
 TEST(FileStreamTest, CallsGoThroughTheEnvInOrder) {
   TempDir dir;
@@ -244,15 +244,14 @@ TEST(FileStreamTest, CallsGoThroughTheEnvInOrder) {
     const auto stream = TFileStream::Create(dir.File("old"));
     stream->Size();
   }
-  EXPECT_EQ(env.Log(), (std::vector<Call>{Call::Open, Call::Open, Call::Lock, Call::Fstat,
-                                          Call::Truncate, Call::Seek, Call::Seek, Call::Seek,
-                                          Call::Close}));
+  EXPECT_EQ(env.Log(), (std::vector<Call>{Call::Open, Call::Open, Call::Describe, Call::Truncate,
+                                          Call::Seek, Call::Seek, Call::Seek, Call::Close}));
   FaultEnv fresh;
   {
     ScopedEnv scoped(fresh);
     const auto stream = TFileStream::Create(dir.File("new"));
   }
-  EXPECT_EQ(fresh.Log(), (std::vector<Call>{Call::Open, Call::Lock, Call::Fstat, Call::Close}));
+  EXPECT_EQ(fresh.Log(), (std::vector<Call>{Call::Open, Call::Describe, Call::Close}));
   EXPECT_TRUE(env.OpenDescriptors().empty());
   EXPECT_TRUE(fresh.OpenDescriptors().empty());
 }
@@ -284,7 +283,6 @@ TEST(FileStreamTest, InjectedFailures) {
   {
     FaultEnv env;
     ScopedEnv scoped(env);
-    env.FailNthOf(Call::Lock, 1, ENOLCK);  // a file system without locks: used unlocked
     env.FailNthOf(Call::Write, 1, ENOSPC);
     const auto stream = TFileStream::Create(dir.File("f"));
     EXPECT_EQ(stream->Write("abc", 3), 0);

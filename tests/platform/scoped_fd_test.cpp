@@ -19,7 +19,7 @@ using test::WriteFile;
 class ScopedFdTest : public ::testing::Test {
  protected:
   ScopedFdTest() { WriteFile(dir_.File("f"), "abc"); }
-  int OpenF() { return env_.Open(dir_.File("f").c_str(), O_RDONLY, 0); }
+  int OpenF() { return env_.Open(dir_.File("f").c_str(), {FileAccess::Read, FileSharing::Any}); }
 
   TempDir dir_;
   FaultEnv env_;

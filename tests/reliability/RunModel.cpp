@@ -82,13 +82,13 @@ class Model {
 
   int Error() const { return injection_.error_number; }
 
-  // The open that both methods share: open (a create first tries to make the file anew, then
-  // opens the one that is there), take the lock, look at the file, and empty a file that a create
+  // The open that both methods share: open with the sharing (a create first tries to make the
+  // file anew, then opens the one that is there), look at the file, and empty a file that a create
   // found there.
   // The errno of the failure, or 0. A failed open releases what it took, and a file that the
   // failed create made is removed again.
   // Only the temp file is ever created.
-  int OpenLocked(bool create, bool held_exclusively) {
+  int OpenShared(bool create, bool held_exclusively) {
     bool made = false;
     if (Fails(Call::Open)) return Error();
     if (create && (temp_exists_ || setup_.temp_is_test)) {
@@ -96,20 +96,21 @@ class Model {
     } else if (create) {
       made = temp_exists_ = true;
     }
-    int error = 0;
-    if (Fails(Call::Lock)) {
-      if (Error() != ENOLCK && Error() != EOPNOTSUPP && Error() != EINVAL) error = Error();
-    } else if (held_exclusively) {
-      error = EWOULDBLOCK;
+    // The open takes the sharing: a file that another opener holds fails it, and the Env removes
+    // a file that it made.
+    if (held_exclusively) {
+      if (made) temp_exists_ = false;
+      return EWOULDBLOCK;
     }
-    if (error == 0 && Fails(Call::Fstat)) error = Error();
+    int error = 0;
+    if (Fails(Call::Describe)) error = Error();
     if (error == 0 && create && !made && Fails(Call::Truncate)) error = Error();
     if (error == 0) {
       if (create) temp_size_ = 0;
       return 0;
     }
     Fails(Call::Close);
-    if (made && !Fails(Call::Unlink)) temp_exists_ = false;
+    if (made && !Fails(Call::Remove)) temp_exists_ = false;
     return error;
   }
 
@@ -118,14 +119,14 @@ class Model {
   }
 
   void StreamOpenRead() {
-    if (const int error = OpenLocked(false, false)) {
+    if (const int error = OpenShared(false, false)) {
       throw Raised{"EFOpenError",
                    "Cannot open file \"" + AbsolutePath(setup_.test_file) + "\". " + Text(error)};
     }
   }
 
   void StreamCreate(bool test_file_held) {
-    if (const int error = OpenLocked(true, setup_.temp_is_test && test_file_held)) {
+    if (const int error = OpenShared(true, setup_.temp_is_test && test_file_held)) {
       throw Raised{"EFCreateError",
                    "Cannot create file \"" + AbsolutePath(setup_.temp_file) + "\". " + Text(error)};
     }
@@ -155,7 +156,7 @@ class Model {
 
   // The pending code of a failed block read or write.
   [[noreturn]] void RaiseIoError(int error) const {
-    throw Raised{"EInOutError", IoErrorMessage(IoCodeForErrno(error))};
+    throw Raised{"EInOutError", IoErrorMessage(IoCodeForError(error))};
   }
 
   void BlockClose() {
@@ -182,7 +183,7 @@ class Model {
 
   // Phase 2: block reads until one gets nothing.
   std::int64_t BlockRead() {
-    if (OpenLocked(false, false) != 0) throw OpenFailed{};
+    if (OpenShared(false, false) != 0) throw OpenFailed{};
     std::int64_t position = 0;
     std::int64_t got;
     do {
@@ -220,8 +221,8 @@ class Model {
 
   // Phase 4: block read, write what was read, until a read gets less than the buffer.
   std::int64_t BlockCopy() {
-    const int source_error = OpenLocked(false, false);
-    const int copy_error = OpenLocked(true, false);
+    const int source_error = OpenShared(false, false);
+    const int copy_error = OpenShared(true, false);
     if (copy_error == 0) created_ = true;
     if (source_error != 0 || copy_error != 0) throw OpenFailed{};
     std::int64_t position = 0;
@@ -258,7 +259,7 @@ class Model {
 
   // Phase 6: block writes until the total reaches the raw size.
   std::int64_t BlockWrite() {
-    if (OpenLocked(true, false) != 0) throw OpenFailed{};
+    if (OpenShared(true, false) != 0) throw OpenFailed{};
     created_ = true;
     std::int64_t total = 0;
     do {
@@ -284,7 +285,7 @@ class Model {
   }
 
   // The size by name of a file that exists: one stat.
-  std::int64_t SizeByName(std::int64_t size) { return Fails(Call::Stat) ? -1 : size; }
+  std::int64_t SizeByName(std::int64_t size) { return Fails(Call::Lookup) ? -1 : size; }
 
   void RunPhase(int phase) {
     const PhaseText& text = kPhases[phase];
@@ -303,7 +304,7 @@ class Model {
           static_cast<long double>(SizeByName(size)) / kPassMilliseconds / 1000;
       rate_sum += rate;
       outcome_.lines.push_back(text.pass_label + std::to_string(pass) + ": " + Figures(rate));
-      if (created_ && !Fails(Call::Unlink)) temp_exists_ = false;
+      if (created_ && !Fails(Call::Remove)) temp_exists_ = false;
     }
     outcome_.lines.push_back(text.average_label + Figures(rate_sum / setup_.passes));
   }
@@ -317,7 +318,7 @@ class Model {
     // The guard against a temp file that is the test file: a stat of each by name; the temp
     // file's is made whenever the test file's worked, and finds nothing when there is no file.
     place_ = "same-file check: ";
-    if (!Fails(Call::Stat) && !Fails(Call::Stat) && setup_.temp_is_test) {
+    if (!Fails(Call::Lookup) && !Fails(Call::Lookup) && setup_.temp_is_test) {
       throw Raised{"EFCreateError", "Cannot create file \"" + AbsolutePath(setup_.temp_file) +
                                         "\". It is the test file \"" +
                                         AbsolutePath(setup_.test_file) + "\", which is only read"};
@@ -352,11 +353,10 @@ const char* CallName(Call kind) {
     case Call::Write: return "Write";
     case Call::Seek: return "Seek";
     case Call::Truncate: return "Truncate";
-    case Call::Lock: return "Lock";
-    case Call::Fstat: return "Fstat";
+    case Call::Describe: return "Describe";
     case Call::Close: return "Close";
-    case Call::Stat: return "Stat";
-    case Call::Unlink: return "Unlink";
+    case Call::Lookup: return "Lookup";
+    case Call::Remove: return "Remove";
     default: return "another call";
   }
 }

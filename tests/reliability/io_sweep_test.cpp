@@ -35,15 +35,15 @@ struct Runaway : std::runtime_error {
 class BoundedEnv : public FaultEnv {
  public:
   explicit BoundedEnv(std::int64_t limit) : limit_(limit) {}
-  ssize_t Read(int fd, void* buffer, std::size_t count) override {
+  std::int64_t Read(int fd, void* buffer, std::size_t count) override {
     Guard();
     return FaultEnv::Read(fd, buffer, count);
   }
-  ssize_t Write(int fd, const void* buffer, std::size_t count) override {
+  std::int64_t Write(int fd, const void* buffer, std::size_t count) override {
     Guard();
     return FaultEnv::Write(fd, buffer, count);
   }
-  off_t Seek(int fd, off_t offset, int whence) override {
+  std::int64_t Seek(int fd, std::int64_t offset, int whence) override {
     Guard();
     return FaultEnv::Seek(fd, offset, whence);
   }
@@ -69,16 +69,15 @@ std::string ClassOf(const std::exception& error) {
 // The realistic failures of each kind of call.
 std::vector<int> ErrorsFor(Call kind) {
   switch (kind) {
-    case Call::Open: return {EACCES, ENOENT, EMFILE};
-    case Call::Lock: return {EWOULDBLOCK, ENOLCK};  // held by another; no locks on this system
-    case Call::Fstat: return {EIO};
+    case Call::Open: return {EACCES, ENOENT, EMFILE, EWOULDBLOCK};  // the last: held by another
+    case Call::Describe: return {EIO};
     case Call::Truncate: return {EIO, EFBIG};
     case Call::Read: return {EIO};
     case Call::Write: return {ENOSPC, EIO};
     case Call::Seek: return {EINVAL};
     case Call::Close: return {EIO};
-    case Call::Stat: return {ENOENT, EACCES};
-    case Call::Unlink: return {EACCES};
+    case Call::Lookup: return {ENOENT, EACCES};
+    case Call::Remove: return {EACCES};
     default: return {};
   }
 }
