@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "platform/Process.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
@@ -53,6 +54,7 @@ class CliProcess : public ::testing::Test {
     const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out_fd, 1);
     close(out_fd);
+    UseByteStreams();  // as korvex-cli's main does
     const int exit_code = RunCli(arguments);
     std::fflush(stdout);
     dup2(saved, 1);

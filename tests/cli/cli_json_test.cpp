@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/FaultEnv.h"
+#include "platform/SystemCodes.h"
+#include "platform/SystemError.h"
 #include "tests/cli/CliProcess.h"
 
 namespace korvex::test {
@@ -24,11 +26,11 @@ TEST_F(CliJsonTest, DocumentHoldsTheInputsAndEveryPass) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
   const json document = json::parse(result.out);
-  EXPECT_EQ(document["inputs"], json::parse(R"({"test_file": ")" + test_file_ +
-                                            R"(", "temp_file": ")" + temp_path_ +
-                                            R"(write_test.tmp", "buffer_size": "4096",
-                                            "passes": "2", "raw_size": "1", "write_test": true,
-                                            "uncached": false})"));
+  json inputs = json::parse(R"({"buffer_size": "4096", "passes": "2", "raw_size": "1",
+                                  "write_test": true, "uncached": false})");
+  inputs["test_file"] = test_file_;
+  inputs["temp_file"] = temp_path_ + "write_test.tmp";
+  EXPECT_EQ(document["inputs"], inputs);
   EXPECT_FALSE(document.contains("error"));
   const struct {
     const char* label;
@@ -75,7 +77,7 @@ TEST_F(CliJsonTest, FailuresGiveThePhasesSoFarAndTheError) {
       {{"--passes", "0"}, "Invalid floating point operation.", 0},
       {{"--passes", "1", "--raw-size", "x"}, "'x' is not a valid integer value.", 4},
       {{"--passes", "1", "--test-file", missing},
-       "Cannot open file \"" + missing + "\". No such file or directory.", 0},
+       "Cannot open file \"" + missing + "\". " + SystemMessage(kNotFound) + ".", 0},
   };
   for (const auto& c : cases) {
     const BinaryResult result = RunCliBinary(Arguments(c.arguments));

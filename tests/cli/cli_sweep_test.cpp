@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "platform/SystemCodes.h"
+#include "platform/SystemError.h"
 #include "tests/cli/CliProcess.h"
 
 namespace korvex::test {
@@ -64,11 +66,11 @@ TEST_F(CliSweepTest, AllMethodsWithAChartAndJson) {
 }
 
 TEST_F(CliSweepTest, ChartThatCannotBeWrittenFailsAfterTheTable) {
-  const BinaryResult result =
-      RunCliBinary(Arguments({"--sweep", "4K..4K", "--chart", "/no/such/folder/c.svg"}));
+  const std::string chart = "/no/such/folder/c.svg";
+  const BinaryResult result = RunCliBinary(Arguments({"--sweep", "4K..4K", "--chart", chart}));
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err,
-            "Cannot create file \"/no/such/folder/c.svg\". No such file or directory.\n");
+  EXPECT_EQ(result.err, "Cannot create file \"" + AbsolutePath(chart) + "\". " +
+                            SystemMessage(kPathNotFound) + ".\n");
   EXPECT_EQ(SplitLines(result.out).size(), 2u);
 }
 

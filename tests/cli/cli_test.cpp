@@ -1,7 +1,9 @@
 // korvex-cli as scripts use it: the real binary on real files, its standard output, standard
 // error and exit code.
+#ifndef _WIN32
 #include <pty.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,8 @@
 #include <regex>
 
 #include "platform/FaultEnv.h"
+#include "platform/SystemCodes.h"
+#include "platform/SystemError.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -88,7 +92,8 @@ TEST_F(CliTest, MissingTestFile) {
   const std::string missing = dir_.File("missing.bin");
   const BinaryResult result = RunCliBinary({"--test-file", missing});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "Cannot open file \"" + missing + "\". No such file or directory.\n");
+  EXPECT_EQ(result.err,
+            "Cannot open file \"" + missing + "\". " + SystemMessage(kNotFound) + ".\n");
   EXPECT_EQ(result.out, "Test File size: -1 Bytes\nBuffer size: 1.00 KB\n");
 }
 
@@ -138,6 +143,7 @@ TEST_F(CliTest, BlockOpenFailureExitsTwo) {
   EXPECT_EQ(lines[4], "AssignFile(): IOError.");
 }
 
+#ifndef _WIN32  // a pseudo-terminal is POSIX
 TEST_F(CliTest, ProgressGoesToAStandardErrorThatIsATerminal) {
   int terminal = -1;
   int child_side = -1;
@@ -161,6 +167,7 @@ TEST_F(CliTest, ProgressGoesToAStandardErrorThatIsATerminal) {
   }
   EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");  // cleared at the end
 }
+#endif
 
 }  // namespace
 }  // namespace korvex::test

@@ -1,0 +1,140 @@
+// The Windows platform under its own rules: share modes between the two file-access methods,
+// file identity across the spellings of a name, names outside ASCII, and the console host's line
+// ends.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/BlockFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+#include "platform/SameFile.h"
+#include "platform/SystemError.h"
+#include "tests/support/RunBinary.h"
+#include "tests/support/TempDir.h"
+
+namespace korvex::test {
+namespace {
+
+const std::string kSharing =
+    "The process cannot access the file because it is being used by another process";
+
+// A stream shares its file with nobody; block files share theirs with each other and not with a
+// stream, whichever of the two opened first.
+TEST(WindowsShareModes, StreamsAndBlockFiles) {
+  TempDir dir;
+  const std::string name = dir.File("f.bin");
+  WriteFile(name, "data");
+  {
+    const auto stream = TFileStream::OpenRead(name);
+    try {
+      TFileStream::OpenRead(name);
+      ADD_FAILURE() << "a second stream opened the file";
+    } catch (const EFOpenError& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + name + "\". " + kSharing);
+    }
+    TFile file;
+    AssignFile(file, name);
+    Reset(file, 1);
+    EXPECT_EQ(IOResult(), 32);
+  }
+  TFile first;
+  TFile second;
+  AssignFile(first, name);
+  AssignFile(second, name);
+  Reset(first, 1);
+  Reset(second, 1);
+  EXPECT_EQ(IOResult(), 0);
+  EXPECT_THROW(TFileStream::Create(name), EFCreateError);
+  CloseFile(first);
+  CloseFile(second);
+  EXPECT_EQ(ReadFile(name), "data");  // the refused create emptied nothing
+}
+
+// One file whatever the letter case and separators of its name; another file is another.
+TEST(WindowsSameFile, ByFileIdAcrossSpellings) {
+  TempDir dir;
+  WriteFile(dir.File("Test.bin"), "x");
+  WriteFile(dir.File("other.bin"), "y");
+  std::string slashed = dir.File("TEST.BIN");
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  EXPECT_TRUE(SameFile(dir.File("Test.bin"), dir.File("test.bin")));
+  EXPECT_TRUE(SameFile(dir.File("Test.bin"), slashed));
+  EXPECT_TRUE(SameFile(dir.File("Test.bin"), dir.File(".\\Test.bin")));
+  EXPECT_FALSE(SameFile(dir.File("Test.bin"), dir.File("other.bin")));
+  EXPECT_FALSE(SameFile(dir.File("Test.bin"), dir.File("missing.bin")));
+}
+
+// UTF-8 names reach the system as the names they spell, through both methods and the messages.
+TEST(WindowsNames, OutsideAscii) {
+  TempDir dir;
+  const std::string name = dir.File("Prüfdatei-測試.bin");
+  WriteWholeFile(name, "über");
+  EXPECT_EQ(ReadWholeFile(name), "über");
+  EXPECT_TRUE(Exists(name));
+  TFile file;
+  AssignFile(file, name);
+  Reset(file, 1);
+  EXPECT_EQ(IOResult(), 0);
+  CloseFile(file);
+  const std::string missing = dir.File("ürün.bin");
+  try {
+    TFileStream::OpenRead(missing);
+    ADD_FAILURE() << "a missing file opened";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot open file \"" + missing + "\". " + SystemMessage(2));
+  }
+}
+
+// True under wine, whose ntdll has a function of its own.
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The system's own texts in English, without the full stop, and the block-file codes as Windows
+// gives them. Wine words the texts its own way ("File not found"), so the exact ones are checked
+// on Windows only.
+TEST(WindowsCodes, TextsAndBlockFileCodes) {
+  for (const int code : {2, 3, 5, 32, 112}) {
+    const std::string text = SystemMessage(code);
+    EXPECT_FALSE(text.empty()) << code;
+    EXPECT_NE(text.back(), '.') << code;
+  }
+  if (!UnderWine()) {
+    EXPECT_EQ(SystemMessage(2), "The system cannot find the file specified");
+    EXPECT_EQ(SystemMessage(32), kSharing);
+    EXPECT_EQ(SystemMessage(112), "There is not enough space on the disk");
+  }
+  for (const int code : {2, 3, 4, 5, 32, 112}) EXPECT_EQ(IoCodeForError(code), code);
+  TempDir dir;
+  TFile folder;
+  AssignFile(folder, dir.Path());
+  Reset(folder, 1);
+  EXPECT_EQ(IOResult(), 5);
+}
+
+// The console host writes "\n" alone at a line's end, as on POSIX (a Windows console starts a new
+// line at it); only CSV's rows end in "\r\n", as RFC 4180 has them.
+TEST(WindowsConsole, LineEnds) {
+  TempDir dir;
+  WriteFile(dir.File("t.bin"), std::string(10000, 'w'));
+  const std::vector<std::string> run = {"--test-file", dir.File("t.bin"), "--temp-path",
+                                        dir.File(""), "--passes", "1", "--raw-size", "0"};
+  const BinaryResult text = RunBinary(KORVEX_CLI, dir, run);
+  EXPECT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(text.out.find('\r'), std::string::npos);
+  EXPECT_EQ(text.out.rfind("Test File size: 9.77 KB\n", 0), 0u) << text.out;
+  std::vector<std::string> csv = run;
+  csv.insert(csv.end(), {"--format", "csv"});
+  const BinaryResult rows = RunBinary(KORVEX_CLI, dir, csv);
+  EXPECT_EQ(rows.exit_code, 0) << rows.err;
+  EXPECT_EQ(Count(rows.out, "\r\n"), 1u + 6);
+  EXPECT_EQ(Count(rows.out, "\n"), 1u + 6);
+}
+
+}  // namespace
+}  // namespace korvex::test
