@@ -1,4 +1,5 @@
 #include "platform/SystemError.h"
+#include "platform/SystemText.h"
 
 #include <cstring>
 #include <filesystem>
@@ -10,13 +11,7 @@ namespace korvex {
 // that has no description gives an empty text.
 std::string SystemMessage(int error_number) {
   const char* description = strerrordesc_np(error_number);
-  std::string text = description != nullptr ? description : "";
-  while (!text.empty()) {
-    const unsigned char last = static_cast<unsigned char>(text.back());
-    if (last > ' ' && last != '.' && last != 0x7f) break;
-    text.pop_back();
-  }
-  return text;
+  return TrimmedSystemText(description != nullptr ? description : "");
 }
 
 // An empty name names no file, so it stays empty rather than turning into the current folder.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/SystemError.h"
+#include "platform/SystemText.h"
 #include "platform/Utf16.h"
 
 namespace korvex {
@@ -15,14 +16,9 @@ std::string SystemMessage(int error_number) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(error_number), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
       reinterpret_cast<wchar_t*>(&description), 0, nullptr);
-  std::string text = Narrow(description, static_cast<int>(length));
+  const std::string text = Narrow(description, static_cast<int>(length));
   LocalFree(description);
-  while (!text.empty()) {
-    const unsigned char last = static_cast<unsigned char>(text.back());
-    if (last > ' ' && last != '.' && last != 0x7f) break;
-    text.pop_back();
-  }
-  return text;
+  return TrimmedSystemText(text);
 }
 
 // GetFullPathNameW works on the text alone, as the POSIX version does: "a" in C:\Users\u gives
