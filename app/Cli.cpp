@@ -7,6 +7,8 @@
 #include "app/CliOptions.h"
 #include "app/ConsoleHost.h"
 #include "app/JsonReport.h"
+#include "app/ProfileCli.h"
+#include "app/ProfileOptions.h"
 #include "app/SweepChart.h"
 #include "app/SweepTable.h"
 #include "engine/BenchmarkRun.h"
@@ -59,6 +61,7 @@ RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& arguments) {
+  if (IsProfileCommand(arguments)) return RunProfileCli(arguments);
   std::string error;
   const auto options = ParseCliOptions(arguments, error);
   if (!options) {

@@ -21,6 +21,8 @@ class EConvertError : public Exception { using Exception::Exception; };
 class ERangeError : public Exception { using Exception::Exception; };
 class EOutOfMemory : public Exception { using Exception::Exception; };
 class EFOpenError : public Exception { using Exception::Exception; };
+// A file system that refuses direct I/O (O_DIRECT) for a file, or gives none in truth.
+class EDirectIORefused : public EFOpenError { using EFOpenError::EFOpenError; };
 class EFCreateError : public Exception { using Exception::Exception; };
 class EReadError : public Exception { using Exception::Exception; };
 class EWriteError : public Exception { using Exception::Exception; };

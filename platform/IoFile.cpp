@@ -1,0 +1,159 @@
+#include "platform/IoFile.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Env.h"
+#include "platform/Exceptions.h"
+#include "platform/SystemError.h"
+
+namespace korvex {
+namespace {
+
+std::string Quoted(const std::string& name) { return "\"" + AbsolutePath(name) + "\""; }
+
+// The mount whose device is the file's: field 3 of /proc/self/mountinfo is "major:minor", the
+// type follows the " - " separator.
+std::string MountType(dev_t device) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers;
+    fields >> id >> parent >> numbers;
+    const std::size_t separator = line.find(" - ");
+    if (numbers != wanted || separator == std::string::npos) continue;
+    std::istringstream rest(line.substr(separator + 3));
+    std::string type;
+    rest >> type;
+    return type;
+  }
+  return "unknown";
+}
+
+// File systems whose "direct" I/O is a copy in memory like any other.
+bool KeepsDataInMemory(int fd) {
+  struct statfs info;
+  return fstatfs(fd, &info) == 0 &&
+         (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
+}
+
+[[noreturn]] void ThrowDirectRefused(const std::string& name, const std::string& type) {
+  throw EDirectIORefused("Cannot open file " + Quoted(name) + " for direct I/O: its file system (" +
+                         type + ") does not support it");
+}
+
+}  // namespace
+
+IoFile::IoFile(const std::string& name, Access access, bool direct)
+    : IoFile(name, access == Access::Read ? O_RDONLY : O_RDWR, direct, false) {}
+
+IoFile IoFile::CreateNew(const std::string& name, bool direct) {
+  return IoFile(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, direct, true);
+}
+
+IoFile::IoFile(const std::string& name, int flags, bool direct, bool create)
+    : name_(name), direct_(direct) {
+  Env& env = Env::Current();
+  fd_ = env.Open(name.c_str(), flags | (direct ? O_DIRECT : 0), 0600);
+  if (fd_ < 0 && direct && errno == EINVAL) {
+    // Try without O_DIRECT, only to tell a refused O_DIRECT from any other failure.
+    const int plain = env.Open(name.c_str(), flags, 0600);
+    if (plain >= 0) {
+      struct stat info;
+      const std::string type = env.Fstat(plain, &info) == 0 ? MountType(info.st_dev) : "unknown";
+      env.Close(plain);
+      if (create) env.Unlink(name.c_str());
+      ThrowDirectRefused(name, type);
+    }
+  }
+  if (fd_ < 0) {
+    const std::string text = SystemMessage(errno);
+    if (create) throw EFCreateError("Cannot create file " + Quoted(name) + ". " + text);
+    throw EFOpenError("Cannot open file " + Quoted(name) + ". " + text);
+  }
+  // Gives the descriptor back (and the file, when this open made it) before raising.
+  const auto undo = [&] {
+    env.Close(fd_);
+    fd_ = -1;
+    if (create) env.Unlink(name.c_str());
+  };
+  struct stat info;
+  const int error = env.Fstat(fd_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (error != 0) {
+    undo();
+    throw EFOpenError("Cannot open file " + Quoted(name) + ". " + SystemMessage(error));
+  }
+  if (direct && KeepsDataInMemory(fd_)) {
+    undo();
+    ThrowDirectRefused(name, MountType(info.st_dev));
+  }
+  struct statx extended;
+  if (statx(fd_, "", AT_EMPTY_PATH, STATX_DIOALIGN, &extended) == 0 &&
+      (extended.stx_mask & STATX_DIOALIGN) != 0 && extended.stx_dio_offset_align != 0) {
+    block_size_ = extended.stx_dio_offset_align;
+  }
+}
+
+IoFile::IoFile(IoFile&& other) noexcept
+    : name_(std::move(other.name_)),
+      fd_(other.fd_),
+      direct_(other.direct_),
+      block_size_(other.block_size_) {
+  other.fd_ = -1;
+}
+
+IoFile::~IoFile() {
+  if (fd_ >= 0) Env::Current().Close(fd_);
+}
+
+std::int64_t IoFile::Size() const {
+  struct stat info;
+  if (Env::Current().Fstat(fd_, &info) != 0) {
+    throw EReadError("Cannot read file " + Quoted(name_) + ". " + SystemMessage(errno));
+  }
+  return info.st_size;
+}
+
+void IoFile::ReadAt(void* buffer, std::size_t count, std::int64_t offset) const {
+  ssize_t done;
+  do {
+    done = pread(fd_, buffer, count, offset);
+  } while (done < 0 && errno == EINTR);
+  if (done != static_cast<ssize_t>(count)) ThrowTransferError(false, name_, done < 0 ? -errno : done);
+}
+
+void IoFile::WriteAt(const void* buffer, std::size_t count, std::int64_t offset) const {
+  ssize_t done;
+  do {
+    done = pwrite(fd_, buffer, count, offset);
+  } while (done < 0 && errno == EINTR);
+  if (done != static_cast<ssize_t>(count)) ThrowTransferError(true, name_, done < 0 ? -errno : done);
+}
+
+void ThrowTransferError(bool write, const std::string& name, std::int64_t result) {
+  const std::string text = result < 0 ? SystemMessage(static_cast<int>(-result))
+                           : write    ? "Short write"
+                                      : "Short read";
+  const std::string message =
+      std::string(write ? "Cannot write file " : "Cannot read file ") + Quoted(name) + ". " + text;
+  if (write) throw EWriteError(message);
+  throw EReadError(message);
+}
+
+std::string FileSystemType(const std::string& name) {
+  struct stat info;
+  if (Env::Current().Stat(name.c_str(), &info) != 0) return "unknown";
+  return MountType(info.st_dev);
+}
+
+}  // namespace korvex
