@@ -124,20 +124,35 @@ std::int64_t IoFile::Size() const {
   return info.st_size;
 }
 
+namespace {
+
+// Moves `count` bytes with pread or pwrite, going on after a partial transfer so that a full
+// drive shows as its error rather than as a short write.
+template <typename Transfer>
+void Whole(Transfer transfer, bool write, const std::string& name, std::size_t count,
+           std::int64_t offset) {
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t moved = transfer(done, offset + static_cast<std::int64_t>(done));
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) ThrowTransferError(write, name, moved < 0 ? -errno : 0);
+    done += static_cast<std::size_t>(moved);
+  }
+}
+
+}  // namespace
+
 void IoFile::ReadAt(void* buffer, std::size_t count, std::int64_t offset) const {
-  ssize_t done;
-  do {
-    done = pread(fd_, buffer, count, offset);
-  } while (done < 0 && errno == EINTR);
-  if (done != static_cast<ssize_t>(count)) ThrowTransferError(false, name_, done < 0 ? -errno : done);
+  Whole([&](std::size_t done, std::int64_t at) {
+          return pread(fd_, static_cast<char*>(buffer) + done, count - done, at);
+        },
+        false, name_, count, offset);
 }
 
 void IoFile::WriteAt(const void* buffer, std::size_t count, std::int64_t offset) const {
-  ssize_t done;
-  do {
-    done = pwrite(fd_, buffer, count, offset);
-  } while (done < 0 && errno == EINTR);
-  if (done != static_cast<ssize_t>(count)) ThrowTransferError(true, name_, done < 0 ? -errno : done);
+  Whole([&](std::size_t done, std::int64_t at) {
+          return pwrite(fd_, static_cast<const char*>(buffer) + done, count - done, at);
+        },
+        true, name_, count, offset);
 }
 
 void ThrowTransferError(bool write, const std::string& name, std::int64_t result) {
