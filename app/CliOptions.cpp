@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/SizeText.h"
+
 namespace korvex {
 namespace {
 
@@ -19,19 +21,13 @@ std::string DefaultTempPath() {
 // One sweep size: decimal digits and an optional K, M or G (times 1024, 1048576, 1073741824),
 // a power of two up to 1G. Nothing, with `error` set, for any other text.
 std::optional<std::int32_t> ParseSweepSize(const std::string& text, std::string& error) {
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  const std::string suffix = text.substr(digits);
-  const int shift = suffix.empty() ? 0
-                    : suffix == "K" || suffix == "k" ? 10
-                    : suffix == "M" || suffix == "m" ? 20
-                    : suffix == "G" || suffix == "g" ? 30
-                                                     : -1;
-  if (digits == 0 || digits > 10 || shift < 0) {
+  const auto parts = SplitSizeText(text);
+  if (!parts || parts->digits.size() > 10 || parts->shift > 30) {
     error = "--sweep: " + text + " is not a size like 512, 4K, 64K or 1M";
     return std::nullopt;
   }
-  const std::int64_t number = std::stoll(text.substr(0, digits));
+  const int shift = parts->shift;
+  const std::int64_t number = std::stoll(parts->digits);
   if (number > kLargestSweepSize || (number << shift) > kLargestSweepSize) {
     error = "--sweep: " + text + " is larger than 1G, the largest buffer size";
     return std::nullopt;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/SizeText.h"
+
 namespace korvex {
 namespace {
 
@@ -12,17 +14,10 @@ constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
 // Digits with an optional K, M, G or T (powers of 1024): a whole number of MiB, at least one.
 std::optional<std::int64_t> ParseTestSize(const std::string& text) {
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  const std::string suffix = text.substr(digits);
-  const int shift = suffix.empty()                    ? 0
-                    : suffix == "K" || suffix == "k" ? 10
-                    : suffix == "M" || suffix == "m" ? 20
-                    : suffix == "G" || suffix == "g" ? 30
-                    : suffix == "T" || suffix == "t" ? 40
-                                                     : -1;
-  if (digits == 0 || digits > 12 || shift < 0) return std::nullopt;
-  const std::int64_t number = std::stoll(text.substr(0, digits));
+  const auto parts = SplitSizeText(text);
+  if (!parts || parts->digits.size() > 12) return std::nullopt;
+  const int shift = parts->shift;
+  const std::int64_t number = std::stoll(parts->digits);
   if (number > (std::int64_t{1} << (62 - shift))) return std::nullopt;
   const std::int64_t size = number << shift;
   if (size < kMiB || size % kMiB != 0) return std::nullopt;
