@@ -25,20 +25,13 @@ namespace {
 
 }  // namespace
 
-// A ring used by one thread only lets the kernel run completion work when that thread waits
-// (single issuer, deferred task work, Linux 6.1); older kernels refuse the flags and get a plain
-// ring. Registration needs locked-memory allowance, so without it transfers name the descriptor
-// and the plain buffer instead.
+// A plain ring, as fio sets one up: a single-issuer ring with deferred task work (Linux 6.1)
+// measured no better beside fio here (bench/README.md). Registration needs locked-memory
+// allowance, so without it transfers name the descriptor and the plain buffer instead.
 IoRing::IoRing(unsigned depth, int fd, unsigned char* buffer, std::size_t size)
     : state_(std::make_unique<State>()) {
   state_->fd = fd;
-  io_uring_params params{};
-  params.flags = IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
-  int result = io_uring_queue_init_params(depth, &state_->ring, &params);
-  if (result == -EINVAL) {
-    params = io_uring_params{};
-    result = io_uring_queue_init_params(depth, &state_->ring, &params);
-  }
+  const int result = io_uring_queue_init(depth, &state_->ring, 0);
   if (result < 0) ThrowRingError(result);
   state_->fixed_file = io_uring_register_files(&state_->ring, &fd, 1) == 0;
   const iovec whole{buffer, size};
