@@ -9,7 +9,7 @@
 
 #include "engine/ResultLines.h"
 #include "platform/FileStream.h"
-#include "ui/ResultsLog.h"
+#include "ui/files/ResultsLog.h"
 
 namespace korvex {
 namespace {

@@ -155,6 +155,10 @@ void IoFile::WriteAt(const void* buffer, std::size_t count, std::int64_t offset)
         true, name_, count, offset);
 }
 
+void IoFile::Flush() const {
+  if (Env::Current().Sync(fd_) != 0) ThrowTransferError(true, name_, -errno);
+}
+
 void ThrowTransferError(bool write, const std::string& name, std::int64_t result) {
   const std::string text = result < 0 ? SystemMessage(static_cast<int>(-result))
                            : write    ? "Short write"

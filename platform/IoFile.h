@@ -37,6 +37,8 @@ class IoFile {
   // One whole transfer at `offset`; a failed or short one raises EReadError or EWriteError.
   void ReadAt(void* buffer, std::size_t count, std::int64_t offset) const;
   void WriteAt(const void* buffer, std::size_t count, std::int64_t offset) const;
+  // Flushes the file's data to the drive (fdatasync); a failure raises EWriteError.
+  void Flush() const;
 
  private:
   IoFile(const std::string& name, int flags, bool direct, bool create);

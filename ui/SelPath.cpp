@@ -1,8 +1,5 @@
 #include "ui/SelPath.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -13,6 +10,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "platform/Folders.h"
 #include "ui/FolderTree.h"
 
 namespace korvex {
@@ -31,10 +29,7 @@ QFont Tahoma(int pixels) {
 // Creates the folder with every missing parent; true when it is a folder afterwards. The empty
 // path (the root, once its "/" is removed) needs nothing created.
 bool CreateFolderWithParents(const QString& path) {
-  if (path.isEmpty()) return true;
-  std::error_code error;
-  std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
-  return !error;
+  return path.isEmpty() || CreateFolders(QFile::encodeName(path).toStdString());
 }
 
 void ShowErrorBox(const QString& message) {

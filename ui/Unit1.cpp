@@ -15,11 +15,12 @@
 #include <utility>
 
 #include "engine/BenchmarkRun.h"
+#include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/FileStream.h"
-#include "ui/ResultsLog.h"
 #include "ui/SelPath.h"
-#include "ui/Settings.h"
+#include "ui/files/ResultsLog.h"
+#include "ui/files/Settings.h"
 
 namespace korvex {
 namespace {
@@ -190,7 +191,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::ButtonTestClick() {
-  TestFile(Text(EditTestFileName), Text(EditTempPath) + "write_test.tmp");
+  TestFile(Text(EditTestFileName), TempFileName(Text(EditTempPath)));
 }
 
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {

@@ -1,14 +1,12 @@
 #include "engine/profile/MadeTestFile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "engine/profile/RandomBytes.h"
 #include "engine/profile/SplitMix.h"
 #include "platform/Env.h"
 #include "platform/IoBuffer.h"
+#include "platform/ProcessId.h"
 
 namespace korvex {
 namespace {
@@ -18,7 +16,7 @@ constexpr std::size_t kFillChunk = std::size_t{8} << 20;
 std::string MadeName(const std::string& folder) {
   std::string name = folder;
   if (!name.empty() && name.back() != '/') name += '/';
-  return name + "korvex-profile-" + std::to_string(getpid()) + ".tmp";
+  return name + "korvex-profile-" + std::to_string(ProcessId()) + ".tmp";
 }
 
 }  // namespace
@@ -39,7 +37,7 @@ MadeTestFile::MadeTestFile(const std::string& folder, std::int64_t size, bool di
     file_.WriteAt(buffer.Data(), piece, done);
     done += static_cast<std::int64_t>(piece);
   }
-  if (Env::Current().Sync(file_.Descriptor()) != 0) ThrowTransferError(true, file_.Name(), -errno);
+  file_.Flush();
 }
 
 }  // namespace korvex

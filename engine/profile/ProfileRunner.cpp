@@ -20,7 +20,6 @@ namespace korvex {
 namespace {
 
 constexpr double kMegabyte = 1e6;
-constexpr double kMebibyte = 1048576;
 
 std::int64_t Now() { return Env::Current().NowNanos(); }
 
@@ -163,38 +162,9 @@ double PassFigures::MegabytesPerSecond() const {
   return nanoseconds <= 0 ? 0 : static_cast<double>(bytes) * 1e9 / nanoseconds / kMegabyte;
 }
 
-double PassFigures::MebibytesPerSecond() const {
-  return MegabytesPerSecond() * kMegabyte / kMebibyte;
-}
-
 double PassFigures::Iops() const {
   return nanoseconds <= 0 ? 0 : static_cast<double>(transfers) * 1e9 / nanoseconds;
 }
-
-const PassFigures& TestFigures::Best() const {
-  return *std::max_element(passes.begin(), passes.end(), [](const auto& a, const auto& b) {
-    return a.MegabytesPerSecond() < b.MegabytesPerSecond();
-  });
-}
-
-namespace {
-
-template <typename Figure>
-double Mean(const std::vector<PassFigures>& passes, Figure figure) {
-  double sum = 0;
-  for (const PassFigures& pass : passes) sum += (pass.*figure)();
-  return passes.empty() ? 0 : sum / static_cast<double>(passes.size());
-}
-
-}  // namespace
-
-double TestFigures::MeanMegabytesPerSecond() const {
-  return Mean(passes, &PassFigures::MegabytesPerSecond);
-}
-double TestFigures::MeanMebibytesPerSecond() const {
-  return Mean(passes, &PassFigures::MebibytesPerSecond);
-}
-double TestFigures::MeanIops() const { return Mean(passes, &PassFigures::Iops); }
 
 TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Direction direction,
                            const ProfileSettings& settings) {

@@ -25,7 +25,6 @@ struct PassFigures {
   LatencyHistogram latency;
 
   double MegabytesPerSecond() const;  // of 1,000,000 bytes
-  double MebibytesPerSecond() const;  // of 1,048,576 bytes
   double Iops() const;
 };
 
@@ -35,11 +34,6 @@ struct TestFigures {
   std::vector<PassFigures> passes;
   LatencyHistogram latency;  // of every pass
   bool huge_pages = false;   // the buffers are in huge pages
-
-  const PassFigures& Best() const;  // the pass with the highest rate
-  double MeanMegabytesPerSecond() const;
-  double MeanMebibytesPerSecond() const;
-  double MeanIops() const;
 };
 
 // Runs the test's passes on the file, which must hold at least one block. A write test writes

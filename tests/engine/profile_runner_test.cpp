@@ -4,6 +4,7 @@
 // there, and gone afterwards.
 #include "engine/profile/ProfileRunner.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,10 +20,14 @@
 namespace korvex {
 namespace {
 
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::testing::ThrowsMessage;
 
 constexpr std::int64_t kMiB = 1 << 20;
 
@@ -51,11 +56,12 @@ TEST(ProfileRunner, FiguresOfEveryShapeAddUp) {
         EXPECT_EQ(pass.latency.Count(), static_cast<std::uint64_t>(pass.transfers));
         // A pass lasts its duration and ends with the transfers in flight.
         EXPECT_GE(pass.nanoseconds, Short().duration_nanos);
+        EXPECT_GT(pass.MegabytesPerSecond(), 0);
+        EXPECT_NEAR(pass.Iops() * test.block_size, pass.MegabytesPerSecond() * 1e6,
+                    pass.MegabytesPerSecond());
         transfers += pass.transfers;
       }
       EXPECT_EQ(figures.latency.Count(), transfers);
-      EXPECT_GT(figures.Best().MegabytesPerSecond(), 0);
-      EXPECT_GE(figures.Best().MegabytesPerSecond(), figures.MeanMegabytesPerSecond());
     }
   }
   EXPECT_EQ(file.Size(), 2 * kMiB);
@@ -84,13 +90,9 @@ TEST(ProfileRunner, AFileSmallerThanOneBlockIsAnError) {
   TempDir dir;
   WriteFile(dir.File("small"), "abc");
   const IoFile file(dir.File("small"), IoFile::Access::Read, false);
-  try {
-    RunProfileTest(file, {4096, 1, 1, true}, Direction::Read, Short());
-    FAIL() << "no error";
-  } catch (const EReadError& error) {
-    EXPECT_EQ(error.Message(), "Cannot read file \"" + dir.File("small") +
-                                   "\". It is smaller than one block of 4096 bytes");
-  }
+  EXPECT_THAT([&] { RunProfileTest(file, {4096, 1, 1, true}, Direction::Read, Short()); },
+              ThrowsMessage<EReadError>("Cannot read file \"" + dir.File("small") +
+                                        "\". It is smaller than one block of 4096 bytes"));
 }
 
 TEST(MadeTestFile, PrivateFullSizeAndRemoved) {
@@ -133,13 +135,9 @@ TEST(MadeTestFile, AFailedFlushLeavesNothing) {
   env.FailNthOf(Call::Sync, 1, EIO);
   {
     ScopedEnv scoped(env);
-    try {
-      MadeTestFile made(dir.Path(), kMiB, false);
-      FAIL() << "no error";
-    } catch (const EWriteError& error) {
-      EXPECT_EQ(std::string(error.what()).find("Cannot write file \"" + dir.Path()), 0u);
-      EXPECT_NE(std::string(error.what()).find("Input/output error"), std::string::npos);
-    }
+    EXPECT_THAT([&] { MadeTestFile made(dir.Path(), kMiB, false); },
+                ThrowsMessage<EWriteError>(AllOf(StartsWith("Cannot write file \"" + dir.Path()),
+                                                 HasSubstr("Input/output error"))));
   }
   EXPECT_TRUE(env.OpenDescriptors().empty());
   EXPECT_FALSE(Exists(dir.File("korvex-profile-" + std::to_string(getpid()) + ".tmp")));

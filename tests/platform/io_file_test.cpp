@@ -2,6 +2,7 @@
 // message, private exclusive creates, aligned buffers, and ring transfers that land where asked.
 #include "platform/IoFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,11 +19,12 @@
 namespace korvex {
 namespace {
 
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::Tmpfs;
-using testing::WriteFile;
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::Tmpfs;
+using test::WriteFile;
+using ::testing::ThrowsMessage;
 
 // tmpfs keeps file data in memory only, so "direct" I/O there would measure memory: refused,
 // for an existing file and for a new one (which is not left behind), and fine when buffered.
@@ -34,12 +36,8 @@ TEST(IoFile, TmpfsRefusesDirectIOWithAClearMessage) {
   WriteFile(name, std::string(8192, 'x'));
   const std::string expected = "Cannot open file \"" + name +
                                "\" for direct I/O: its file system (tmpfs) does not support it";
-  try {
-    IoFile file(name, IoFile::Access::Read, true);
-    FAIL() << "opened";
-  } catch (const EDirectIORefused& error) {
-    EXPECT_EQ(error.Message(), expected);
-  }
+  EXPECT_THAT([&] { IoFile file(name, IoFile::Access::Read, true); },
+              ThrowsMessage<EDirectIORefused>(expected));
   const std::string made = dir.File("mem/new");
   EXPECT_THROW(IoFile::CreateNew(made, true), EDirectIORefused);
   EXPECT_FALSE(Exists(made));
@@ -58,12 +56,8 @@ TEST(IoFile, CreateNewIsPrivateAndExclusive) {
     ASSERT_EQ(stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
   }
-  try {
-    IoFile::CreateNew(name, false);
-    FAIL() << "made twice";
-  } catch (const EFCreateError& error) {
-    EXPECT_EQ(error.Message(), "Cannot create file \"" + name + "\". File exists");
-  }
+  EXPECT_THAT([&] { IoFile::CreateNew(name, false); },
+              ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". File exists"));
   EXPECT_TRUE(Exists(name));
 }
 
@@ -75,22 +69,15 @@ TEST(IoFile, FailuresNameTheFile) {
   };
   for (const Case& c : {Case{dir.File("none"), "No such file or directory"},
                         Case{dir.Path(), "Is a directory"}}) {
-    try {
-      IoFile file(c.name, IoFile::Access::Read, false);
-      FAIL() << c.name;
-    } catch (const EFOpenError& error) {
-      EXPECT_EQ(error.Message(), "Cannot open file \"" + c.name + "\". " + c.message);
-    }
+    EXPECT_THAT([&] { IoFile file(c.name, IoFile::Access::Read, false); },
+                ThrowsMessage<EFOpenError>("Cannot open file \"" + c.name + "\". " + c.message));
   }
   WriteFile(dir.File("short"), "abc");
   const IoFile file(dir.File("short"), IoFile::Access::Read, false);
   char block[4096];
-  try {
-    file.ReadAt(block, sizeof block, 0);
-    FAIL() << "read past the end";
-  } catch (const EReadError& error) {
-    EXPECT_EQ(error.Message(), "Cannot read file \"" + dir.File("short") + "\". Short read");
-  }
+  EXPECT_THAT([&] { file.ReadAt(block, sizeof block, 0); },
+              ThrowsMessage<EReadError>("Cannot read file \"" + dir.File("short") +
+                                        "\". Short read"));
 }
 
 TEST(IoBuffer, AlignedToHugePagesAndZeroed) {

@@ -1,0 +1,45 @@
+#include "cli/OptionTable.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/Cli.h"
+
+namespace korvex {
+
+std::string SystemTempFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
+std::string OptionLines(const std::string& left, const std::string& help_text,
+                        const char* default_value) {
+  constexpr std::size_t kColumn = 20;
+  std::string help = help_text;
+  if (const std::size_t mark = help.find("{}"); mark != std::string::npos) {
+    help.replace(mark, 2, default_value);
+  }
+  // A name too long for the column has its help start on the next line.
+  std::string lines = "  " + left + (left.size() < kColumn ? std::string(kColumn - left.size(), ' ')
+                                                           : "\n" + std::string(2 + kColumn, ' '));
+  for (const char c : help) {
+    lines += c;
+    if (c == '\n') lines += std::string(2 + kColumn, ' ');
+  }
+  return lines + "\n";
+}
+
+std::optional<int> UsageExit(bool read, bool help, const std::string& error,
+                             const std::string& usage) {
+  if (!read) {
+    std::fprintf(stderr, "korvex-cli: %s\n%s", error.c_str(), usage.c_str());
+    return kExitUsage;
+  }
+  if (help) {
+    std::fputs(usage.c_str(), stdout);
+    return kExitDone;
+  }
+  return std::nullopt;
+}
+
+}  // namespace korvex
