@@ -124,8 +124,8 @@ TEST_F(EngineTest, StreamReadThatFailsShortOfTheEnd) {
 }
 
 TEST_F(EngineTest, StreamCopyWriteThatFallsShortRemovesTheCopy) {
-  // The stream copy makes the run's first write.
-  env_.ShortenFrom(Call::Write, 1, 2);
+  // The stream copy makes the run's first write: 1 byte of the 4, then 1 more for the rest.
+  env_.ShortenFrom(Call::Write, 1, 1);
   EXPECT_THAT([&] { Run(); }, ThrowsMessage<EWriteError>("Stream write error"));
   EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
 }
