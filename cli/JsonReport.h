@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,17 +15,21 @@ namespace korvex {
 
 class JsonReport {
  public:
-  explicit JsonReport(const CliOptions& options) : options_(options) {}
+  // Gathers the run's metadata (RunMetadata) now, before the run.
+  explicit JsonReport(const CliOptions& options);
+
+  // A note said before the run's first line (engine/DataNotes.h).
+  void AddNote(const std::string& note) { notes_.push_back(note); }
 
   // A pass begins a phase record of its own unless it continues the last one: the same phase at
   // the same buffer size, not yet averaged. An average ends the record of the passes before it.
   void AddPass(const PassMeasurement& measurement);
   void AddAverage(const PhaseAverage& average);
 
-  // The document, ending in a line break: "inputs" (the option texts as given), "phases" (each
-  // with its label, buffer size, passes and average, as far as the run got) and, when `error`
-  // isn't empty, "error" with that text.
-  std::string Document(const std::string& error) const;
+  // The document, ending in a line break: "inputs" (the option texts as given), "metadata",
+  // "notes", "phases" (each with its label, buffer size, passes and average, as far as the run
+  // got) and, when `error` isn't empty, "error" with that text and, when `cause` isn't, "cause".
+  std::string Document(const std::string& error, const std::string& cause = {}) const;
 
  private:
   struct PhaseRecord {
@@ -38,6 +43,8 @@ class JsonReport {
   PhaseRecord& OpenRecord(const Phase* phase, std::int32_t buffer_size);
 
   const CliOptions& options_;
+  nlohmann::ordered_json metadata_;
+  std::vector<std::string> notes_;
   std::vector<PhaseRecord> phases_;
 };
 
