@@ -10,8 +10,8 @@
 
 #include "engine/DataNotes.h"
 #include "platform/PageCache.h"
-#include "platform/Storage.h"
 #include "tests/cli/CliProcess.h"
+#include "tests/support/OnADrive.h"
 #include "tests/support/Tmpfs.h"
 
 namespace korvex::test {
@@ -24,19 +24,10 @@ using ::testing::IsEmpty;
 class CliNotesTest : public CliProcess {
  protected:
   CliNotesTest() : CliProcess({"--buffer-size", "4096", "--passes", "2", "--raw-size", "1"}) {}
-
-  bool OnADrive() const {
-    const auto facts = DescribeFileSystem(dir_.Path());
-    return facts && facts->in_memory.empty();
-  }
 };
 
-#define SKIP_UNLESS_ON_A_DRIVE()                                                         \
-  if (!OnADrive()) GTEST_SKIP() << "the temporary folder " << dir_.Path()               \
-                                << " keeps its data in memory, so nothing leaves the cache"
-
 TEST_F(CliNotesTest, NoConditionGivesThePlainLinesOnly) {
-  SKIP_UNLESS_ON_A_DRIVE();
+  SKIP_UNLESS_ON_A_DRIVE(dir_.Path());
   DropFromPageCache(test_file_);
   const BinaryResult result = RunCliBinary(Arguments({}));
   EXPECT_EQ(result.exit_code, 0);
@@ -50,7 +41,7 @@ TEST_F(CliNotesTest, NoConditionGivesThePlainLinesOnly) {
 }
 
 TEST_F(CliNotesTest, ACachedTestFileIsNotedBeforeTheLinesWhichStayAsTheyAre) {
-  SKIP_UNLESS_ON_A_DRIVE();
+  SKIP_UNLESS_ON_A_DRIVE(dir_.Path());
   const BinaryResult result = RunCliBinary(Arguments({}));  // just written: in the cache
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_THAT(result.notes, ElementsAre(TestFileCachedNote(100)));
@@ -123,7 +114,7 @@ TEST_F(CliNotesTest, DocumentGivesTheMetadataAndEachReadingPassesCacheFraction) 
       const double cached = pass["test_file_cached"];
       EXPECT_GE(cached, 0);
       EXPECT_LE(cached, 1);
-      if (OnADrive()) {
+      if (OnADrive(dir_.Path())) {
         EXPECT_LT(cached, 0.5) << label;  // dropped just before
       }
     }

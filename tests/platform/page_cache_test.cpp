@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/Storage.h"
+#include "tests/support/OnADrive.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
@@ -29,10 +30,7 @@ TEST(PageCacheTest, AFileJustWrittenIsCachedAndADropEmptiesThatOnADrive) {
   const std::string name = dir.File("t.bin");
   WriteFile(name, std::string(1 << 20, 't'));
   EXPECT_EQ(CachedFraction(name), 1.0);
-  const auto facts = DescribeFileSystem(dir.Path());
-  if (!facts || !facts->in_memory.empty()) {
-    GTEST_SKIP() << dir.Path() << " keeps its data in memory, so nothing leaves the cache";
-  }
+  SKIP_UNLESS_ON_A_DRIVE(dir.Path());
   DropFromPageCache(name);
   EXPECT_LT(CachedFraction(name).value(), 0.5);
 }

@@ -6,7 +6,7 @@
 #include "engine/DataNotes.h"
 #include "platform/FaultEnv.h"
 #include "platform/PageCache.h"
-#include "platform/Storage.h"
+#include "tests/support/OnADrive.h"
 #include "tests/support/Tmpfs.h"
 #include "tests/ui/WindowFixture.h"
 
@@ -40,8 +40,7 @@ class WindowNotesTest : public QObject {
 
   void NoConditionNoNote() {
     TempDir dir;
-    const auto facts = DescribeFileSystem(dir.Path());
-    if (!facts || !facts->in_memory.empty()) QSKIP("the temporary folder keeps its data in memory");
+    if (!OnADrive(dir.Path())) QSKIP("the temporary folder keeps its data in memory");
     Window window(dir.Path());
     window.Open();
     const std::string test_file = TestFile(dir);
