@@ -2,11 +2,12 @@
 
 #include <cstdio>
 #include <exception>
-#include <optional>
 
 #include "cli/CliOptions.h"
+#include "cli/CompareCommand.h"
 #include "cli/ConsoleHost.h"
 #include "cli/JsonReport.h"
+#include "cli/RunOutput.h"
 #include "cli/SweepChart.h"
 #include "cli/SweepTable.h"
 #include "engine/BenchmarkRun.h"
@@ -60,6 +61,9 @@ RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& arguments) {
+  if (!arguments.empty() && arguments[0] == "compare") {
+    return RunCompare({arguments.begin() + 1, arguments.end()});
+  }
   std::string error;
   const auto options = ParseCliOptions(arguments, error);
   if (!options) {
@@ -70,9 +74,8 @@ int RunCli(const std::vector<std::string>& arguments) {
     std::fputs(CliUsage().c_str(), stdout);
     return kExitDone;
   }
-  std::optional<JsonReport> report;
-  if (options->format == OutputFormat::Json) report.emplace(*options);
-  ConsoleHost host(*options, report ? &*report : nullptr);
+  JsonReport report(*options);
+  ConsoleHost host(*options, &report);
   const DataNotes notes = NotesForRun(
       {options->test_file, options->temp_path, options->write_test, options->uncached});
   for (const std::string& note : notes.lines) host.Note(note);
@@ -95,12 +98,8 @@ int RunCli(const std::vector<std::string>& arguments) {
     if (!cause.empty()) std::fprintf(stderr, "Cause: %s\n", cause.c_str());
     exit_code = kExitFailed;
   }
-  if (report) {
-    host.ClearProgress();
-    std::fputs(report->Document(error, cause).c_str(), stdout);
-    std::fflush(stdout);
-  }
-  return exit_code;
+  host.ClearProgress();
+  return FinishRun(*options, report, {error, cause}, exit_code);
 }
 
 }  // namespace korvex

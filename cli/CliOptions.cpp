@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "cli/History.h"
+
 namespace korvex {
 namespace {
 
@@ -69,6 +71,7 @@ struct Inputs : CliOptions {
   std::string format_text;
   std::string sweep_text;
   bool no_write_test = false;
+  bool no_summary = false;
 };
 
 // One option of the command line: how the usage shows it, what it takes and where it goes.
@@ -79,6 +82,8 @@ struct CliOption {
   const char* default_value = nullptr;
   const char* help;  // its lines in the usage, "{}" standing for the default
   bool required = false;
+  // The value may be left out: the option alone, last or before another option, gives "".
+  bool optional_value = false;
   const char* needs = nullptr;  // the option it only goes with
   std::string Inputs::*text = nullptr;  // where an option with a value puts it
   bool Inputs::*flag = nullptr;         // the switch a flag sets
@@ -116,12 +121,23 @@ const CliOption kOptions[] = {
      .text = &Inputs::raw_size},
     {.name = "--no-write-test", .help = "only the two read phases", .flag = &Inputs::no_write_test},
     {.name = "--format",
-     .value = "text|json",
+     .value = "text|json|csv",
      .default_value = "text",
-     .help = "{}: the result lines (default); json: one JSON document at\n"
-             "the end with the inputs, every pass and average, and on a\n"
-             "failure an \"error\" member (progress and errors on stderr)",
+     .help = "{}: the result lines, then a summary (default);\n"
+             "json: one JSON document at the end with the inputs,\n"
+             "every pass, average and statistics, and on a failure\n"
+             "an \"error\" member; csv: a row per pass (progress and\n"
+             "errors on stderr)",
      .text = &Inputs::format_text},
+    {.name = "--no-summary",
+     .help = "text: leave out the summary after the result lines",
+     .flag = &Inputs::no_summary},
+    {.name = "--history",
+     .value = "[FILE]",
+     .help = "add the run's JSON document as one line to FILE (default:\n"
+             "$XDG_DATA_HOME/korvex/history.jsonl)",
+     .optional_value = true,
+     .text = &Inputs::history},
     {.name = "--uncached",
      .help = "drop PATH from the page cache before every pass that reads\n"
              "it, and flush every copy and write to the drive inside its\n"
@@ -162,11 +178,20 @@ bool CheckCombination(Inputs& inputs, const std::set<std::string>& given, std::s
     }
   }
   const std::string& format = inputs.format_text;
-  if (format != "text" && format != "json") {
-    error = "--format is text or json, not " + format;
+  if (format != "text" && format != "json" && format != "csv") {
+    error = "--format is text, json or csv, not " + format;
     return false;
   }
-  inputs.format = format == "json" ? OutputFormat::Json : OutputFormat::Text;
+  inputs.format = format == "json"  ? OutputFormat::Json
+                  : format == "csv" ? OutputFormat::Csv
+                                    : OutputFormat::Text;
+  if (given.count("--history") != 0 && inputs.history.empty()) {
+    inputs.history = DefaultHistoryFile();
+    if (inputs.history.empty()) {
+      error = "--history: no file name, and neither XDG_DATA_HOME nor HOME for the default";
+      return false;
+    }
+  }
   for (const CliOption& option : kOptions) {
     const bool alone = option.needs != nullptr && given.count(option.needs) == 0;
     if (alone && given.count(option.name) != 0) {
@@ -229,7 +254,9 @@ std::string OptionLines(const CliOption& option) {
   if (const std::size_t mark = help.find("{}"); mark != std::string::npos) {
     help.replace(mark, 2, option.default_value);
   }
-  std::string lines = "  " + left + std::string(kColumn - left.size(), ' ');
+  // A name too long for the column has its help start on the next line.
+  std::string lines = "  " + left + (left.size() < kColumn ? std::string(kColumn - left.size(), ' ')
+                                                           : "\n" + std::string(2 + kColumn, ' '));
   for (const char c : help) {
     lines += c;
     if (c == '\n') lines += std::string(2 + kColumn, ' ');
@@ -265,6 +292,9 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
         return std::nullopt;
       }
       inputs.*option->flag = true;
+    } else if (option->optional_value && !inline_value &&
+               (i + 1 == arguments.size() || arguments[i + 1].rfind("--", 0) == 0)) {
+      inputs.*option->text = "";
     } else if (!inline_value && i + 1 == arguments.size()) {
       error = name + " needs a value";
       return std::nullopt;
@@ -274,6 +304,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
     given.insert(name);
   }
   inputs.write_test = !inputs.no_write_test;
+  inputs.summary = !inputs.no_summary;
   if (!inputs.help && !CheckCombination(inputs, given, error)) return std::nullopt;
   return static_cast<CliOptions>(inputs);  // the options alone, without the texts they came from
 }
@@ -281,6 +312,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
 std::string CliUsage() {
   std::string usage =
       Synopsis() +
+      "       korvex-cli compare A B [--force]\n"
       "\n"
       "Measures how fast the drive reads PATH, copies it and writes a new file, pass by\n"
       "pass, through a file stream and through block-file I/O, and prints one line per\n"
@@ -288,6 +320,12 @@ std::string CliUsage() {
       "\n";
   for (const CliOption& option : kOptions) usage += OptionLines(option);
   return usage +
+         "\n"
+         "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
+         "whether B is faster, slower or not significantly different (Welch's test), then\n"
+         "how their inputs and metadata differ. A and B are JSON documents, or FILE:N for\n"
+         "line N of a history file (1 the first, -1 the last). Runs of different buffer\n"
+         "sizes are refused unless --force is given.\n"
          "\n"
          "Exit status: 0 done, 1 failed (the error on standard error), 2 a block-file open\n"
          "failed (\"AssignFile(): IOError.\"), 64 bad options.\n";

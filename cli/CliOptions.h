@@ -9,7 +9,7 @@
 
 namespace korvex {
 
-enum class OutputFormat { Text, Json };
+enum class OutputFormat { Text, Json, Csv };
 
 // The buffer sizes of a sweep: powers of two from `from` to `to`.
 struct SweepRange {
@@ -30,6 +30,8 @@ struct CliOptions {
   std::optional<SweepRange> sweep;
   bool all_methods = false;  // a sweep measures the stream method too
   std::string chart;         // the SVG file a sweep draws its chart in; empty for none
+  bool summary = true;       // a text run ends with the summary of its phases
+  std::string history;       // the JSON Lines file the run's document is added to; empty for none
 };
 
 // The options, or nothing when the command line is wrong (then `error` says why). An option left

@@ -13,7 +13,7 @@ ConsoleHost::ConsoleHost(const CliOptions& options, JsonReport* report)
     : options_(options), report_(report), show_progress_(isatty(STDERR_FILENO) == 1) {}
 
 void ConsoleHost::AppendLine(const std::string& line) {
-  if (report_ != nullptr) return;
+  if (options_.format != OutputFormat::Text) return;
   ClearProgress();
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);

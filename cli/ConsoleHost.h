@@ -1,5 +1,5 @@
 // The console's host of a run: box texts from the command line, each result line to standard
-// output as it is added (or, in JSON mode, every measurement to the report instead), and, when
+// output as it is added (in a text run only), every measurement to the report, and, when
 // standard error is a terminal, the pass in progress there (in a sweep, with its buffer size).
 #pragma once
 
@@ -14,7 +14,7 @@ namespace korvex {
 
 class ConsoleHost : public RunHost {
  public:
-  // With a report, no line goes to standard output: the measurements go to the report.
+  // Without a report, the measurements go nowhere.
   ConsoleHost(const CliOptions& options, JsonReport* report);
 
   std::string BufferSizeText() override { return options_.buffer_size; }

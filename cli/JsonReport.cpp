@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "cli/PhaseFigures.h"
 #include "cli/RunMetadata.h"
 #include "engine/Phase.h"
 #include "engine/TempFileName.h"
@@ -75,13 +76,16 @@ void JsonReport::AddAverage(const PhaseAverage& average) {
   OpenRecord(average.phase, average.buffer_size).average = average;
 }
 
-std::string JsonReport::Document(const std::string& error, const std::string& cause) const {
+json JsonReport::Json(const std::string& error, const std::string& cause) const {
   json phases = json::array();
   for (const PhaseRecord& record : phases_) {
     json phase = {{"label", PhaseName(*record.phase)}, {"buffer_size", record.buffer_size}};
     json& passes = phase["passes"] = json::array();
     for (const PassMeasurement& measurement : record.passes) passes.push_back(Pass(measurement));
     if (record.average) phase["average"] = Average(*record.average);
+    if (!record.passes.empty()) {
+      phase["statistics"] = StatisticsJson(DescribeRates(PassRates(phase)));
+    }
     phases.push_back(std::move(phase));
   }
   json document = {{"inputs", Inputs(options_)},
@@ -90,8 +94,12 @@ std::string JsonReport::Document(const std::string& error, const std::string& ca
                    {"phases", std::move(phases)}};
   if (!error.empty()) document["error"] = error;
   if (!cause.empty()) document["cause"] = cause;
+  return document;
+}
+
+std::string JsonReport::Document(const std::string& error, const std::string& cause) const {
   // A file name need not be UTF-8: bytes that aren't are replaced rather than failing the dump.
-  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return Json(error, cause).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace korvex

@@ -26,9 +26,12 @@ class JsonReport {
   void AddPass(const PassMeasurement& measurement);
   void AddAverage(const PhaseAverage& average);
 
-  // The document, ending in a line break: "inputs" (the option texts as given), "metadata",
-  // "notes", "phases" (each with its label, buffer size, passes and average, as far as the run
-  // got) and, when `error` isn't empty, "error" with that text and, when `cause` isn't, "cause".
+  // The document: "inputs" (the option texts as given), "metadata", "notes", "phases" (each with
+  // its label, buffer size, passes, average and the statistics of its pass rates, as far as the
+  // run got) and, when `error` isn't empty, "error" with that text and, when `cause` isn't,
+  // "cause".
+  nlohmann::ordered_json Json(const std::string& error, const std::string& cause = {}) const;
+  // The document as text, indented, ending in a line break.
   std::string Document(const std::string& error, const std::string& cause = {}) const;
 
  private:

@@ -1,8 +1,9 @@
 #include "cli/SweepChart.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "cli/TextTable.h"
 
 namespace korvex {
 namespace {
@@ -34,18 +35,10 @@ std::string Escape(const std::string& text) {
   return escaped;
 }
 
-// A value with a fixed number of decimals, always with "." whatever the locale.
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  const auto result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
-}
-
 // A rate on a bar: whole MB/s from 100 up, one decimal from 10, two below.
 std::string RateText(double rate) {
   const double magnitude = std::fabs(rate);
-  return Fixed(rate, magnitude >= 100 ? 0 : magnitude >= 10 ? 1 : 2);
+  return FixedText(rate, magnitude >= 100 ? 0 : magnitude >= 10 ? 1 : 2);
 }
 
 // A buffer size as the sweep option writes it: 512, 4K, 64M, 1G.
@@ -150,7 +143,7 @@ std::string SweepChartSvg(const std::vector<const Phase*>& phases,
     const double value = tick * step;
     const int y = y_of(value);
     svg += Line(kLeft, y, width - kRight, y, "stroke=\"#dddddd\"");
-    svg += Text(kLeft - 8, y + 4, "text-anchor=\"end\" font-size=\"11\"", Fixed(value, decimals));
+    svg += Text(kLeft - 8, y + 4, "text-anchor=\"end\" font-size=\"11\"", FixedText(value, decimals));
   }
   svg += Line(kLeft, kPlotTop, kLeft, plot_bottom, "stroke=\"black\"");
   svg += Line(kLeft, plot_bottom, width - kRight, plot_bottom, "stroke=\"black\"");

@@ -96,4 +96,19 @@ void WriteWholeFile(const std::string& name, const std::string& text) {
   }
 }
 
+std::string ReadWholeFile(const std::string& name) {
+  const auto stream = TFileStream::OpenRead(name);
+  std::string text;
+  constexpr std::int32_t kChunk = 65536;
+  char chunk[kChunk];
+  for (std::int32_t count; (count = stream->Read(chunk, kChunk)) > 0;) {
+    text.append(chunk, static_cast<std::size_t>(count));
+  }
+  // A failed read looks like the end of the file; the size tells them apart.
+  if (static_cast<std::int64_t>(text.size()) != stream->Size()) {
+    throw EReadError("Stream read error");
+  }
+  return text;
+}
+
 }  // namespace korvex

@@ -65,4 +65,8 @@ class TFileStream {
 // bytes than the text holds were written; the file is closed on every path.
 void WriteWholeFile(const std::string& name, const std::string& text);
 
+// The file's whole content, read through a stream. Raises EFOpenError as OpenRead does, and
+// EReadError "Stream read error" when fewer bytes than the file holds could be read.
+std::string ReadWholeFile(const std::string& name);
+
 }  // namespace korvex

@@ -23,7 +23,8 @@ using ::testing::IsEmpty;
 
 class CliNotesTest : public CliProcess {
  protected:
-  CliNotesTest() : CliProcess({"--buffer-size", "4096", "--passes", "2", "--raw-size", "1"}) {}
+  CliNotesTest()
+      : CliProcess({"--buffer-size", "4096", "--passes", "2", "--raw-size", "1", "--no-summary"}) {}
 };
 
 TEST_F(CliNotesTest, NoConditionGivesThePlainLinesOnly) {

@@ -89,7 +89,7 @@ TEST_F(CliSweepTest, BadValuesGiveTheUsageAndExit64) {
       {{"--sweep", "4K..8K", "--chart="}, "--chart needs a file name"},
       {{"--chart", "c.svg"}, "--chart needs --sweep"},
       {{"--all-methods"}, "--all-methods needs --sweep"},
-      {{"--format", "xml"}, "--format is text or json, not xml"},
+      {{"--format", "xml"}, "--format is text, json or csv, not xml"},
       {{"--uncached=yes"}, "--uncached takes no value"},
   };
   for (const auto& c : cases) {

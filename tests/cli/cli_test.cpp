@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 
 #include "platform/FaultEnv.h"
@@ -22,7 +23,7 @@ TEST_F(CliTest, RunPrintsEveryPhaseAndExitsZero) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
   const auto lines = SplitLines(result.out);
-  ASSERT_EQ(lines.size(), 2u + 6 * 4 + 1) << result.out;
+  ASSERT_GE(lines.size(), 2u + 6 * 4 + 1) << result.out;
   EXPECT_EQ(lines[0], "Test File size: 97.66 KB");
   EXPECT_EQ(lines[1], "Buffer size: 4.00 KB");
   EXPECT_EQ(lines[18], "Write Test File size: 1024.00 KB");
@@ -41,6 +42,21 @@ TEST_F(CliTest, RunPrintsEveryPhaseAndExitsZero) {
     const std::string& average = lines[first + 3];
     EXPECT_EQ(average.rfind(std::string(labels[phase]) + "average: ", 0), 0u) << average;
   }
+  // After the run's lines, one empty line and the summary: a row per phase whose mean is the
+  // average line's rate, and the units.
+  ASSERT_EQ(lines.size(), 27u + 1 + 1 + 6 + 1) << result.out;
+  EXPECT_EQ(lines[27], "");
+  EXPECT_EQ(lines[28].rfind("Phase ", 0), 0u) << lines[28];
+  for (int phase = 0; phase < 6; ++phase) {
+    const std::string& row = lines[29 + phase];
+    const std::string name = std::string(labels[phase]);
+    ASSERT_EQ(row.rfind(name, 0), 0u) << row;
+    const double mean = std::strtod(row.c_str() + name.size(), nullptr);
+    const std::string& average = lines[2 + phase * 4 + (phase >= 4 ? 1 : 0) + 3];
+    const double shown = std::strtod(average.c_str() + average.rfind('(') + 1, nullptr);
+    EXPECT_NEAR(mean, shown, 0.0005 * shown + 0.05) << row << " / " << average;
+  }
+  EXPECT_EQ(lines[35].rfind("MB = 1,000,000 bytes, MiB = 1,048,576", 0), 0u) << lines[35];
   EXPECT_FALSE(Exists(temp_path_ + "write_test.tmp"));
   EXPECT_EQ(ReadFile(test_file_), std::string(100000, 'k'));
 }
@@ -94,7 +110,7 @@ TEST_F(CliTest, BadOptionsGiveTheUsageAndExit64) {
 TEST_F(CliTest, DefaultsAndVerbatimTexts) {
   // Defaults: passes 10, write test on, the temp file in $TMPDIR; "abc" as buffer size is 1024.
   const BinaryResult result =
-      RunCliBinary({"--test-file", test_file_, "--buffer-size=abc", "--raw-size", "0"},
+      RunCliBinary({"--test-file", test_file_, "--buffer-size=abc", "--raw-size", "0", "--no-summary"},
                    {"TMPDIR=" + dir_.Path()});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   const auto lines = SplitLines(result.out);
@@ -103,7 +119,8 @@ TEST_F(CliTest, DefaultsAndVerbatimTexts) {
   EXPECT_EQ(lines[12].rfind("TFileStream read average: ", 0), 0u);
 
   const BinaryResult read_only = RunCliBinary({"--test-file", test_file_, "--no-write-test",
-                                               "--passes", "1", "--temp-path", "/no/such/folder/"});
+                                               "--passes", "1", "--temp-path", "/no/such/folder/",
+                                               "--no-summary"});
   EXPECT_EQ(read_only.exit_code, 0) << read_only.err;
   EXPECT_EQ(SplitLines(read_only.out).size(), 6u);
 }
@@ -126,7 +143,7 @@ TEST_F(CliTest, ProgressGoesToAStandardErrorThatIsATerminal) {
   int child_side = -1;
   ASSERT_EQ(openpty(&terminal, &child_side, nullptr, nullptr, nullptr), 0);
   const BinaryResult result =
-      RunCliBinary(Arguments({"--passes", "2", "--raw-size", "0"}), {}, [&] {
+      RunCliBinary(Arguments({"--passes", "2", "--raw-size", "0", "--no-summary"}), {}, [&] {
         dup2(child_side, 2);
         close(terminal);
       });

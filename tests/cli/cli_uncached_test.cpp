@@ -31,7 +31,9 @@ TEST_F(CliUncachedTest, RunSaysItIsUncachedAndLeavesTheTestFileAsItWas) {
   const std::vector<std::string> arguments =
       Arguments({"--buffer-size", "65536", "--passes", "2", "--raw-size", "1", "--uncached"});
 
-  const BinaryResult text = RunCliBinary(arguments);
+  std::vector<std::string> text_arguments = arguments;
+  text_arguments.push_back("--no-summary");
+  const BinaryResult text = RunCliBinary(text_arguments);
   EXPECT_EQ(text.exit_code, 0) << text.err;
   EXPECT_EQ(text.err, "");
   const auto lines = SplitLines(text.out);

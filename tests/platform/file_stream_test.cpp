@@ -293,6 +293,23 @@ TEST(FileStreamTest, InjectedFailures) {
   EXPECT_EQ(ReadFile(dir.File("f")), "abc");
 }
 
+// The whole file in one text, however many reads it takes; a read that fails midway is an error,
+// not a shorter text.
+TEST(FileStreamTest, ReadWholeFile) {
+  TempDir dir;
+  const std::string bytes(200000, 'w');
+  WriteFile(dir.File("f"), bytes);
+  EXPECT_EQ(ReadWholeFile(dir.File("f")), bytes);
+  WriteFile(dir.File("empty"), "");
+  EXPECT_EQ(ReadWholeFile(dir.File("empty")), "");
+  FaultEnv env;
+  env.FailNthOf(Call::Read, 2, EIO);
+  ScopedEnv scope(env);
+  EXPECT_THAT([&] { ReadWholeFile(dir.File("f")); },
+              ThrowsMessage<EReadError>("Stream read error"));
+  EXPECT_TRUE(env.OpenDescriptors().empty());
+}
+
 }  // namespace
 }  // namespace korvex
 

@@ -163,7 +163,7 @@ TEST_F(RealFaultTest, ReadOnlyMounts) {
   ASSERT_TRUE(test_fs.MakeReadOnly());
   result = RunBinary(KORVEX_CLI, dir_,
                      {"--test-file", other + "/test.bin", "--temp-path", dir_.Path() + "/",
-                      "--passes", "1", "--raw-size", "0"});
+                      "--passes", "1", "--raw-size", "0", "--no-summary"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(SplitLines(result.out).size(), 2u + 6 * 2 + 1);
 }
