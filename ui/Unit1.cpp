@@ -11,12 +11,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <utility>
+#include <vector>
 
 #include "engine/BenchmarkRun.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/FileStream.h"
 #include "ui/ResultsLog.h"
 #include "ui/SelPath.h"
 #include "ui/Settings.h"
@@ -29,6 +31,15 @@ constexpr int kClientHeight = 435;
 constexpr char kResultsStartText[] = "Lumbrit V1.0 - drive speed tester\nReady.\n";
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+// The texts of `count` blocks from `block` on (of every block to the end when count is -1).
+std::vector<std::string> Blocks(QTextBlock block, int count) {
+  std::vector<std::string> texts;
+  for (; block.isValid() && count != 0; block = block.next(), --count) {
+    texts.push_back(block.text().toStdString());
+  }
+  return texts;
+}
 
 // A label is right-aligned and as wide as its text, its right edge where the layout puts it,
 // whatever font stands in for the layout's.
@@ -87,15 +98,19 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display)
   }
   CreateControls();
   RunHandler(display_, [this] { FormCreate(); });
-  // Connected only now, so that setting up the box never rewrites the log.
-  connect(MemoResults, &QPlainTextEdit::textChanged, this,
-          [this] { RunHandler(display_, [this] { MemoResultsChange(); }); });
+  // Set up only now, so that setting up the box never rewrites the log.
+  results_log_ = std::make_unique<ResultsLog>(LogFileName(executable_path_),
+                                              Blocks(MemoResults->document()->firstBlock(), -1));
+  connect(MemoResults->document(), &QTextDocument::contentsChange, this,
+          [this](int position, int /*removed*/, int added) {
+            RunHandler(display_, [=, this] { MemoResultsChange(position, added); });
+          });
 }
 
 TForm1::~TForm1() {
   // The results box goes with the window's children, after this body: nothing may reach the
   // window's handlers from it then.
-  disconnect(MemoResults, nullptr, this, nullptr);
+  disconnect(MemoResults->document(), nullptr, this, nullptr);
   RunHandler(display_, [this] { FormDestroy(); });
 }
 
@@ -176,10 +191,19 @@ void TForm1::FormCreate() {
   EditRawSize->setText(QString::fromStdString(settings.raw_size));
 }
 
-void TForm1::MemoResultsChange() {
-  QString text = MemoResults->toPlainText();
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  WriteWholeFile(LogFileName(executable_path_), text.toStdString());
+void TForm1::MemoResultsChange(int position, int added) {
+  // The change lies in the blocks from the one holding its start to the one holding its end
+  // (the document may count its final separator, beyond the last block); the blocks before and
+  // after it are as they were, so the log's lines from the first block on are replaced by as many
+  // as the change left.
+  const QTextDocument* document = MemoResults->document();
+  const QTextBlock first = document->findBlock(position);
+  QTextBlock last = document->findBlock(position + added);
+  if (!last.isValid()) last = document->lastBlock();
+  const int now = last.blockNumber() - first.blockNumber() + 1;
+  const int before = now + static_cast<int>(results_log_->LineCount()) - document->blockCount();
+  results_log_->Replace(static_cast<std::size_t>(first.blockNumber()),
+                        static_cast<std::size_t>(before), Blocks(first, now));
 }
 
 void TForm1::Button4Click() {
@@ -226,6 +250,8 @@ void TForm1::AppendLine(const std::string& line) {
   cursor.beginEditBlock();
   cursor.insertText(text);
   cursor.endEditBlock();
+  // The program's lines can't be undone: the undo history starts anew after each of them.
+  MemoResults->document()->clearUndoRedoStacks();
   MemoResults->setTextCursor(cursor);
   MemoResults->ensureCursorVisible();
 }

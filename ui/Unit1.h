@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "engine/RunHost.h"
@@ -22,6 +23,7 @@ class QPushButton;
 
 namespace korvex {
 
+class ResultsLog;
 class TFormSelPath;
 
 class TForm1 : public QWidget, public RunHost {
@@ -61,7 +63,8 @@ class TForm1 : public QWidget, public RunHost {
   // The handlers. Each may raise; the window runs them through RunHandler.
   void FormDestroy();
   void FormCreate();
-  void MemoResultsChange();
+  // The results box's text changed: the `added` characters from `position` on are new.
+  void MemoResultsChange(int position, int added);
   void Button4Click();
   void ButtonTestClick();
   void TestFile(const std::string& test_file_name, const std::string& temp_file_name);
@@ -90,6 +93,7 @@ class TForm1 : public QWidget, public RunHost {
   const std::string executable_path_;
   const ErrorDisplay display_;
   TFormSelPath* FormSelPath = nullptr;
+  std::unique_ptr<ResultsLog> results_log_;  // the results box's lines, mirrored in the log
   QString open_dialog_file_name_;  // the name chosen last in the file-open dialog
   int run_depth_ = 0;              // runs in progress, nested ones included
   bool close_requested_ = false;   // a close came while a run was in progress
