@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,8 +14,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTreeView>
 #include <utility>
 #include <vector>
 
@@ -28,6 +32,11 @@ namespace {
 
 constexpr int kClientWidth = 794;
 constexpr int kClientHeight = 435;
+constexpr int kOpenDialogWidth = 760;
+constexpr int kOpenDialogHeight = 460;
+// While lines pour in, the results box is painted at most this often (a repaint at every pump,
+// a millisecond and more, would take most of a run's time and crowd the next pass).
+constexpr int kResultsRepaintMs = 40;
 constexpr char kResultsStartText[] = "Lumbrit V1.0 - drive speed tester\nReady.\n";
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
@@ -63,6 +72,27 @@ QPushButton* NewButton(QWidget* parent, const char* caption, const QRect& geomet
   button->setAutoDefault(true);
   button->setGeometry(geometry);
   return button;
+}
+
+// The file-open dialog: one file, whose typed name needn't exist; Qt's own dialog, resizable.
+// Its list's Size, Type and Date columns take the width of what they show once a folder is read
+// (Qt sizes them for sample texts narrower than "117 bytes"), and it opens large enough for them.
+QFileDialog* NewOpenDialog(QWidget* parent) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->resize(dialog->sizeHint().expandedTo(QSize(kOpenDialogWidth, kOpenDialogHeight)));
+  auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  if (list != nullptr && model != nullptr) {
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [list] {
+      for (int column = 1; column < list->header()->count(); ++column) {
+        list->resizeColumnToContents(column);
+      }
+    });
+  }
+  return dialog;
 }
 
 // Counts the runs in progress for as long as one of them runs.
@@ -150,10 +180,6 @@ void TForm1::CreateControls() {
   ButtonTest = NewButton(box, "Test", {14, 404, 72, 21});
   Button2 = NewButton(box, "Exit", {710, 404, 72, 21});
 
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setFileMode(QFileDialog::AnyFile);  // one file; a typed name needn't exist
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
 
   QWidget* const tab_order[] = {ButtonTest, EditBufferSize, Button2, EditTestFileName,
                                 ButtonFileSelect, EditTempPath, Button4, ButtonBufferSizeWholeFile,
@@ -227,7 +253,18 @@ void TForm1::ButtonBufferSizeWholeFileClick() {
 }
 
 void TForm1::ButtonFileSelectClick() {
-  OpenDialog1->selectFile(open_dialog_file_name_);
+  // Made at its first opening: its folder model starts threads of its own, and a process with
+  // threads pays for every system call of a pass on a shared descriptor table.
+  if (OpenDialog1 == nullptr) OpenDialog1 = NewOpenDialog(this);
+  if (open_dialog_file_name_.isEmpty()) {
+    // Before any name was chosen the field starts empty, whatever was typed at a cancelled
+    // opening (selectFile leaves the field alone for an empty name).
+    if (auto* field = OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      field->clear();
+    }
+  } else {
+    OpenDialog1->selectFile(open_dialog_file_name_);
+  }
   if (OpenDialog1->exec() != QDialog::Accepted) return;
   open_dialog_file_name_ = OpenDialog1->selectedFiles().value(0);
   EditTestFileName->setText(open_dialog_file_name_);
@@ -254,6 +291,17 @@ void TForm1::AppendLine(const std::string& line) {
   MemoResults->document()->clearUndoRedoStacks();
   MemoResults->setTextCursor(cursor);
   MemoResults->ensureCursorVisible();
+  PauseResultsPainting();
+}
+
+void TForm1::PauseResultsPainting() {
+  if (results_painting_paused_) return;
+  results_painting_paused_ = true;
+  MemoResults->setUpdatesEnabled(false);
+  QTimer::singleShot(kResultsRepaintMs, this, [this] {
+    results_painting_paused_ = false;
+    MemoResults->setUpdatesEnabled(true);  // repaints the box as it is now
+  });
 }
 
 void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }

@@ -40,7 +40,7 @@ class TForm1 : public QWidget, public RunHost {
 
   // The controls, owned by the window through Qt's parent chain.
   QPushButton* ButtonTest;
-  QFileDialog* OpenDialog1;
+  QFileDialog* OpenDialog1 = nullptr;  // made at the first opening
   QGroupBox* GroupBox1;
   QLineEdit* EditBufferSize;
   QLabel* Label1;
@@ -87,6 +87,8 @@ class TForm1 : public QWidget, public RunHost {
 
  private:
   void CreateControls();
+  // Holds off the results box's painting for a moment, so that added lines are painted together.
+  void PauseResultsPainting();
   // Connects a clicked signal to a handler run through RunHandler.
   void OnClick(QPushButton* button, void (TForm1::*handler)());
 
@@ -97,6 +99,7 @@ class TForm1 : public QWidget, public RunHost {
   QString open_dialog_file_name_;  // the name chosen last in the file-open dialog
   int run_depth_ = 0;              // runs in progress, nested ones included
   bool close_requested_ = false;   // a close came while a run was in progress
+  bool results_painting_paused_ = false;
 };
 
 }  // namespace korvex
