@@ -14,6 +14,8 @@
 #include <QShowEvent>
 
 #include "ui/FolderTree.h"
+#include "ui/FramePlacement.h"
+#include "ui/OneLineBox.h"
 
 namespace korvex {
 
@@ -58,6 +60,7 @@ TFormSelPath::TFormSelPath(QWidget* parent)
   ButtonOk->setFont(Tahoma(11));
   ButtonOk->setDefault(true);
   EditPath = new QLineEdit(GroupBox);
+  MakeOneLineBox(EditPath);
   EditPath->setFont(Tahoma(11));
   setTabOrder(ShellTreeView, ButtonOk);
   setTabOrder(ButtonOk, EditPath);
@@ -66,6 +69,14 @@ TFormSelPath::TFormSelPath(QWidget* parent)
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowStaysOnTopHint);
   setMinimumSize(kMinimumOuterSize, kMinimumOuterSize);
   resize(392, 349);
+  // The outer window: top 60, left 120, the screen's height less 180 (resize keeps to the
+  // minimum size); the width stays.
+  placement_ = new FramePlacement(this, [this](QWidget&) {
+    const QSize frame = frameGeometry().size() - size();
+    setMinimumSize(QSize(kMinimumOuterSize, kMinimumOuterSize) - frame);
+    resize(width(), ScreenHeight() - 180 - frame.height());
+    move(120, 60);  // a window's position is its frame's
+  });
 
   connect(ShellTreeView, &QTreeWidget::itemSelectionChanged, this,
           &TFormSelPath::ShellTreeViewChange);
@@ -143,13 +154,7 @@ void TFormSelPath::EditPathKeyDown(const QKeyEvent& event) {
 }
 
 void TFormSelPath::FormShow() {
-  // The outer window: top 60, left 120, the screen's height less 180 (resize keeps to the
-  // minimum size); the width stays. The frame's size is known once the window has been shown.
-  const QSize frame = frameGeometry().size() - size();
-  setMinimumSize(QSize(kMinimumOuterSize, kMinimumOuterSize) - frame);
-  move(120, 60);
-  resize(width(), ScreenHeight() - 180 - frame.height());
-
+  placement_->Place();
   // A text that names no folder is ignored.
   if (ShellTreeView->SelectPath(EditPath->text())) ShellTreeView->ExpandSelected();
 }

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTextCursor>
@@ -23,6 +22,8 @@
 
 #include "engine/BenchmarkRun.h"
 #include "helpers/HelperVarnask.h"
+#include "ui/FramePlacement.h"
+#include "ui/OneLineBox.h"
 #include "ui/ResultsLog.h"
 #include "ui/SelPath.h"
 #include "ui/Settings.h"
@@ -63,6 +64,7 @@ QLabel* NewLabel(QWidget* parent, const char* caption, int right, int top, int h
 QLineEdit* NewEdit(QWidget* parent, const std::string& text, const QRect& geometry) {
   auto* edit = new QLineEdit(QString::fromStdString(text), parent);
   edit->setGeometry(geometry);
+  MakeOneLineBox(edit);
   return edit;
 }
 
@@ -123,9 +125,7 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display)
   font.setPixelSize(11);
   setFont(font);
   setFixedSize(kClientWidth, kClientHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  (new FramePlacement(this, CentreFrame))->Place();
   CreateControls();
   RunHandler(display_, [this] { FormCreate(); });
   // Set up only now, so that setting up the box never rewrites the log.
@@ -203,13 +203,20 @@ void TForm1::OnClick(QPushButton* button, void (TForm1::*handler)()) {
 }
 
 void TForm1::FormDestroy() {
+  // A box still showing what was loaded gives back the stored bytes, also where they were no
+  // valid UTF-8 and the box shows a replacement character for them.
+  const auto text = [](const QLineEdit* edit, const std::string& loaded) {
+    return edit->text() == QString::fromStdString(loaded) ? loaded : Text(edit);
+  };
   SaveSettings(SettingsFileName(executable_path_),
-               {Text(EditBufferSize), Text(EditTestFileName), Text(EditTempPath), Text(EditPasses),
-                Text(EditRawSize)});
+               {text(EditBufferSize, loaded_.buffer_size), text(EditTestFileName, loaded_.test_file),
+                text(EditTempPath, loaded_.temp_path), text(EditPasses, loaded_.passes),
+                text(EditRawSize, loaded_.raw_size)});
 }
 
 void TForm1::FormCreate() {
   const Settings settings = LoadSettings(SettingsFileName(executable_path_));
+  loaded_ = settings;
   EditBufferSize->setText(QString::fromStdString(settings.buffer_size));
   EditTestFileName->setText(QString::fromStdString(settings.test_file));
   EditTempPath->setText(QString::fromStdString(settings.temp_path));

@@ -11,6 +11,7 @@
 
 #include "engine/RunHost.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/Settings.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -96,6 +97,7 @@ class TForm1 : public QWidget, public RunHost {
   const ErrorDisplay display_;
   TFormSelPath* FormSelPath = nullptr;
   std::unique_ptr<ResultsLog> results_log_;  // the results box's lines, mirrored in the log
+  Settings loaded_;                // the texts as the settings file gave them
   QString open_dialog_file_name_;  // the name chosen last in the file-open dialog
   int run_depth_ = 0;              // runs in progress, nested ones included
   bool close_requested_ = false;   // a close came while a run was in progress
