@@ -54,7 +54,7 @@ QString FolderTree::SelectedPath() const {
 }
 
 bool FolderTree::SelectPath(const QString& path) {
-  if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isDir()) return false;
+  if (!QDir::isAbsolutePath(path) || !QFileInfo(path).exists()) return false;
   const QString clean = QDir::cleanPath(path);
   if (clean == SelectedPath()) return true;
 

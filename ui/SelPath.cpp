@@ -6,13 +6,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
+#include "ui/ErrorDisplay.h"
 #include "ui/FolderTree.h"
 #include "ui/FramePlacement.h"
 #include "ui/OneLineBox.h"
@@ -39,8 +42,9 @@ bool CreateFolderWithParents(const QString& path) {
   return !error;
 }
 
-void ShowErrorBox(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok);
+void ShowPathErrorBox(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), WrapAnywhereInLongWords(message),
+                  QMessageBox::Ok);
   // The picker stays on top of other windows; its message must too, or it would hide behind it.
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();
@@ -51,7 +55,7 @@ int PrimaryScreenHeight() { return QGuiApplication::primaryScreen()->geometry().
 }  // namespace
 
 TFormSelPath::TFormSelPath(QWidget* parent)
-    : QDialog(parent), ShowError(ShowErrorBox), ScreenHeight(PrimaryScreenHeight) {
+    : QDialog(parent), ShowError(ShowPathErrorBox), ScreenHeight(PrimaryScreenHeight) {
   GroupBox = new QGroupBox(QStringLiteral(" Select Folder: "), this);
   GroupBox->setFont(Tahoma(13));
   ShellTreeView = new FolderTree(GroupBox);
@@ -84,6 +88,7 @@ TFormSelPath::TFormSelPath(QWidget* parent)
           &TFormSelPath::ShellTreeViewDblClick);
   connect(ButtonOk, &QPushButton::clicked, this, &TFormSelPath::ButtonOkClick);
   EditPath->installEventFilter(this);
+  ButtonOk->installEventFilter(this);
   // The tree selected its top node before it was connected.
   ShellTreeViewChange();
 }
@@ -124,7 +129,17 @@ bool TFormSelPath::eventFilter(QObject* watched, QEvent* event) {
   // does not count.
   if (watched == EditPath && event->type() == QEvent::FocusOut &&
       isAncestorOf(QApplication::focusWidget())) {
-    EditPathExit();
+    // A press on OK takes the focus before the button sees it: a message shown now would take
+    // the button's release, and the click would be lost. The click applies the path box itself.
+    exit_left_to_ok_ = QApplication::focusWidget() == ButtonOk &&
+                       static_cast<const QFocusEvent&>(*event).reason() == Qt::MouseFocusReason;
+    if (!exit_left_to_ok_) EditPathExit();
+  }
+  // A press on OK released off the button makes no click: the path box is applied then.
+  if (watched == ButtonOk && event->type() == QEvent::MouseButtonRelease && exit_left_to_ok_) {
+    exit_left_to_ok_ = false;
+    const auto& release = static_cast<const QMouseEvent&>(*event);
+    if (!ButtonOk->rect().contains(release.position().toPoint())) EditPathExit();
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -136,6 +151,7 @@ void TFormSelPath::ShellTreeViewChange() {
 }
 
 void TFormSelPath::ButtonOkClick() {
+  exit_left_to_ok_ = false;
   EditPathExit();
   accept();
 }

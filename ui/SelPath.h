@@ -51,6 +51,7 @@ class TFormSelPath : public QDialog {
   void ShellTreeViewDblClick();
 
   FramePlacement* placement_;  // owned by the dialog
+  bool exit_left_to_ok_ = false;  // the focus left the path box for a press on OK
 };
 
 }  // namespace korvex
