@@ -2,7 +2,8 @@
 # The window against the console host on the same runs: the real window (build/app/korvex) on a
 # virtual X display with a window manager, driven with xdotool, and korvex-cli, taking turns
 # round by round on the same test file (which order goes first alternates), each run a whole run
-# of the six phases. Prints per case and phase the median average rate (MB/s) of each, the ratio
+# of the six phases with the buffer as large as the test file (as "Whole file" sets it) and a
+# raw write of 1 MB. Prints per case and phase the median average rate (MB/s) of each, the ratio
 # of the medians and the range of the rounds' own ratios, and the median wall time of a whole
 # run (the window's from the click on Test until Log.txt holds the last average line).
 #
@@ -68,7 +69,7 @@ bytes() {
 now() { date +%s.%N; }
 
 # The six (or two) average rates of a run's lines on stdin, one per line.
-rates() { grep ' average: ' | sed -E 's/.*\(([0-9.,]+)MB\/s\).*/\1/' | tr -d ','; }
+rates() { grep ' average: ' | sed -E 's/.*\(([0-9.,E+-]+)MB\/s\).*/\1/' | tr -d ',' | awk '{ printf "%.2f\n", $1 }'; }
 
 last_average() {
   if [ "$1" = nowrite ]; then echo '^AssignFile() read average: '; else echo '^AssignFile() write average: '; fi
@@ -78,7 +79,7 @@ last_average() {
 window_run() { # file passes write out
   local file=$1 passes=$2 write=$3 out=$4
   printf '[Settings]\r\nBufferSize=%s\r\nTestFile=%s\r\nTempPath=%s/\r\nPasses=%s\r\nRawSize=1\r\n' \
-    1024 "$file" "$dir" "$passes" >"$dir/korvex.ini"
+    "$(stat -c %s "$file")" "$file" "$dir" "$passes" >"$dir/korvex.ini"
   rm -f "$dir/Log.txt"
   "$dir/korvex" &
   local pid=$!
@@ -105,7 +106,7 @@ cli_run() { # file passes write out
   local flags=()
   [ "$write" != nowrite ] || flags+=(--no-write-test)
   start=$(now)
-  "$cli" --test-file "$file" --temp-path "$dir/" --buffer-size 1024 --passes "$passes" \
+  "$cli" --test-file "$file" --temp-path "$dir/" --buffer-size "$(stat -c %s "$file")" --passes "$passes" \
     --raw-size 1 "${flags[@]}" | rates >"$out"
   end=$(now)
   echo "$end - $start" | bc >>"$out.time"
