@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Cli.h"
+#include "cli/Cli.h"
 
 int main(int argc, char** argv) {
   return korvex::RunCli(std::vector<std::string>(argv + 1, argv + argc));

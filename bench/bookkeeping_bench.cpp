@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/CliOptions.h"
-#include "app/ConsoleHost.h"
+#include "cli/CliOptions.h"
+#include "cli/ConsoleHost.h"
 #include "engine/Phase.h"
 #include "engine/ResultLines.h"
 #include "engine/Run.h"
@@ -47,10 +47,10 @@ class StdoutToDevNull {
 
 // A test file of a size a run would rate, in a folder of its own.
 struct TestFileFixture {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string test_file = dir.File("test.bin");
   std::string temp_file = dir.File("write_test.tmp");
-  TestFileFixture() { testing::WriteFile(test_file, std::string(1 << 20, 'x')); }
+  TestFileFixture() { test::WriteFile(test_file, std::string(1 << 20, 'x')); }
 };
 
 // The pass's file work left out: it only waits for the counter to move, so the pass time is
@@ -62,10 +62,8 @@ PassResult NoFileWork(Run&, TempFile&) {
   return PassResult::Done;
 }
 
-const Phase kBookkeepingOnly{.pass_label = "TFileStream read ",
-                             .average_label = "TFileStream read average: ",
-                             .reads_test_file = true,
-                             .writes_temp_file = false,
+const Phase kBookkeepingOnly{.method = PhaseMethod::Stream,
+                             .kind = PhaseKind::Read,
                              .pump_after_pass = true,
                              .work = NoFileWork};
 

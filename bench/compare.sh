@@ -69,8 +69,7 @@ export LC_ALL=C
 
 # --- setup and build ------------------------------------------------------------------------
 
-packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev fio
-          strace time util-linux)
+packages=(build-essential cmake ninja-build libbenchmark-dev fio strace time util-linux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -83,7 +82,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WITH_UI=OFF >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WITH_UI=OFF \
+  -DKORVEX_WITH_TESTS=OFF >/dev/null
 cmake --build "$build" --target korvex-cli korvex_syscall_loop korvex_phase_pairs \
     korvex_layer_bench korvex_bookkeeping_bench korvex_log_bench korvex_format_bench >/dev/null
 cli="$build/app/korvex-cli"

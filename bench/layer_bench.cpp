@@ -34,13 +34,13 @@ constexpr std::int64_t kFileBytes = 64 << 20;
 class Files {
  public:
   explicit Files(std::int32_t block) : storage_(block, 1) {
-    testing::WriteFile(test_file, std::string(static_cast<std::size_t>(kFileBytes), 'x'));
+    test::WriteFile(test_file, std::string(static_cast<std::size_t>(kFileBytes), 'x'));
   }
   ~Files() { unlink(temp_file.c_str()); }
 
   unsigned char* Buffer() { return storage_.Buffer(); }
 
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string test_file = dir.File("test.bin");
   const std::string temp_file = dir.File("write_test.tmp");
 
@@ -88,6 +88,11 @@ class NullEnv final : public Env {
   int Unlink(const char*) override { return 0; }
   int Sync(int) override { return 0; }
   int Advise(int, off_t, off_t, int) override { return 0; }
+  int MakeFolder(const char*, mode_t) override { return 0; }
+  int ReadFolder(const char*, std::vector<std::string>& names) override {
+    names.clear();
+    return 0;
+  }
   std::int64_t NowNanos() override { return 0; }
 
  private:

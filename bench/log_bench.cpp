@@ -10,7 +10,7 @@
 
 #include "engine/ResultLines.h"
 #include "platform/MirroredFile.h"
-#include "ui/ResultsLog.h"
+#include "ui/files/ResultsLog.h"
 
 namespace korvex {
 namespace {

@@ -6,20 +6,17 @@
 #include "engine/Run.h"
 #include "engine/RunStorage.h"
 #include "engine/SameFileCheck.h"
-#include "helpers/HelperVarnask.h"
 #include "platform/IntConvert.h"
 
 namespace korvex {
 namespace {
 
 // The sweep's view of its host: the lines of the runs it makes are not the sweep's output and
-// are dropped; everything else goes through. It keeps the rate of the last average, and names
-// the buffer size in the progress of each pass.
+// are dropped; everything else goes through. It keeps the rate of the last average.
 class SweepHost : public RunHost {
  public:
   explicit SweepHost(RunHost& host) : host_(host) {}
 
-  void SetBufferSize(std::int32_t size) { buffer_text_ = FormatSize(size); }
   long double LastAverageRate() const { return last_average_rate_; }
 
   std::string BufferSizeText() override { return host_.BufferSizeText(); }
@@ -28,8 +25,8 @@ class SweepHost : public RunHost {
   std::string RawSizeText() override { return host_.RawSizeText(); }
   void AppendLine(const std::string&) override {}
   void ProcessMessages() override { host_.ProcessMessages(); }
-  void PassStarting(const std::string& label, int pass, int passes) override {
-    host_.PassStarting("buffer " + buffer_text_ + ", " + label, pass, passes);
+  void PassStarting(const Phase& phase, std::int32_t buffer_size, int pass, int passes) override {
+    host_.PassStarting(phase, buffer_size, pass, passes);
   }
   void PassMeasured(const PassMeasurement& measurement) override {
     host_.PassMeasured(measurement);
@@ -41,7 +38,6 @@ class SweepHost : public RunHost {
 
  private:
   RunHost& host_;
-  std::string buffer_text_;
   long double last_average_rate_ = 0;
 };
 
@@ -60,7 +56,7 @@ RunEnd SweepBufferSizes(RunHost& host, const std::string& test_file_name,
                         const std::string& temp_file_name, const SweepSettings& settings,
                         const std::function<void(const SweepRow&)>& row_done) {
   const bool writes = std::any_of(settings.phases.begin(), settings.phases.end(),
-                                  [](const Phase* phase) { return phase->writes_temp_file; });
+                                  [](const Phase* phase) { return WritesTempFile(*phase); });
   const std::int32_t passes = StrToInt(host.PassesText());
   if (writes) {
     StrToInt(host.RawSizeText());  // each raw write preparation reads it again
@@ -69,13 +65,12 @@ RunEnd SweepBufferSizes(RunHost& host, const std::string& test_file_name,
   SweepHost sweep_host(host);
   for (std::int64_t size = settings.from; size <= settings.to; size *= 2) {
     const auto buffer_size = static_cast<std::int32_t>(size);
-    sweep_host.SetBufferSize(buffer_size);
     RunStorage storage(buffer_size, passes);
     Run run{sweep_host, test_file_name, temp_file_name, storage, settings.options};
     SweepRow row{buffer_size, {}};
     bool raw_write_prepared = false;
     for (const Phase* phase : settings.phases) {
-      if (phase->writes_temp_file && !raw_write_prepared) {
+      if (WritesTempFile(*phase) && !raw_write_prepared) {
         PrepareRawWrite(run);
         raw_write_prepared = true;
       }

@@ -8,7 +8,6 @@
 #include "engine/StreamEnd.h"
 #include "engine/Uncached.h"
 #include "platform/BlockFile.h"
-#include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 
 namespace korvex {
@@ -25,7 +24,7 @@ PassResult StreamCopyPass(Run& run, TempFile& temp) {
   std::int32_t got;
   do {
     got = source->Read(buffer, count);
-    if (copy->Write(buffer, count) != count) throw EWriteError("Stream write error");
+    if (copy->Write(buffer, count) != count) RaiseStreamWriteError();
   } while (!ReadToTheEnd(*source, got));
   SyncIfUncached(run, *copy);
   return PassResult::Done;
@@ -61,16 +60,12 @@ PassResult BlockCopyPass(Run& run, TempFile& temp) {
 
 }  // namespace
 
-const Phase kStreamCopy{.pass_label = "TFileStream read-write ",
-                        .average_label = "TFileStream read-write average: ",
-                        .reads_test_file = true,
-                        .writes_temp_file = true,
+const Phase kStreamCopy{.method = PhaseMethod::Stream,
+                        .kind = PhaseKind::Copy,
                         .pump_after_pass = true,
                         .work = StreamCopyPass};
-const Phase kBlockCopy{.pass_label = "AssignFile() read-write ",
-                       .average_label = "AssignFile() read-write average: ",
-                       .reads_test_file = true,
-                       .writes_temp_file = true,
+const Phase kBlockCopy{.method = PhaseMethod::BlockFile,
+                       .kind = PhaseKind::Copy,
                        .pump_after_pass = false,
                        .work = BlockCopyPass};
 

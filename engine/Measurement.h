@@ -6,8 +6,10 @@
 
 namespace korvex {
 
+struct Phase;
+
 struct PassMeasurement {
-  const char* label;          // the phase's pass line label, such as "TFileStream read "
+  const Phase* phase;         // the phase measured, one of engine/Phases.h's
   std::int32_t buffer_size;   // bytes
   int pass;                   // 1-based
   std::int64_t bytes;         // the rate basis: the size of the file the pass is rated on
@@ -18,7 +20,7 @@ struct PassMeasurement {
 };
 
 struct PhaseAverage {
-  const char* label;  // the phase's pass line label
+  const Phase* phase;  // the phase averaged
   std::int32_t buffer_size;
   long double milliseconds;  // the mean of the pass times
   long double rate;          // the mean of the pass rates, MB/s

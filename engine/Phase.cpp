@@ -22,8 +22,8 @@ void AddAverage(Run& run, const Phase& phase) {
   }
   const long double average_time = Divide(time_sum, passes);
   const long double average_rate = Divide(rate_sum, passes);
-  run.host.AppendLine(AverageLine(phase.average_label, average_time, average_rate));
-  run.host.PhaseAveraged({phase.pass_label, run.storage.BufferSize(), average_time, average_rate});
+  run.host.AppendLine(AverageLine(AverageLabel(phase), average_time, average_rate));
+  run.host.PhaseAveraged({&phase, run.storage.BufferSize(), average_time, average_rate});
   run.host.ProcessMessages();
 }
 
@@ -31,11 +31,12 @@ void AddAverage(Run& run, const Phase& phase) {
 
 bool RunPhase(Run& run, const Phase& phase) {
   const std::int32_t passes = run.storage.Passes();
-  const std::string& basis = phase.writes_temp_file ? run.temp_file : run.test_file;
+  const std::string& basis = WritesTempFile(phase) ? run.temp_file : run.test_file;
+  const std::string pass_label = PassLabel(phase);
   for (std::int32_t pass = 1; pass <= passes; ++pass) {
-    run.host.PassStarting(phase.pass_label, pass, passes);
+    run.host.PassStarting(phase, run.storage.BufferSize(), pass, passes);
     TempFile temp(run.temp_file);
-    if (run.options.uncached && phase.reads_test_file) DropFromPageCache(run.test_file);
+    if (run.options.uncached && ReadsTestFile(phase)) DropFromPageCache(run.test_file);
 
     const std::int64_t frequency = QueryPerformanceFrequency();
     const std::int64_t start = QueryPerformanceCounter();
@@ -51,9 +52,9 @@ bool RunPhase(Run& run, const Phase& phase) {
     const std::int64_t bytes = FileSizeByName(basis);
     const long double rate = Divide(Divide(static_cast<long double>(bytes), time), 1000);
     run.storage.Rates()[pass - 1] = rate;
-    run.host.AppendLine(PassLine(phase.pass_label, pass, time, rate));
-    run.host.PassMeasured({phase.pass_label, run.storage.BufferSize(), pass, bytes, stop - start,
-                           frequency, time, rate});
+    run.host.AppendLine(PassLine(pass_label, pass, time, rate));
+    run.host.PassMeasured(
+        {&phase, run.storage.BufferSize(), pass, bytes, stop - start, frequency, time, rate});
     temp.Remove();
     if (phase.pump_after_pass) run.host.ProcessMessages();
   }
@@ -61,10 +62,16 @@ bool RunPhase(Run& run, const Phase& phase) {
   return true;
 }
 
-std::string PhaseName(const char* pass_label) {
-  std::string name = pass_label;
-  if (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
+std::string PhaseName(const Phase& phase) {
+  const char* method = phase.method == PhaseMethod::Stream ? "TFileStream" : "AssignFile()";
+  const char* kind = phase.kind == PhaseKind::Read   ? "read"
+                     : phase.kind == PhaseKind::Copy ? "read-write"
+                                                     : "write";
+  return std::string(method) + " " + kind;
 }
+
+std::string PassLabel(const Phase& phase) { return PhaseName(phase) + " "; }
+
+std::string AverageLabel(const Phase& phase) { return PhaseName(phase) + " average: "; }
 
 }  // namespace korvex

@@ -43,16 +43,12 @@ PassResult BlockReadPass(Run& run, TempFile&) {
 
 }  // namespace
 
-const Phase kStreamRead{.pass_label = "TFileStream read ",
-                        .average_label = "TFileStream read average: ",
-                        .reads_test_file = true,
-                        .writes_temp_file = false,
+const Phase kStreamRead{.method = PhaseMethod::Stream,
+                        .kind = PhaseKind::Read,
                         .pump_after_pass = true,
                         .work = StreamReadPass};
-const Phase kBlockRead{.pass_label = "AssignFile() read ",
-                       .average_label = "AssignFile() read average: ",
-                       .reads_test_file = true,
-                       .writes_temp_file = false,
+const Phase kBlockRead{.method = PhaseMethod::BlockFile,
+                       .kind = PhaseKind::Read,
                        .pump_after_pass = false,
                        .work = BlockReadPass};
 

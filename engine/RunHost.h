@@ -3,11 +3,14 @@
 // console host each implement it; the run reads and calls it at fixed moments only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/Measurement.h"
 
 namespace korvex {
+
+struct Phase;
 
 class RunHost {
  public:
@@ -26,9 +29,10 @@ class RunHost {
   // Handles every pending message and returns when none is left; may start a nested run.
   virtual void ProcessMessages() = 0;
 
-  // Told before each pass begins, outside its timed span: the phase's pass label (such as
-  // "TFileStream read "), the pass number and the pass count. Hosts that show progress use it.
-  virtual void PassStarting(const std::string& /*label*/, int /*pass*/, int /*passes*/) {}
+  // Told before each pass begins, outside its timed span: the phase, the buffer size in bytes,
+  // the pass number and the pass count. Hosts that show progress use it.
+  virtual void PassStarting(const Phase& /*phase*/, std::int32_t /*buffer_size*/, int /*pass*/,
+                            int /*passes*/) {}
   // Told right after a pass line and right after an average line is added, with the figures
   // behind it. Hosts that report results in a form of their own use them.
   virtual void PassMeasured(const PassMeasurement& /*measurement*/) {}

@@ -1,9 +1,5 @@
 #include "engine/RunStorage.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -21,17 +17,6 @@ void CheckCount(std::int64_t count, std::int64_t element_bytes) {
   if (count < 0 || count * element_bytes > kLargestTableBytes) throw ERangeError("Range check error");
 }
 
-// Page-aligned, so reads straight into it run at full speed, and touched in full here, so no
-// page fault of the buffer falls inside a timed span.
-unsigned char* AllocatePages(std::size_t size) {
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t rounded = (size + page - 1) / page * page;
-  void* pages = std::aligned_alloc(page, rounded);
-  if (pages == nullptr) throw EOutOfMemory("Out of memory");
-  std::memset(pages, 0, rounded);
-  return static_cast<unsigned char*>(pages);
-}
-
 std::vector<long double> AllocateTable(std::int32_t count) {
   CheckCount(count, kExtendedBytes);
   try {
@@ -43,15 +28,13 @@ std::vector<long double> AllocateTable(std::int32_t count) {
 
 }  // namespace
 
-void RunStorage::FreePages::operator()(unsigned char* pages) const { std::free(pages); }
-
 RunStorage::RunStorage(std::int32_t buffer_size, std::int32_t passes)
     : buffer_size_(buffer_size), passes_(passes) {
   CheckCount(buffer_size, 1);
   if (buffer_size == 0) {
     throw ERangeError("Buffer size 0 is too small: every read and write needs at least 1 byte");
   }
-  buffer_.reset(AllocatePages(static_cast<std::size_t>(buffer_size)));
+  buffer_ = AllocatePages(static_cast<std::size_t>(buffer_size));
   times_ = AllocateTable(passes);
   rates_ = AllocateTable(passes);
 }

@@ -3,10 +3,10 @@
 // end on every path.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
+
+#include "platform/PageBuffer.h"
 
 namespace korvex {
 
@@ -26,13 +26,9 @@ class RunStorage {
   std::vector<long double>& Rates() { return rates_; }
 
  private:
-  struct FreePages {
-    void operator()(unsigned char* pages) const;
-  };
-
   std::int32_t buffer_size_;
   std::int32_t passes_;
-  std::unique_ptr<unsigned char, FreePages> buffer_;
+  PageBuffer buffer_;
   std::vector<long double> times_;
   std::vector<long double> rates_;
 };

@@ -1,23 +1,9 @@
 #include "engine/Uncached.h"
 
-#include <fcntl.h>
-
-#include "platform/Env.h"
-#include "platform/Exceptions.h"
-
 namespace korvex {
 
-void DropFromPageCache(const std::string& name) {
-  Env& env = Env::Current();
-  const int fd = env.Open(name.c_str(), O_RDONLY, 0);
-  if (fd < 0) return;
-  env.Sync(fd);
-  env.Advise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  env.Close(fd);
-}
-
 void SyncIfUncached(const Run& run, TFileStream& stream) {
-  if (run.options.uncached && !stream.Sync()) throw EWriteError("Stream write error");
+  if (run.options.uncached && !stream.Sync()) RaiseStreamWriteError();
 }
 
 void SyncIfUncached(const Run& run, TFile& file) {

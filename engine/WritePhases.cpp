@@ -7,7 +7,6 @@
 #include "engine/Uncached.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/BlockFile.h"
-#include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/IntConvert.h"
 #include "platform/Random.h"
@@ -25,9 +24,9 @@ PassResult StreamWritePass(Run& run, TempFile& temp) {
   const std::int32_t count = run.storage.BufferSize();
   std::int64_t position;
   do {
-    if (stream->Write(buffer, count) != count) throw EWriteError("Stream write error");
+    if (stream->Write(buffer, count) != count) RaiseStreamWriteError();
     position = stream->Position();
-    if (position < 0) throw EWriteError("Stream write error");  // the end could not be judged
+    if (position < 0) RaiseStreamWriteError();  // the end could not be judged
   } while (position < run.raw_size);
   SyncIfUncached(run, *stream);
   return PassResult::Done;
@@ -64,16 +63,12 @@ void PrepareRawWrite(Run& run) {
   run.host.AppendLine("Write Test File size: " + FormatSize(run.raw_size));
 }
 
-const Phase kStreamWrite{.pass_label = "TFileStream write ",
-                         .average_label = "TFileStream write average: ",
-                         .reads_test_file = false,
-                         .writes_temp_file = true,
+const Phase kStreamWrite{.method = PhaseMethod::Stream,
+                         .kind = PhaseKind::Write,
                          .pump_after_pass = true,
                          .work = StreamWritePass};
-const Phase kBlockWrite{.pass_label = "AssignFile() write ",
-                        .average_label = "AssignFile() write average: ",
-                        .reads_test_file = false,
-                        .writes_temp_file = true,
+const Phase kBlockWrite{.method = PhaseMethod::BlockFile,
+                        .kind = PhaseKind::Write,
                         .pump_after_pass = false,
                         .work = BlockWritePass};
 

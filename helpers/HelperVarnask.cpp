@@ -1,9 +1,5 @@
 #include "helpers/HelperVarnask.h"
 
-#include <langinfo.h>
-#include <locale.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -11,21 +7,10 @@
 #include <cstdio>
 
 #include "platform/Env.h"
+#include "platform/Locale.h"
 
 namespace korvex {
 namespace {
-
-// The decimal symbol of the numeric locale that the environment names, read through a locale
-// object of its own so the process's locale is left as it is.
-char LocaleDecimalSeparator() {
-  const locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return '.';
-  const char* symbol = nl_langinfo_l(RADIXCHAR, locale);
-  const char separator =
-      symbol != nullptr && symbol[0] != '\0' && symbol[1] == '\0' ? symbol[0] : '.';
-  freelocale(locale);
-  return separator;
-}
 
 std::atomic<char>& Separator() {
   static std::atomic<char> separator{LocaleDecimalSeparator()};

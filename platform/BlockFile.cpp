@@ -17,6 +17,33 @@ namespace {
 
 thread_local int pending_code = 0;
 
+// The codes that have a message of their own.
+constexpr struct {
+  int code;
+  const char* message;
+} kMessages[] = {
+    {2, "File not found"},
+    {3, "Invalid filename"},
+    {4, "Too many open files"},
+    {5, "File access denied"},
+    {100, "Read beyond end of file"},
+    {101, "Disk full"},
+    {106, "Invalid numeric input"},
+};
+
+// The code of each errno that has one of its own.
+constexpr struct {
+  int error_number;
+  int code;
+} kCodes[] = {
+    {ENOENT, 2},
+    {ENAMETOOLONG, 3}, {EINVAL, 3}, {ENOTDIR, 3}, {ELOOP, 3},
+    {EMFILE, 4}, {ENFILE, 4},
+    {EACCES, 5}, {EPERM, 5}, {EROFS, 5}, {EISDIR, 5}, {ETXTBSY, 5},
+    {EWOULDBLOCK, 32},  // the share lock is held by a stream
+    {ENOSPC, 112}, {EDQUOT, 112},
+};
+
 void Fail(int code) { pending_code = code; }
 
 // Closes a variable that is still open, its outcome not looked at.
@@ -30,9 +57,9 @@ void CloseQuietly(TFile& file) {
 // Opens the variable's file, closing what it held before. A failed open leaves it closed.
 void Open(TFile& file, std::int32_t record_size, int flags, bool empty, FileState state) {
   CloseQuietly(file);
-  const int fd = OpenLocked(file.name, flags, LOCK_SH, empty);
-  if (fd < 0) return Fail(IoCodeForErrno(errno));
-  file.handle = fd;
+  ScopedFd fd = OpenLocked(file.name, flags, LOCK_SH, empty);
+  if (!fd) return Fail(IoCodeForErrno(errno));
+  file.handle = fd.Release();
   file.state = state;
   file.record_size = record_size;
 }
@@ -126,52 +153,17 @@ void InOutCheck() {
 }
 
 std::string IoErrorMessage(int code) {
-  switch (code) {
-    case 2:
-      return "File not found";
-    case 3:
-      return "Invalid filename";
-    case 4:
-      return "Too many open files";
-    case 5:
-      return "File access denied";
-    case 100:
-      return "Read beyond end of file";
-    case 101:
-      return "Disk full";
-    case 106:
-      return "Invalid numeric input";
-    default:
-      return "I/O error " + std::to_string(code);
+  for (const auto& [known, message] : kMessages) {
+    if (known == code) return message;
   }
+  return "I/O error " + std::to_string(code);
 }
 
 int IoCodeForErrno(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-      return 2;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case ENOTDIR:
-    case ELOOP:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      return 5;
-    case EWOULDBLOCK:
-      return 32;
-    case ENOSPC:
-    case EDQUOT:
-      return 112;
-    default:
-      return 10000 + error_number;
+  for (const auto& [known, code] : kCodes) {
+    if (known == error_number) return code;
   }
+  return 10000 + error_number;
 }
 
 }  // namespace korvex

@@ -54,13 +54,11 @@ void SyncFile(TFile& file);
 int IOResult();
 // Raises EInOutError with IoErrorMessage(code) when the pending code isn't 0 (taking it).
 void InOutCheck();
-// The message for a code: 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
-// 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full",
-// 106 "Invalid numeric input", any other "I/O error <code>".
+// The message for a code: that of the table kMessages in BlockFile.cpp, "I/O error <code>" for a
+// code it lacks.
 std::string IoErrorMessage(int code);
-// The pending code for a failed system call's errno: ENOENT 2; ENAMETOOLONG, EINVAL, ENOTDIR,
-// ELOOP 3; EMFILE, ENFILE 4; EACCES, EPERM, EROFS, EISDIR, ETXTBSY 5; EWOULDBLOCK on the
-// share lock 32; ENOSPC, EDQUOT 112; any other errno e gives 10000 + e, so no message is wrong.
+// The pending code for a failed system call's errno: that of the table kCodes in BlockFile.cpp,
+// 10000 + the errno for one it lacks, so no message is wrong.
 int IoCodeForErrno(int error_number);
 
 }  // namespace korvex

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace korvex {
 
@@ -29,6 +31,10 @@ class Env {
   virtual int Sync(int fd) = 0;  // fdatasync
   // posix_fadvise, which gives 0 or the error number itself and leaves errno alone.
   virtual int Advise(int fd, off_t offset, off_t length, int advice) = 0;
+  virtual int MakeFolder(const char* path, mode_t mode) = 0;  // mkdir
+  // opendir, readdir and closedir: the name of every entry but "." and "..", in the folder's
+  // order, into `names` (emptied first).
+  virtual int ReadFolder(const char* path, std::vector<std::string>& names) = 0;
 
   // A monotonic clock in nanoseconds.
   virtual std::int64_t NowNanos() = 0;

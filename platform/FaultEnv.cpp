@@ -127,6 +127,16 @@ int FaultEnv::Advise(int fd, off_t offset, off_t length, int advice) {
   return base_.Advise(fd, offset, length, advice);
 }
 
+int FaultEnv::MakeFolder(const char* path, mode_t mode) {
+  if (Fails(Call::MakeFolder)) return -1;
+  return base_.MakeFolder(path, mode);
+}
+
+int FaultEnv::ReadFolder(const char* path, std::vector<std::string>& names) {
+  if (Fails(Call::ReadFolder)) return -1;
+  return base_.ReadFolder(path, names);
+}
+
 std::int64_t FaultEnv::NowNanos() {
   ++calls_[Slot(Call::Clock)];
   switch (clock_mode_) {

@@ -16,7 +16,8 @@
 namespace korvex {
 
 enum class Call {
-  Open, Read, Write, Seek, Truncate, Lock, Fstat, Close, Stat, Unlink, Sync, Advise, Clock
+  Open, Read, Write, Seek, Truncate, Lock, Fstat, Close, Stat, Unlink, Sync, Advise, MakeFolder,
+  ReadFolder, Clock
 };
 
 class FaultEnv : public Env {
@@ -56,6 +57,8 @@ class FaultEnv : public Env {
   int Sync(int fd) override;
   // A chosen failure gives its error number as the result, as posix_fadvise does.
   int Advise(int fd, off_t offset, off_t length, int advice) override;
+  int MakeFolder(const char* path, mode_t mode) override;
+  int ReadFolder(const char* path, std::vector<std::string>& names) override;
   std::int64_t NowNanos() override;
 
  private:

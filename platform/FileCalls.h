@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Env.h"
+#include "platform/ScopedFd.h"
 #include "platform/SystemError.h"
 
 namespace korvex {
@@ -19,36 +20,36 @@ namespace korvex {
 // Opens the name with `flags` (O_CREAT makes it with mode 0666), takes the flock `lock`
 // (LOCK_SH or LOCK_EX) without waiting, refuses a folder and, when `empty` is set, truncates
 // the file to 0, in that order, so a file that someone else holds is never emptied. A file
-// system without flock is used unlocked. Gives the descriptor, or -1 with errno set
+// system without flock is used unlocked. Gives the descriptor, or none with errno set
 // (EWOULDBLOCK: another opener holds a conflicting lock; EISDIR: a folder) and nothing open.
 // A create first tries to make the file anew, so that when a later step fails, a file that it
 // made is removed again and one that was there already is left as it was. A file it made is
 // empty already and is not truncated: on ext4 a truncation to 0 marks the file to be written
 // back at its close, which would put the drive's writeback into a cached write pass.
-inline int OpenLocked(const std::string& name, int flags, int lock, bool empty) {
+inline ScopedFd OpenLocked(const std::string& name, int flags, int lock, bool empty) {
   Env& env = Env::Current();
   const bool create = (flags & O_CREAT) != 0;
-  int fd = env.Open(name.c_str(), create ? flags | O_EXCL : flags, 0666);
-  const bool made = create && fd >= 0;
-  if (create && fd < 0 && errno == EEXIST) fd = env.Open(name.c_str(), flags, 0666);
-  if (fd < 0) return -1;
+  ScopedFd fd(env.Open(name.c_str(), create ? flags | O_EXCL : flags, 0666));
+  const bool made = create && fd;
+  if (create && !fd && errno == EEXIST) fd = ScopedFd(env.Open(name.c_str(), flags, 0666));
+  if (!fd) return fd;
   int error = 0;
   struct stat info;
-  if (env.Lock(fd, lock | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP &&
+  if (env.Lock(fd.get(), lock | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP &&
       errno != EINVAL) {
     error = errno;
-  } else if (env.Fstat(fd, &info) != 0) {
+  } else if (env.Fstat(fd.get(), &info) != 0) {
     error = errno;
   } else if (S_ISDIR(info.st_mode)) {
     error = EISDIR;
-  } else if (empty && !made && env.Truncate(fd, 0) != 0) {
+  } else if (empty && !made && env.Truncate(fd.get(), 0) != 0) {
     error = errno;
   }
   if (error == 0) return fd;
-  env.Close(fd);
+  fd.Close();
   if (made) env.Unlink(name.c_str());
   errno = error;
-  return -1;
+  return ScopedFd();
 }
 
 // "<what> file "<absolute name>". <system text>" for the errno that a failed OpenLocked left; a

@@ -15,27 +15,25 @@
 namespace korvex {
 
 std::unique_ptr<TFileStream> TFileStream::OpenRead(const std::string& name) {
-  const int fd = OpenLocked(name, O_RDONLY, LOCK_EX, false);
-  if (fd < 0) throw EFOpenError(OpenFailure("Cannot open", name));
-  return std::unique_ptr<TFileStream>(new TFileStream(fd));
+  ScopedFd fd = OpenLocked(name, O_RDONLY, LOCK_EX, false);
+  if (!fd) throw EFOpenError(OpenFailure("Cannot open", name));
+  return std::unique_ptr<TFileStream>(new TFileStream(std::move(fd)));
 }
 
 std::unique_ptr<TFileStream> TFileStream::Create(const std::string& name) {
-  const int fd = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, true);
-  if (fd < 0) throw EFCreateError(OpenFailure("Cannot create", name));
-  return std::unique_ptr<TFileStream>(new TFileStream(fd));
+  ScopedFd fd = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, true);
+  if (!fd) throw EFCreateError(OpenFailure("Cannot create", name));
+  return std::unique_ptr<TFileStream>(new TFileStream(std::move(fd)));
 }
-
-TFileStream::~TFileStream() { Env::Current().Close(fd_); }
 
 // A negative count moves nothing.
 std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
-  const ssize_t done = ReadOnce(fd_, buffer, static_cast<std::size_t>(std::max(count, 0)));
+  const ssize_t done = ReadOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0)));
   return done < 0 ? 0 : static_cast<std::int32_t>(done);
 }
 
 std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
-  const ssize_t done = WriteOnce(fd_, buffer, static_cast<std::size_t>(std::max(count, 0)));
+  const ssize_t done = WriteOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0)));
   return done < 0 ? 0 : static_cast<std::int32_t>(done);
 }
 
@@ -43,16 +41,18 @@ std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
 // leave the stream at its end.
 std::int64_t TFileStream::Size() {
   Env& env = Env::Current();
-  const off_t position = env.Seek(fd_, 0, SEEK_CUR);
+  const off_t position = env.Seek(fd_.get(), 0, SEEK_CUR);
   if (position < 0) return -1;
-  const off_t size = env.Seek(fd_, 0, SEEK_END);
-  const off_t back = env.Seek(fd_, position, SEEK_SET);
+  const off_t size = env.Seek(fd_.get(), 0, SEEK_END);
+  const off_t back = env.Seek(fd_.get(), position, SEEK_SET);
   return back < 0 ? -1 : size;
 }
 
-std::int64_t TFileStream::Position() { return Env::Current().Seek(fd_, 0, SEEK_CUR); }
+std::int64_t TFileStream::Position() { return Env::Current().Seek(fd_.get(), 0, SEEK_CUR); }
 
-bool TFileStream::Sync() { return Env::Current().Sync(fd_) == 0; }
+bool TFileStream::Sync() { return Env::Current().Sync(fd_.get()) == 0; }
+
+void RaiseStreamWriteError() { throw EWriteError("Stream write error"); }
 
 void WriteWholeFile(const std::string& name, const std::string& text) {
   const auto stream = TFileStream::Create(name);
@@ -60,9 +60,24 @@ void WriteWholeFile(const std::string& name, const std::string& text) {
   constexpr std::size_t kMaxPiece = std::numeric_limits<std::int32_t>::max();
   for (std::size_t done = 0; done < text.size();) {
     const auto piece = static_cast<std::int32_t>(std::min(kMaxPiece, text.size() - done));
-    if (stream->Write(text.data() + done, piece) != piece) throw EWriteError("Stream write error");
+    if (stream->Write(text.data() + done, piece) != piece) RaiseStreamWriteError();
     done += static_cast<std::size_t>(piece);
   }
+}
+
+std::string ReadWholeFile(const std::string& name) {
+  const auto stream = TFileStream::OpenRead(name);
+  std::string text;
+  constexpr std::int32_t kChunk = 65536;
+  char chunk[kChunk];
+  for (std::int32_t count; (count = stream->Read(chunk, kChunk)) > 0;) {
+    text.append(chunk, static_cast<std::size_t>(count));
+  }
+  // A failed read looks like the end of the file; the size tells them apart.
+  if (static_cast<std::int64_t>(text.size()) != stream->Size()) {
+    throw EReadError("Stream read error");
+  }
+  return text;
 }
 
 }  // namespace korvex

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ScopedFd.h"
+
 namespace korvex {
 
 class TFileStream {
@@ -22,8 +24,6 @@ class TFileStream {
   // left untouched.
   static std::unique_ptr<TFileStream> Create(const std::string& name);
 
-  // Frees the stream: closes the file.
-  ~TFileStream();
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
@@ -41,13 +41,21 @@ class TFileStream {
   bool Sync();
 
  private:
-  explicit TFileStream(int fd) : fd_(fd) {}
-  int fd_;
+  explicit TFileStream(ScopedFd fd) : fd_(std::move(fd)) {}
+  ScopedFd fd_;  // closed when the stream is freed
 };
+
+// Raises EWriteError "Stream write error", the error of a stream write that fell short (or of
+// anything else that leaves a stream's written data in doubt).
+[[noreturn]] void RaiseStreamWriteError();
 
 // Replaces the file's content by the text through a stream (created, or emptied, as Create
 // does). Raises EFCreateError as Create does, and EWriteError "Stream write error" when fewer
 // bytes than the text holds were written; the file is closed on every path.
 void WriteWholeFile(const std::string& name, const std::string& text);
+
+// The file's whole content, read through a stream. Raises EFOpenError as OpenRead does, and
+// EReadError "Stream read error" when fewer bytes than the file holds could be read.
+std::string ReadWholeFile(const std::string& name);
 
 }  // namespace korvex

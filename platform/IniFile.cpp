@@ -8,6 +8,8 @@
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
+#include "platform/FileCalls.h"
+#include "platform/ScopedFd.h"
 
 // The text format. A UTF-8 byte-order mark at the file's start is skipped (and kept by a write).
 // Lines are split on LF, every CR before the LF (or at the very end of the file) belonging to the
@@ -32,45 +34,17 @@ namespace {
 
 constexpr std::size_t kMaxValueLength = 2047;
 
-// A descriptor opened through the current Env and closed on every path.
-class Descriptor {
- public:
-  Descriptor(Env& env, int fd) : env_(env), fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) env_.Close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int fd() const { return fd_; }
-  // Closes now; false when the close fails.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return env_.Close(fd) == 0;
-  }
-
- private:
-  Env& env_;
-  int fd_;
-};
-
 // The whole file; false when it can't be opened or read. The close after a complete read can't
 // spoil what was read, so its result is not looked at.
 bool ReadWhole(const std::string& file_name, std::string& content) {
-  Env& env = Env::Current();
-  Descriptor file(env, env.Open(file_name.c_str(), O_RDONLY, 0));
-  if (file.fd() < 0) return false;
+  const ScopedFd file(Env::Current().Open(file_name.c_str(), O_RDONLY, 0));
+  if (!file) return false;
   content.clear();
   char chunk[65536];
   for (;;) {
-    const ssize_t count = env.Read(file.fd(), chunk, sizeof chunk);
-    if (count == 0) return true;
-    if (count > 0) {
-      content.append(chunk, static_cast<std::size_t>(count));
-    } else if (errno != EINTR) {
-      return false;
-    }
+    const ssize_t count = ReadOnce(file.get(), chunk, sizeof chunk);
+    if (count <= 0) return count == 0;
+    content.append(chunk, static_cast<std::size_t>(count));
   }
 }
 
@@ -78,21 +52,19 @@ bool ReadWhole(const std::string& file_name, std::string& content) {
 // the new bytes are in. False when any call fails; errno is that of the first failure.
 bool WriteWhole(const std::string& file_name, const std::string& content) {
   Env& env = Env::Current();
-  Descriptor file(env, env.Open(file_name.c_str(), O_WRONLY | O_CREAT, 0666));
-  if (file.fd() < 0) return false;
+  ScopedFd file(env.Open(file_name.c_str(), O_WRONLY | O_CREAT, 0666));
+  if (!file) return false;
   bool written = true;
   for (std::size_t done = 0; written && done < content.size();) {
-    const ssize_t count = env.Write(file.fd(), content.data() + done, content.size() - done);
+    const ssize_t count = WriteOnce(file.get(), content.data() + done, content.size() - done);
     if (count > 0) {
       done += static_cast<std::size_t>(count);
-    } else if (count == 0) {
-      errno = ENOSPC;  // a write that moves nothing would never finish
-      written = false;
-    } else if (errno != EINTR) {
+    } else {
+      if (count == 0) errno = ENOSPC;  // a write that moves nothing would never finish
       written = false;
     }
   }
-  written = written && env.Truncate(file.fd(), static_cast<off_t>(content.size())) == 0;
+  written = written && env.Truncate(file.get(), static_cast<off_t>(content.size())) == 0;
   const int first_error = errno;
   const bool closed = file.Close();
   if (!written) {

@@ -16,11 +16,9 @@ namespace korvex {
 
 void MirroredFile::Update(std::string_view text, std::size_t unchanged) {
   const std::optional<Written> last = std::exchange(written_, std::nullopt);
-  const int fd = OpenLocked(name_, O_WRONLY | O_CREAT, LOCK_EX, false);
-  if (fd < 0) throw EFCreateError(OpenFailure("Cannot create", name_));
-  const bool written = WriteChange(fd, text, unchanged, last);
-  Env::Current().Close(fd);
-  if (!written) throw EWriteError("Stream write error");
+  ScopedFd fd = OpenLocked(name_, O_WRONLY | O_CREAT, LOCK_EX, false);
+  if (!fd) throw EFCreateError(OpenFailure("Cannot create", name_));
+  if (!WriteChange(fd.get(), text, unchanged, last)) throw EWriteError("Stream write error");
 }
 
 bool MirroredFile::WriteChange(int fd, std::string_view text, std::size_t unchanged,

@@ -1,10 +1,14 @@
 // The real Env: each call is the system call of the same name and nothing more, since the
 // measured loops go through it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Env.h"
 
@@ -33,6 +37,25 @@ class PosixEnv final : public Env {
   int Sync(int fd) override { return ::fdatasync(fd); }
   int Advise(int fd, off_t offset, off_t length, int advice) override {
     return ::posix_fadvise(fd, offset, length, advice);
+  }
+  int MakeFolder(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
+  int ReadFolder(const char* path, std::vector<std::string>& names) override {
+    names.clear();
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr) return -1;
+    // readdir gives nullptr at the end and on failure alike; only errno tells them apart.
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+        names.emplace_back(entry->d_name);
+      }
+      errno = 0;
+    }
+    const int error = errno;
+    ::closedir(folder);
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
   }
 
   std::int64_t NowNanos() override {

@@ -10,7 +10,7 @@ build="${KORVEX_BUILD_DIR:-$here/build}"
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra
-          nlohmann-json3-dev libxml2-utils openbox)
+          nlohmann-json3-dev libxml2-utils python3 openbox)
 
 sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -28,8 +28,9 @@ setup() {
   fi
 }
 
+# Configures with the given cmake options (kept in the build folder's cache) and builds.
 build() {
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$build" --parallel
 }
 
@@ -46,7 +47,7 @@ case "${1:-}" in
     ;;
   test)
     setup
-    build
+    build -DKORVEX_WERROR=ON  # warnings are errors in the test build, as in CI
     # The long runs (label "long": scale tests, a million differential values) are CI's.
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE long
     ;;

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStyle>
+
+#include "platform/Folders.h"
 
 namespace korvex {
 
@@ -25,7 +27,10 @@ QString JoinPath(const QString& folder, const QString& name) {
 // The names of the folder's subfolders (links to folders too), without the hidden ones, sorted;
 // none when the folder cannot be read.
 QStringList SubfolderNames(const QString& folder) {
-  QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+  QStringList names;
+  for (const std::string& name : ListSubfolders(QFile::encodeName(folder).toStdString())) {
+    names << QFile::decodeName(QByteArray::fromStdString(name));
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -54,7 +59,9 @@ QString FolderTree::SelectedPath() const {
 }
 
 bool FolderTree::SelectPath(const QString& path) {
-  if (!QDir::isAbsolutePath(path) || !QFileInfo(path).exists()) return false;
+  if (!QDir::isAbsolutePath(path) || !NameExists(QFile::encodeName(path).toStdString())) {
+    return false;
+  }
   const QString clean = QDir::cleanPath(path);
   if (clean == SelectedPath()) return true;
 

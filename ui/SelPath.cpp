@@ -1,8 +1,5 @@
 #include "ui/SelPath.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -15,6 +12,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "platform/Folders.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FolderTree.h"
 #include "ui/FramePlacement.h"
@@ -36,10 +34,7 @@ QFont Tahoma(int pixels) {
 // Creates the folder with every missing parent; true when it is a folder afterwards. The empty
 // path (the root, once its "/" is removed) needs nothing created.
 bool CreateFolderWithParents(const QString& path) {
-  if (path.isEmpty()) return true;
-  std::error_code error;
-  std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
-  return !error;
+  return path.isEmpty() || CreateFolders(QFile::encodeName(path).toStdString());
 }
 
 void ShowPathErrorBox(const QString& message) {

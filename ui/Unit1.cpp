@@ -21,12 +21,13 @@
 #include <vector>
 
 #include "engine/BenchmarkRun.h"
+#include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "ui/FramePlacement.h"
 #include "ui/OneLineBox.h"
-#include "ui/ResultsLog.h"
 #include "ui/SelPath.h"
-#include "ui/Settings.h"
+#include "ui/files/ResultsLog.h"
+#include "ui/files/Settings.h"
 
 namespace korvex {
 namespace {
@@ -247,7 +248,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::ButtonTestClick() {
-  TestFile(Text(EditTestFileName), Text(EditTempPath) + "write_test.tmp");
+  TestFile(Text(EditTestFileName), TempFileName(Text(EditTempPath)));
 }
 
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {

@@ -11,7 +11,7 @@
 
 #include "engine/RunHost.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/Settings.h"
+#include "ui/files/Settings.h"
 
 class QCheckBox;
 class QCloseEvent;

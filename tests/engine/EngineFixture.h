@@ -12,7 +12,7 @@
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -42,4 +42,4 @@ class EngineTest : public ::testing::Test {
   RecordingHost host_;
 };
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -1,5 +1,6 @@
 // Runs that fail: the error each failure gives, the lines added before it, and that every path
 // closes its files, removes the temp file it created and never touches the test file.
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,26 +11,10 @@
 #include "platform/SystemError.h"
 #include "tests/engine/EngineFixture.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
-// Runs and returns the message of the error of class E that the run must raise.
-template <typename E>
-std::string FailingRun(RunHost& host, const std::string& test_file, const std::string& temp_file) {
-  try {
-    TestFile(host, test_file, temp_file);
-  } catch (const E& error) {
-    return error.Message();
-  } catch (const std::exception& other) {
-    ADD_FAILURE() << "wrong error: " << other.what();
-    return other.what();
-  }
-  ADD_FAILURE() << "no error";
-  return "";
-}
-
-#define EXPECT_RUN_FAILS(E, message) \
-  EXPECT_EQ(FailingRun<E>(host_, test_file_, temp_file_), message)
+using ::testing::ThrowsMessage;
 
 TEST_F(EngineTest, InputsThatEndTheRunBeforeAnyLine) {
   struct Case {
@@ -48,39 +33,35 @@ TEST_F(EngineTest, InputsThatEndTheRunBeforeAnyLine) {
   for (const Case& c : cases) {
     host_.buffer_size = c.buffer_size;
     host_.passes = c.passes;
-    try {
-      Run();
-      ADD_FAILURE() << "no error for " << c.passes;
-    } catch (const Exception& error) {
-      EXPECT_EQ(error.Message(), c.message);
-    }
+    EXPECT_THAT([&] { Run(); }, ThrowsMessage<Exception>(c.message));
     EXPECT_TRUE(host_.events.empty()) << c.message;
   }
 }
 
 TEST_F(EngineTest, PassCountZeroFailsAtTheFirstAverage) {
   host_.passes = "0";
-  EXPECT_RUN_FAILS(EInvalidOp, "Invalid floating point operation");
+  EXPECT_THAT([&] { Run(); }, ThrowsMessage<EInvalidOp>("Invalid floating point operation"));
   EXPECT_EQ(host_.events, (std::vector<std::string>{"Test File size: 10 Bytes", "Buffer size: 4 Bytes"}));
 }
 
 TEST_F(EngineTest, MissingTestFile) {
   const std::string missing = dir_.File("missing.bin");
-  EXPECT_EQ(FailingRun<EFOpenError>(host_, missing, temp_file_),
-            "Cannot open file \"" + missing + "\". No such file or directory");
+  EXPECT_THAT([&] { TestFile(host_, missing, temp_file_); },
+              ThrowsMessage<EFOpenError>("Cannot open file \"" + missing +
+                                         "\". No such file or directory"));
   EXPECT_EQ(host_.events, (std::vector<std::string>{"Test File size: -1 Bytes", "Buffer size: 4 Bytes"}));
 }
 
 TEST_F(EngineTest, CounterThatDoesNotAdvance) {
   env_.FreezeClock(42);
-  EXPECT_RUN_FAILS(EZeroDivide, "Floating point division by zero");
+  EXPECT_THAT([&] { Run(); }, ThrowsMessage<EZeroDivide>("Floating point division by zero"));
   WriteFile(test_file_, "");
-  EXPECT_RUN_FAILS(EInvalidOp, "Invalid floating point operation");
+  EXPECT_THAT([&] { Run(); }, ThrowsMessage<EInvalidOp>("Invalid floating point operation"));
 }
 
 TEST_F(EngineTest, BadRawSizeEndsTheRunAfterTheCopies) {
   host_.raw_size = "500MB";
-  EXPECT_RUN_FAILS(EConvertError, "'500MB' is not a valid integer value");
+  EXPECT_THAT([&] { Run(); }, ThrowsMessage<EConvertError>("'500MB' is not a valid integer value"));
   EXPECT_EQ(host_.Lines().back(), "AssignFile() read-write average: 00.00:00.00 (10.00MB/s)");
 }
 
@@ -125,9 +106,10 @@ TEST_F(EngineTest, TempFileThatIsTheTestFileIsRefused) {
                               std::filesystem::path(dir_.Path()).filename().string() + "/test.bin";
   for (const std::string& temp : {test_file_, link, hard, spelled}) {
     host_.events.clear();
-    EXPECT_EQ(FailingRun<EFCreateError>(host_, test_file_, temp),
-              "Cannot create file \"" + temp + "\". It is the test file \"" + test_file_ +
-                  "\", which is only read");
+    EXPECT_THAT(
+        [&] { TestFile(host_, test_file_, temp); },
+        ThrowsMessage<EFCreateError>("Cannot create file \"" + temp + "\". It is the test file \"" +
+                                     test_file_ + "\", which is only read"));
     EXPECT_EQ(ReadFile(test_file_), kTenBytes);
     EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
   }
@@ -137,21 +119,22 @@ TEST_F(EngineTest, TempFileThatIsTheTestFileIsRefused) {
 
 TEST_F(EngineTest, StreamReadThatFailsShortOfTheEnd) {
   env_.FailNthOf(Call::Read, 1, EIO);
-  EXPECT_RUN_FAILS(EReadError, "Stream read error");
+  EXPECT_THAT([&] { Run(); }, ThrowsMessage<EReadError>("Stream read error"));
   EXPECT_EQ(host_.Lines().size(), 2u);
 }
 
 TEST_F(EngineTest, StreamCopyWriteThatFallsShortRemovesTheCopy) {
   // The stream copy makes the run's first write.
   env_.ShortenFrom(Call::Write, 1, 2);
-  EXPECT_RUN_FAILS(EWriteError, "Stream write error");
+  EXPECT_THAT([&] { Run(); }, ThrowsMessage<EWriteError>("Stream write error"));
   EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
 }
 
 TEST_F(EngineTest, StreamCopyCreateFailure) {
   const std::string temp = dir_.File("no/such/folder/write_test.tmp");
-  EXPECT_EQ(FailingRun<EFCreateError>(host_, test_file_, temp),
-            "Cannot create file \"" + temp + "\". No such file or directory");
+  EXPECT_THAT([&] { TestFile(host_, test_file_, temp); },
+              ThrowsMessage<EFCreateError>("Cannot create file \"" + temp +
+                                           "\". No such file or directory"));
 }
 
 TEST_F(EngineTest, BlockFileFailuresRaiseTheirIoErrorAndRemoveTheTempFile) {
@@ -177,12 +160,7 @@ TEST_F(EngineTest, BlockFileFailuresRaiseTheirIoErrorAndRemoveTheTempFile) {
     env.StepClock(0, 1000);
     ScopedEnv scoped(env);
     env.FailNthOf(c.call, c.index, c.error_number);
-    try {
-      Run();
-      ADD_FAILURE() << "no error for " << c.message;
-    } catch (const EInOutError& error) {
-      EXPECT_EQ(error.Message(), c.message);
-    }
+    EXPECT_THAT([&] { Run(); }, ThrowsMessage<EInOutError>(c.message));
     EXPECT_TRUE(env.OpenDescriptors().empty()) << c.message;
     EXPECT_FALSE(Exists(temp_file_)) << c.message;
     EXPECT_EQ(ReadFile(test_file_), kTenBytes);
@@ -194,8 +172,8 @@ TEST_F(EngineTest, BlockWriteThatMovesNothingIsADiskFull) {
   // Writes before the block write: 3 of the stream copy, 3 of the block copy, 1 of the stream
   // write; from the 8th on nothing is written.
   env_.ShortenFrom(Call::Write, 8, 0);
-  EXPECT_RUN_FAILS(EInOutError, "Disk full");
+  EXPECT_THAT([&] { Run(); }, ThrowsMessage<EInOutError>("Disk full"));
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

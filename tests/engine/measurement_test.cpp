@@ -1,8 +1,9 @@
 // The figures a run gives its host beside the lines: one measurement right after each pass line
 // and one average right after each average line, carrying what the lines were made from.
+#include "engine/Phase.h"
 #include "tests/engine/EngineFixture.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 class MeasuringHost : public RecordingHost {
@@ -48,7 +49,7 @@ TEST_F(EngineTest, HostIsToldTheFiguresBehindEveryPassAndAverage) {
   ASSERT_EQ(host.averages.size(), 6u);
   for (std::size_t i = 0; i < 12; ++i) {
     const PassMeasurement& m = host.measurements[i];
-    EXPECT_STREQ(m.label, phases[i / 2].label);
+    EXPECT_EQ(PassLabel(*m.phase), phases[i / 2].label);
     EXPECT_EQ(m.buffer_size, 4);
     EXPECT_EQ(m.pass, static_cast<int>(i % 2) + 1);
     EXPECT_EQ(m.bytes, phases[i / 2].bytes);
@@ -59,7 +60,7 @@ TEST_F(EngineTest, HostIsToldTheFiguresBehindEveryPassAndAverage) {
   }
   for (std::size_t i = 0; i < 6; ++i) {
     const PhaseAverage& average = host.averages[i];
-    EXPECT_STREQ(average.label, phases[i].label);
+    EXPECT_EQ(PassLabel(*average.phase), phases[i].label);
     EXPECT_EQ(average.buffer_size, 4);
     EXPECT_DOUBLE_EQ(static_cast<double>(average.milliseconds), 0.001);
     EXPECT_DOUBLE_EQ(static_cast<double>(average.rate), static_cast<double>(phases[i].bytes));
@@ -67,4 +68,4 @@ TEST_F(EngineTest, HostIsToldTheFiguresBehindEveryPassAndAverage) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

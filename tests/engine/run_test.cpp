@@ -7,7 +7,7 @@
 
 #include "tests/engine/EngineFixture.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 constexpr const char* P = RecordingHost::kPump;
@@ -193,4 +193,4 @@ TEST_F(EngineTest, TestPressedAtAPumpRunsACompleteNestedRunFirst) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

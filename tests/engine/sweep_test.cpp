@@ -7,7 +7,7 @@
 #include "platform/Exceptions.h"
 #include "tests/engine/EngineFixture.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 class SweepTest : public EngineTest {
@@ -75,4 +75,4 @@ TEST_F(SweepTest, BlockOpenFailureEndsTheSweepAfterTheRowsSoFar) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

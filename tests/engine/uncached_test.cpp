@@ -2,6 +2,7 @@
 // before every pass that reads it, each copy and write flushed to the drive before its close,
 // and what happens when either fails.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -12,8 +13,10 @@
 #include "platform/Exceptions.h"
 #include "tests/engine/EngineFixture.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
+
+using ::testing::ThrowsMessage;
 
 constexpr RunOptions kUncached{.uncached = true};
 
@@ -70,15 +73,12 @@ TEST_F(EngineTest, UncachedFailures) {
     env.StepClock(0, 1000);
     ScopedEnv scoped(env);
     env.FailNthOf(c.call, c.index, c.error_number);
-    std::string message;
-    try {
+    if (*c.message == '\0') {
       EXPECT_EQ(TestFile(host_, test_file_, temp_file_, kUncached), RunEnd::Completed);
-    } catch (const Exception& error) {
-      message = error.Message();
-    }
-    EXPECT_EQ(message, c.message);
-    if (message.empty()) {
       EXPECT_EQ(host_.Lines().size(), 2u + 6 * 2 + 1);
+    } else {
+      EXPECT_THAT([&] { TestFile(host_, test_file_, temp_file_, kUncached); },
+                  ThrowsMessage<Exception>(c.message));
     }
     EXPECT_TRUE(env.OpenDescriptors().empty()) << c.message;
     EXPECT_FALSE(Exists(temp_file_)) << c.message;
@@ -163,4 +163,4 @@ TEST_F(EngineTest, UncachedReadsFindTheTestFileDroppedFromThePageCache) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint16_t sign_exponent;
   std::memcpy(&mantissa, bits, 8);
   std::memcpy(&sign_exponent, bits + 8, 2);
-  const long double value = korvex::testing::ExtendedFromBits(
+  const long double value = korvex::test::ExtendedFromBits(
       (sign_exponent & 0x8000) != 0, sign_exponent & 0x7FFF, mantissa);
-  const std::string expected = korvex::testing::ReferenceFormatNumber(value);
+  const std::string expected = korvex::test::ReferenceFormatNumber(value);
   korvex::SetDecimalSeparator('.');
   const std::string with_point = korvex::FormatNumber(value);
   korvex::SetDecimalSeparator(',');

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::int32_t expected = 0;
-  const bool good = korvex::testing::ReferenceStrToInt(text, expected);
+  const bool good = korvex::test::ReferenceStrToInt(text, expected);
   std::int32_t got = 0;
   const bool converted = korvex::TryStrToInt(text, got);
   bool same = converted == good && (!good || got == expected) &&

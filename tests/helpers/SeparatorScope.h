@@ -3,7 +3,7 @@
 
 #include "helpers/HelperVarnask.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 
 class SeparatorScope {
  public:
@@ -18,4 +18,4 @@ class SeparatorScope {
   char previous_;
 };
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

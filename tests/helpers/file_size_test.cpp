@@ -17,14 +17,14 @@ namespace {
 
 class FileSizeByNameTest : public ::testing::Test {
  protected:
-  testing::TempDir dir_;
+  test::TempDir dir_;
 };
 
 TEST_F(FileSizeByNameTest, FilesGiveTheirSizeAndEverythingElseMinusOne) {
-  testing::WriteFile(dir_.File("empty"), "");
-  testing::WriteFile(dir_.File("data.bin"), std::string(1234, 'x'));
-  testing::WriteFile(dir_.File(".hidden"), std::string(77, 'h'));
-  testing::WriteFile(dir_.File("read-only"), std::string(10, 'r'));
+  test::WriteFile(dir_.File("empty"), "");
+  test::WriteFile(dir_.File("data.bin"), std::string(1234, 'x'));
+  test::WriteFile(dir_.File(".hidden"), std::string(77, 'h'));
+  test::WriteFile(dir_.File("read-only"), std::string(10, 'r'));
   ASSERT_EQ(chmod(dir_.File("read-only").c_str(), 0444), 0);
   ASSERT_EQ(mkdir(dir_.File("folder").c_str(), 0700), 0);
 
@@ -47,9 +47,9 @@ TEST_F(FileSizeByNameTest, FilesGiveTheirSizeAndEverythingElseMinusOne) {
 
 TEST_F(FileSizeByNameTest, GivesTheNewSizeRightAfterAWrite) {
   const std::string name = dir_.File("grows");
-  testing::WriteFile(name, "abc");
+  test::WriteFile(name, "abc");
   EXPECT_EQ(FileSizeByName(name), 3);
-  testing::WriteFile(name, std::string(5000, 'z'));
+  test::WriteFile(name, std::string(5000, 'z'));
   EXPECT_EQ(FileSizeByName(name), 5000);
   ASSERT_EQ(unlink(name.c_str()), 0);
   EXPECT_EQ(FileSizeByName(name), -1);
@@ -71,7 +71,7 @@ TEST_F(FileSizeByNameTest, SizesOfFourGibibytesAndMoreComeOutWhole) {
 
 TEST_F(FileSizeByNameTest, AsksTheFileSystemWithoutOpeningTheFile) {
   const std::string name = dir_.File("data.bin");
-  testing::WriteFile(name, "12345");
+  test::WriteFile(name, "12345");
   FaultEnv env;
   ScopedEnv scoped(env);
   EXPECT_EQ(FileSizeByName(name), 5);
@@ -81,7 +81,7 @@ TEST_F(FileSizeByNameTest, AsksTheFileSystemWithoutOpeningTheFile) {
 
 TEST_F(FileSizeByNameTest, AFailedQueryGivesMinusOne) {
   const std::string name = dir_.File("data.bin");
-  testing::WriteFile(name, "12345");
+  test::WriteFile(name, "12345");
   FaultEnv env;
   ScopedEnv scoped(env);
   env.FailNthOf(Call::Stat, 1, EACCES);

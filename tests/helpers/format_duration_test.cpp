@@ -52,7 +52,7 @@ TEST(FormatDurationTest, NegativeCountsShowTheirMagnitudeAfterAMinus) {
 }
 
 TEST(FormatDurationTest, SeparatorsNeverFollowTheDecimalSeparator) {
-  testing::SeparatorScope comma(',');
+  test::SeparatorScope comma(',');
   EXPECT_EQ(FormatDuration(61010), "00.01:01.01");
 }
 

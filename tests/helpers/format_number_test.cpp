@@ -24,7 +24,7 @@ void ExpectTexts(const std::vector<NumberCase>& cases) {
 }
 
 TEST(FormatNumberTest, WorkedExamples) {
-  testing::SeparatorScope point('.');
+  test::SeparatorScope point('.');
   ExpectTexts({
       {0.0L, "0.00"},        {0.004L, "0.00"},        {-0.004L, "0.00"},
       {0.006L, "0.01"},      {0.125L, "0.13"},        {0.5L, "0.50"},
@@ -37,7 +37,7 @@ TEST(FormatNumberTest, WorkedExamples) {
 }
 
 TEST(FormatNumberTest, ValuesRoundingToZeroHaveNoSign) {
-  testing::SeparatorScope point('.');
+  test::SeparatorScope point('.');
   ExpectTexts({
       {-0.0L, "0.00"},
       {-0.0049L, "0.00"},
@@ -54,7 +54,7 @@ TEST(FormatNumberTest, ValuesRoundingToZeroHaveNoSign) {
 }
 
 TEST(FormatNumberTest, HalvesRoundAwayFromZeroOnTheEighteenDigitForm) {
-  testing::SeparatorScope point('.');
+  test::SeparatorScope point('.');
   ExpectTexts({
       // Just below 1.005, but 1.00500000000000000 at 18 digits.
       {1.005L, "1.01"},
@@ -74,7 +74,7 @@ TEST(FormatNumberTest, HalvesRoundAwayFromZeroOnTheEighteenDigitForm) {
 }
 
 TEST(FormatNumberTest, FormSwitchesAtTheRoundedValue) {
-  testing::SeparatorScope point('.');
+  test::SeparatorScope point('.');
   ExpectTexts({
       {9999.4L, "9999.00"},
       {9999.49L, "9999.00"},
@@ -90,7 +90,7 @@ TEST(FormatNumberTest, FormSwitchesAtTheRoundedValue) {
 }
 
 TEST(FormatNumberTest, ExponentFormKeepsTwoDigitsAndNoPlusSign) {
-  testing::SeparatorScope point('.');
+  test::SeparatorScope point('.');
   ExpectTexts({
       {1e10L, "1E10"},
       {1e100L, "1E100"},
@@ -112,7 +112,7 @@ TEST(FormatNumberTest, InfinitiesAndNotANumber) {
 }
 
 TEST(FormatNumberTest, UsesTheCurrentSeparator) {
-  testing::SeparatorScope comma(',');
+  test::SeparatorScope comma(',');
   ExpectTexts({
       {3.14159L, "3,14"},
       {12345.6L, "1,235E04"},

@@ -15,7 +15,7 @@ struct SizeCase {
 };
 
 TEST(FormatSizeTest, UnitsAndTheirBounds) {
-  testing::SeparatorScope point('.');
+  test::SeparatorScope point('.');
   const SizeCase cases[] = {
       {-1, "-1 Bytes"},
       {0, "0 Bytes"},
@@ -38,7 +38,7 @@ TEST(FormatSizeTest, UnitsAndTheirBounds) {
 }
 
 TEST(FormatSizeTest, NumberUsesTheCurrentSeparator) {
-  testing::SeparatorScope comma(',');
+  test::SeparatorScope comma(',');
   EXPECT_EQ(FormatSize(1536), "1,50 KB");
   EXPECT_EQ(FormatSize(17592186044416), "1,638E04 GB");
   EXPECT_EQ(FormatSize(1023), "1023 Bytes");

@@ -34,7 +34,7 @@ class ProcessLocale {
 class LocaleTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = std::make_unique<testing::TempDir>();
+    dir_ = std::make_unique<test::TempDir>();
     for (const char* source : {"de_DE", "ps_AF"}) {
       const std::string command = "localedef -i " + std::string(source) + " -f UTF-8 '" +
                                   dir_->File(std::string(source) + ".UTF-8") + "' >/dev/null 2>&1";
@@ -75,10 +75,10 @@ class LocaleTest : public ::testing::Test {
     return output;
   }
 
-  static std::unique_ptr<testing::TempDir> dir_;
+  static std::unique_ptr<test::TempDir> dir_;
 };
 
-std::unique_ptr<testing::TempDir> LocaleTest::dir_;
+std::unique_ptr<test::TempDir> LocaleTest::dir_;
 
 TEST_F(LocaleTest, SeparatorIsTheUserLocalesSingleCharacterSymbol) {
   const struct {
@@ -94,7 +94,7 @@ TEST_F(LocaleTest, SeparatorIsTheUserLocalesSingleCharacterSymbol) {
 }
 
 TEST_F(LocaleTest, NumberTextIgnoresTheProcessLocale) {
-  testing::SeparatorScope point('.');
+  test::SeparatorScope point('.');
   for (const char* name : {"de_DE.UTF-8", "ps_AF.UTF-8"}) {
     const ProcessLocale process(name);
     char printed[16];

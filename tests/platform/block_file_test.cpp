@@ -1,5 +1,6 @@
 #include "platform/BlockFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,10 +18,13 @@
 namespace korvex {
 namespace {
 
-using testing::OpenDescriptorCount;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test::OpenDescriptorCount;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+using ::testing::AllOf;
+using ::testing::Property;
+using ::testing::Throws;
 
 // Every test starts with no pending code and leaves the file mode as it found it.
 class BlockFileTest : public ::testing::Test {
@@ -86,7 +90,7 @@ TEST_F(BlockFileTest, AFileThatCannotBeWrittenGivesCode5) {
     CloseFile(file);
     return;
   }
-  testing::Tmpfs fs(dir_.File("ro"), "64k");
+  test::Tmpfs fs(dir_.File("ro"), "64k");
   if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
   WriteFile(dir_.File("ro/f"), "keep");
   ASSERT_TRUE(fs.MakeReadOnly());
@@ -199,13 +203,9 @@ TEST_F(BlockFileTest, ALaterSuccessKeepsTheCodeUntilItIsTaken) {
   EXPECT_EQ(IOResult(), 2);
   EXPECT_EQ(IOResult(), 0);
   Reset(missing, 1);
-  try {
-    InOutCheck();
-    ADD_FAILURE() << "no error raised";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.Code(), 2);
-    EXPECT_EQ(error.Message(), "File not found");
-  }
+  EXPECT_THAT([] { InOutCheck(); },
+              Throws<EInOutError>(AllOf(Property(&EInOutError::Code, 2),
+                                        Property(&EInOutError::Message, "File not found"))));
   EXPECT_EQ(IOResult(), 0);
   EXPECT_NO_THROW(InOutCheck());
 }
@@ -272,7 +272,7 @@ TEST_F(BlockFileTest, InjectedFailures) {
 }
 
 TEST_F(BlockFileTest, AFullDriveGivesIOError112) {
-  testing::Tmpfs fs(dir_.File("small"), "64k");
+  test::Tmpfs fs(dir_.File("small"), "64k");
   if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
   TFile file;
   ASSERT_EQ(Open(file, dir_.File("small/fill"), true), 0);

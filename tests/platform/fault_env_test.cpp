@@ -13,9 +13,9 @@
 namespace korvex {
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
 
 TEST(FaultEnvTest, CountsAndLogsEveryCallButTheClock) {
   TempDir dir;

@@ -1,12 +1,12 @@
 #include "platform/FileStream.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,33 +19,22 @@
 namespace korvex {
 namespace {
 
-using testing::OpenDescriptorCount;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test::OpenDescriptorCount;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+using ::testing::ThrowsMessage;
 
 const std::string kInUse =
     "The process cannot access the file because it is being used by another process";
 
-// The message of the error that `action` raises, which must be of class E.
-template <typename E>
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& error) {
-    return error.Message();
-  } catch (const std::exception& error) {
-    return std::string("wrong class: ") + error.what();
-  }
-  return "nothing raised";
+// Opening and creating the file, as actions for ThrowsMessage.
+auto Opening(const std::string& name) {
+  return [name] { TFileStream::OpenRead(name); };
 }
 
-std::string OpenMessage(const std::string& name) {
-  return MessageOf<EFOpenError>([&] { TFileStream::OpenRead(name); });
-}
-
-std::string CreateMessage(const std::string& name) {
-  return MessageOf<EFCreateError>([&] { TFileStream::Create(name); });
+auto Creating(const std::string& name) {
+  return [name] { TFileStream::Create(name); };
 }
 
 TEST(FileStreamTest, FailedOpensNameTheAbsoluteFileAndLeaveNothingOpen) {
@@ -71,7 +60,11 @@ TEST(FileStreamTest, FailedOpensNameTheAbsoluteFileAndLeaveNothingOpen) {
   };
   const int open_before = OpenDescriptorCount();
   for (const Case& c : cases) {
-    EXPECT_EQ(c.create ? CreateMessage(c.name) : OpenMessage(c.name), c.message);
+    if (c.create) {
+      EXPECT_THAT(Creating(c.name), ThrowsMessage<EFCreateError>(c.message));
+    } else {
+      EXPECT_THAT(Opening(c.name), ThrowsMessage<EFOpenError>(c.message));
+    }
   }
   EXPECT_EQ(OpenDescriptorCount(), open_before);
 }
@@ -81,10 +74,10 @@ TEST(FileStreamTest, RelativeNameIsShownAbsolute) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir.Path().c_str()), 0);
-  const std::string message = OpenMessage("missing.bin");
+  EXPECT_THAT(Opening("missing.bin"),
+              ThrowsMessage<EFOpenError>("Cannot open file \"" + dir.File("missing.bin") +
+                                         "\". No such file or directory"));
   ASSERT_EQ(chdir(previous), 0);
-  EXPECT_EQ(message,
-            "Cannot open file \"" + dir.File("missing.bin") + "\". No such file or directory");
 }
 
 // Root passes every permission check, so as root a read-only tmpfs stands in for the file
@@ -94,19 +87,22 @@ TEST(FileStreamTest, CreateRefusesAFileThatCannotBeWritten) {
   if (geteuid() != 0) {
     WriteFile(dir.File("locked"), "keep");
     ASSERT_EQ(chmod(dir.File("locked").c_str(), 0444), 0);
-    EXPECT_EQ(CreateMessage(dir.File("locked")),
-              "Cannot create file \"" + dir.File("locked") + "\". Permission denied");
+    EXPECT_THAT(Creating(dir.File("locked")),
+                ThrowsMessage<EFCreateError>("Cannot create file \"" + dir.File("locked") +
+                                             "\". Permission denied"));
     ASSERT_EQ(chmod(dir.File("locked").c_str(), 0), 0);
-    EXPECT_EQ(OpenMessage(dir.File("locked")),
-              "Cannot open file \"" + dir.File("locked") + "\". Permission denied");
+    EXPECT_THAT(Opening(dir.File("locked")),
+                ThrowsMessage<EFOpenError>("Cannot open file \"" + dir.File("locked") +
+                                           "\". Permission denied"));
     return;
   }
-  testing::Tmpfs fs(dir.File("ro"), "64k");
+  test::Tmpfs fs(dir.File("ro"), "64k");
   if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
   WriteFile(dir.File("ro/f"), "keep");
   ASSERT_TRUE(fs.MakeReadOnly());
-  EXPECT_EQ(CreateMessage(dir.File("ro/f")),
-            "Cannot create file \"" + dir.File("ro/f") + "\". Read-only file system");
+  EXPECT_THAT(Creating(dir.File("ro/f")),
+              ThrowsMessage<EFCreateError>("Cannot create file \"" + dir.File("ro/f") +
+                                           "\". Read-only file system"));
   EXPECT_EQ(ReadFile(dir.File("ro/f")), "keep");
 }
 
@@ -116,15 +112,18 @@ TEST(FileStreamTest, AFileHeldByAStreamOrBlockFileIsNeitherOpenedNorEmptied) {
   WriteFile(name, "contents");
   {
     const auto holder = TFileStream::OpenRead(name);
-    EXPECT_EQ(CreateMessage(name), "Cannot create file \"" + name + "\". " + kInUse);
-    EXPECT_EQ(OpenMessage(name), "Cannot open file \"" + name + "\". " + kInUse);
+    EXPECT_THAT(Creating(name),
+                ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". " + kInUse));
+    EXPECT_THAT(Opening(name),
+                ThrowsMessage<EFOpenError>("Cannot open file \"" + name + "\". " + kInUse));
   }
   {
     TFile holder;
     AssignFile(holder, name);
     Reset(holder, 1);
     ASSERT_EQ(IOResult(), 0);
-    EXPECT_EQ(CreateMessage(name), "Cannot create file \"" + name + "\". " + kInUse);
+    EXPECT_THAT(Creating(name),
+                ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". " + kInUse));
   }
   EXPECT_EQ(ReadFile(name), "contents");
   TFileStream::Create(name);  // free again: emptied
@@ -192,8 +191,10 @@ TEST(FileStreamTest, AFileHeldByAnotherProcessIsNeitherOpenedNorEmptied) {
   WriteFile(name, "contents");
   ChildHolder child(name);
   ASSERT_TRUE(child.Holding()) << "the child could not open the file";
-  EXPECT_EQ(CreateMessage(name), "Cannot create file \"" + name + "\". " + kInUse);
-  EXPECT_EQ(OpenMessage(name), "Cannot open file \"" + name + "\". " + kInUse);
+  EXPECT_THAT(Creating(name),
+              ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". " + kInUse));
+  EXPECT_THAT(Opening(name),
+              ThrowsMessage<EFOpenError>("Cannot open file \"" + name + "\". " + kInUse));
   EXPECT_EQ(ReadFile(name), "contents");
   EXPECT_TRUE(child.Release());
   EXPECT_NO_THROW(TFileStream::OpenRead(name));
@@ -263,8 +264,9 @@ TEST(FileStreamTest, InjectedFailures) {
     FaultEnv env;
     ScopedEnv scoped(env);
     env.FailNthOf(Call::Truncate, 1, EIO);
-    EXPECT_EQ(CreateMessage(dir.File("f")),
-              "Cannot create file \"" + dir.File("f") + "\". Input/output error");
+    EXPECT_THAT(Creating(dir.File("f")),
+                ThrowsMessage<EFCreateError>("Cannot create file \"" + dir.File("f") +
+                                             "\". Input/output error"));
     EXPECT_TRUE(env.OpenDescriptors().empty());
   }
   EXPECT_EQ(ReadFile(dir.File("f")), "data");
@@ -289,6 +291,23 @@ TEST(FileStreamTest, InjectedFailures) {
     EXPECT_EQ(stream->Write("abc", 3), 3);
   }
   EXPECT_EQ(ReadFile(dir.File("f")), "abc");
+}
+
+// The whole file in one text, however many reads it takes; a read that fails midway is an error,
+// not a shorter text.
+TEST(FileStreamTest, ReadWholeFile) {
+  TempDir dir;
+  const std::string bytes(200000, 'w');
+  WriteFile(dir.File("f"), bytes);
+  EXPECT_EQ(ReadWholeFile(dir.File("f")), bytes);
+  WriteFile(dir.File("empty"), "");
+  EXPECT_EQ(ReadWholeFile(dir.File("empty")), "");
+  FaultEnv env;
+  env.FailNthOf(Call::Read, 2, EIO);
+  ScopedEnv scope(env);
+  EXPECT_THAT([&] { ReadWholeFile(dir.File("f")); },
+              ThrowsMessage<EReadError>("Stream read error"));
+  EXPECT_TRUE(env.OpenDescriptors().empty());
 }
 
 }  // namespace

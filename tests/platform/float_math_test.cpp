@@ -1,5 +1,6 @@
 #include "platform/FloatMath.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -12,19 +13,11 @@
 namespace korvex {
 namespace {
 
+using ::testing::ThrowsMessage;
+
 constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 constexpr long double kMax = std::numeric_limits<long double>::max();
-
-template <typename Error>
-void ExpectError(long double numerator, long double denominator, const char* message) {
-  try {
-    Divide(numerator, denominator);
-    ADD_FAILURE() << "no error for " << numerator << " / " << denominator;
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Message(), message) << numerator << " / " << denominator;
-  }
-}
 
 TEST(FloatMathTest, DivideGivesTheExtendedQuotient) {
   EXPECT_EQ(Divide(1.0L, 4.0L), 0.25L);
@@ -37,19 +30,25 @@ TEST(FloatMathTest, DivideGivesTheExtendedQuotient) {
 }
 
 TEST(FloatMathTest, DivideRaisesInsteadOfInfinityOrNaN) {
-  const char* invalid = "Invalid floating point operation";
-  const char* by_zero = "Floating point division by zero";
-  ExpectError<EInvalidOp>(0.0L, 0.0L, invalid);
-  ExpectError<EInvalidOp>(-0.0L, 0.0L, invalid);
-  ExpectError<EInvalidOp>(kNaN, 1.0L, invalid);
-  ExpectError<EInvalidOp>(1.0L, kNaN, invalid);
-  ExpectError<EInvalidOp>(kInf, kInf, invalid);
-  ExpectError<EInvalidOp>(kInf, 2.0L, invalid);
-  ExpectError<EInvalidOp>(kMax, 0.5L, invalid);  // overflow
-  ExpectError<EZeroDivide>(1.0L, 0.0L, by_zero);
-  ExpectError<EZeroDivide>(-1.0L, 0.0L, by_zero);
-  ExpectError<EZeroDivide>(1.0L, -0.0L, by_zero);
-  ExpectError<EZeroDivide>(1e-4000L, 0.0L, by_zero);
+  struct Case {
+    long double numerator;
+    long double denominator;
+  };
+  const Case invalid[] = {
+      {0.0L, 0.0L}, {-0.0L, 0.0L}, {kNaN, 1.0L}, {1.0L, kNaN}, {kInf, kInf}, {kInf, 2.0L},
+      {kMax, 0.5L},  // overflow
+  };
+  for (const Case& c : invalid) {
+    EXPECT_THAT([&] { Divide(c.numerator, c.denominator); },
+                ThrowsMessage<EInvalidOp>("Invalid floating point operation"))
+        << c.numerator << " / " << c.denominator;
+  }
+  const Case by_zero[] = {{1.0L, 0.0L}, {-1.0L, 0.0L}, {1.0L, -0.0L}, {1e-4000L, 0.0L}};
+  for (const Case& c : by_zero) {
+    EXPECT_THAT([&] { Divide(c.numerator, c.denominator); },
+                ThrowsMessage<EZeroDivide>("Floating point division by zero"))
+        << c.numerator << " / " << c.denominator;
+  }
 }
 
 TEST(FloatMathTest, RoundsToNearestWithHalvesToEven) {
@@ -90,12 +89,9 @@ TEST(FloatMathTest, RoundingDoesNotDependOnTheRoundingMode) {
 TEST(FloatMathTest, RoundingOutsideTheRangeIsAnInvalidOperation) {
   for (long double value : {0x1p63L, 0x1p63L - 0.5L, -0x1p63L - 1.0L, 1e30L, -1e30L, kInf, -kInf,
                             kNaN}) {
-    try {
-      RoundHalfEven(value);
-      ADD_FAILURE() << "no error for " << value;
-    } catch (const EInvalidOp& e) {
-      EXPECT_EQ(e.Message(), "Invalid floating point operation");
-    }
+    EXPECT_THAT([&] { RoundHalfEven(value); },
+                ThrowsMessage<EInvalidOp>("Invalid floating point operation"))
+        << value;
   }
 }
 

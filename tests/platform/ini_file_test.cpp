@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -17,10 +18,11 @@
 namespace korvex {
 namespace {
 
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+using ::testing::ThrowsMessage;
 
 class IniFileTest : public ::testing::Test {
  protected:
@@ -248,21 +250,13 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheFormat) {
     EXPECT_FALSE(Exists(name_));
   }
   TIniFile ini(name_);
-  try {
-    ini.WriteString("Settings", "Passes", "1\r\n");
-    ADD_FAILURE() << "no error";
-  } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message(), "Unable to write to " + name_);
-  }
+  EXPECT_THAT([&] { ini.WriteString("Settings", "Passes", "1\r\n"); },
+              ThrowsMessage<EIniFileException>("Unable to write to " + name_));
 }
 
-void ExpectUnableToWrite(TIniFile& ini) {
-  try {
-    ini.WriteString("Settings", "Passes", "10");
-    ADD_FAILURE() << "no error";
-  } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message(), "Unable to write to " + ini.FileName());
-  }
+// Writing a key to the file, as an action for ThrowsMessage.
+auto Writing(TIniFile& ini) {
+  return [&ini] { ini.WriteString("Settings", "Passes", "10"); };
 }
 
 // Unmounts on every path, so the test's folder can be removed.
@@ -290,8 +284,10 @@ TEST(IniFileReadOnlyTest, ReadOnlyFolderGivesTheErrorAndKeepsTheFile) {
   TIniFile present(existing);
   TIniFile missing(folder + "/new.ini");
   EXPECT_EQ(present.ReadString("Settings", "Passes", "10"), "3");
-  ExpectUnableToWrite(present);
-  ExpectUnableToWrite(missing);
+  EXPECT_THAT(Writing(present),
+              ThrowsMessage<EIniFileException>("Unable to write to " + present.FileName()));
+  EXPECT_THAT(Writing(missing),
+              ThrowsMessage<EIniFileException>("Unable to write to " + missing.FileName()));
   EXPECT_EQ(ReadFile(existing), "[Settings]\r\nPasses=3\r\n");
   EXPECT_FALSE(Exists(missing.FileName()));
 }
@@ -322,7 +318,8 @@ TEST_F(IniFileTest, EveryFailedCallMakesTheWriteFail) {
       env.FailNthOf(c.call, c.nth, c.error);
       if (through_object) {
         TIniFile ini(name_);
-        ExpectUnableToWrite(ini);
+        EXPECT_THAT(Writing(ini),
+                    ThrowsMessage<EIniFileException>("Unable to write to " + ini.FileName()));
       } else {
         errno = 0;
         EXPECT_FALSE(Set("Settings", "Passes", "10")) << c.what;

@@ -1,5 +1,6 @@
 #include "platform/IntConvert.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,9 @@
 
 namespace korvex {
 namespace {
+
+using ::testing::Property;
+using ::testing::Throws;
 
 struct Good {
   std::string text;
@@ -104,12 +108,10 @@ TEST(IntConvertTest, RejectsEverythingElse) {
     std::int32_t value = 12345;
     EXPECT_FALSE(TryStrToInt(text, value)) << "'" << text << "'";
     EXPECT_EQ(StrToIntDef(text, 1024), 1024) << "'" << text << "'";
-    try {
-      StrToInt(text);
-      ADD_FAILURE() << "no error for '" << text << "'";
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), "'" + text + "' is not a valid integer value");
-    }
+    // Message(), not what(): a few of the texts hold a NUL.
+    EXPECT_THAT([&] { StrToInt(text); },
+                Throws<EConvertError>(Property(&EConvertError::Message,
+                                               "'" + text + "' is not a valid integer value")));
   }
 }
 

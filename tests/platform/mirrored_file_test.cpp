@@ -1,12 +1,13 @@
 #include "platform/MirroredFile.h"
 
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -17,9 +18,10 @@
 namespace korvex {
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+using ::testing::ThrowsMessage;
 
 // Puts a byte into the file in place, as another program might: the file keeps its length and
 // identity, so an update that writes only what changed leaves the byte alone.
@@ -93,12 +95,8 @@ TEST_F(MirroredFileTest, AShortWriteLeavesTheTextUpToItsEndAndTheNextUpdateWrite
   {
     ScopedEnv scoped(env);
     env.ShortenFrom(Call::Write, 1, 4);
-    try {
-      file.Update("0123456789", 0);
-      ADD_FAILURE() << "nothing raised";
-    } catch (const EWriteError& error) {
-      EXPECT_STREQ(error.what(), "Stream write error");
-    }
+    EXPECT_THAT([this] { file.Update("0123456789", 0); },
+                ThrowsMessage<EWriteError>("Stream write error"));
   }
   EXPECT_TRUE(env.OpenDescriptors().empty());
   EXPECT_EQ(ReadFile(name), "0123");
@@ -109,26 +107,19 @@ TEST_F(MirroredFileTest, AShortWriteLeavesTheTextUpToItsEndAndTheNextUpdateWrite
 TEST_F(MirroredFileTest, FailedOpensRaiseTheCreateMessage) {
   const std::string missing = dir.File("no/Log.txt");
   MirroredFile nowhere(missing);
-  try {
-    nowhere.Update("x", 0);
-    ADD_FAILURE() << "nothing raised";
-  } catch (const EFCreateError& error) {
-    EXPECT_EQ(error.Message(), "Cannot create file \"" + missing + "\". " + SystemMessage(ENOENT));
-  }
+  EXPECT_THAT([&nowhere] { nowhere.Update("x", 0); },
+              ThrowsMessage<EFCreateError>("Cannot create file \"" + missing + "\". " +
+                                           SystemMessage(ENOENT)));
 
   // Held by another opener: refused, and left as it was.
   WriteFile(name, "held");
   const int holder = open(name.c_str(), O_RDONLY);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
-  try {
-    file.Update("new", 0);
-    ADD_FAILURE() << "nothing raised";
-  } catch (const EFCreateError& error) {
-    EXPECT_EQ(error.Message(),
-              "Cannot create file \"" + name +
+  EXPECT_THAT([this] { file.Update("new", 0); },
+              ThrowsMessage<EFCreateError>(
+                  "Cannot create file \"" + name +
                   "\". The process cannot access the file because it is being used by another "
-                  "process");
-  }
+                  "process"));
   close(holder);
   EXPECT_EQ(ReadFile(name), "held");
 }

@@ -51,7 +51,7 @@ class InFolder {
 };
 
 TEST(AbsolutePathTest, ResolvedAgainstTheCurrentFolderWithoutLookingAtTheDisk) {
-  testing::TempDir dir;
+  test::TempDir dir;
   InFolder in(dir.Path());
   ASSERT_TRUE(in.Entered());
   const std::vector<std::pair<std::string, std::string>> cases = {

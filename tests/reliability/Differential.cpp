@@ -13,7 +13,7 @@
 #include "tests/helpers/SeparatorScope.h"
 #include "tests/reliability/ReferenceNumbers.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 constexpr int kMismatchesShown = 10;
@@ -118,4 +118,4 @@ std::int64_t CheckStrToIntOnRandomTexts(std::uint64_t seed, std::int64_t count) 
   return count;
 }
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace korvex::testing {
+namespace korvex::test {
 
 // Random 80-bit values: a third uniform bit patterns (every magnitude, both signs, now and then
 // an infinity or not-a-number), a third within 2^-20 to 2^20, a third next to a rounding
@@ -16,4 +16,4 @@ std::int64_t CheckFormatNumberOnRandomValues(std::uint64_t seed, std::int64_t co
 // near the 32-bit bounds) and half from an alphabet of the characters that matter.
 std::int64_t CheckStrToIntOnRandomTexts(std::uint64_t seed, std::int64_t count);
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

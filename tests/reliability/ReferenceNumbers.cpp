@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 static_assert(std::numeric_limits<long double>::digits == 64, "an 80-bit extended type");
@@ -211,4 +211,4 @@ bool ReferenceStrToInt(const std::string& text, std::int32_t& value) {
   return true;
 }
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korvex::testing {
+namespace korvex::test {
 
 // The number text of the value, with "." as the decimal separator.
 std::string ReferenceFormatNumber(long double value);
@@ -20,4 +20,4 @@ bool ReferenceStrToInt(const std::string& text, std::int32_t& value);
 // subnormals, set otherwise). An exponent of 0x7FFF gives an infinity or a not-a-number.
 long double ExtendedFromBits(bool negative, std::uint32_t exponent, std::uint64_t fraction);
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -9,7 +9,7 @@
 #include "platform/BlockFile.h"
 #include "platform/SystemError.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 constexpr const char* kSharingText =
@@ -361,4 +361,4 @@ const char* CallName(Call kind) {
   }
 }
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -12,7 +12,7 @@
 
 #include "platform/FaultEnv.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 
 struct ModelSetup {
   std::string test_file;
@@ -52,4 +52,4 @@ ModelOutcome ModelRun(const ModelSetup& setup, const Injection& injection);
 // The name of the call kind, for messages.
 const char* CallName(Call kind);
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

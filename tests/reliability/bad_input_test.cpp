@@ -14,7 +14,7 @@
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 struct Expected {
@@ -58,7 +58,8 @@ class BadInputTest : public ::testing::Test {
   // Runs the case in the test folder, the other boxes holding plain values.
   void Check(const BoxCase& c, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> arguments{"--test-file", test_file_, "--temp-path", dir_.Path() + "/",
-                                       "--buffer-size", "1024", "--passes", "1", "--raw-size", "0"};
+                                       "--buffer-size", "1024", "--passes", "1", "--raw-size", "0",
+                                       "--no-summary"};
     bool replaced = false;
     for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
       if (arguments[i] == c.box) {
@@ -244,4 +245,4 @@ TEST_F(BadInputTest, TestFileBox) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

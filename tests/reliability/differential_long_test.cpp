@@ -5,7 +5,7 @@
 
 #include "tests/reliability/Differential.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 TEST(FormatNumberDifferential, MillionRandomValues) {
@@ -17,4 +17,4 @@ TEST(StrToIntDifferential, MillionRandomTexts) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

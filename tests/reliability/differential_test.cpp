@@ -17,7 +17,7 @@
 #include "tests/reliability/Differential.h"
 #include "tests/reliability/ReferenceNumbers.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 long double Decimal(const std::string& text) { return std::strtold(text.c_str(), nullptr); }
@@ -156,4 +156,4 @@ TEST(StrToIntDifferential, RandomTexts) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -23,7 +23,7 @@
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 // A run that goes on far longer than the run it was counted on: its next read, write or seek
@@ -277,4 +277,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

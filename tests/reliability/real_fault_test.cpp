@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,8 +24,10 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/Tmpfs.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
+
+using ::testing::ThrowsMessage;
 
 // Writes a file into the folder until the file system is full.
 void FillUp(const std::string& folder) {
@@ -87,26 +90,22 @@ TEST_F(RealFaultTest, FullOrReadOnlyDriveBeforeEachWritingPhase) {
         ASSERT_TRUE(fs.MakeReadOnly());
       }
     };
-    FaultEnv env;  // the real calls, counted, so no descriptor can hide
-    std::string message;
-    RunEnd end = RunEnd::Completed;
-    {
-      ScopedEnv scoped(env);
-      try {
-        end = TestFile(host, test_file_, temp_file);
-      } catch (const Exception& error) {
-        message = error.Message();
-      }
-    }
     std::string expected = c.message;
     if (const auto hole = expected.find('%'); hole != std::string::npos) {
       expected.replace(hole, 1, temp_file);
     }
-    EXPECT_EQ(message, expected);
-    const std::vector<std::string> lines = host.Lines();
+    FaultEnv env;  // the real calls, counted, so no descriptor can hide
+    {
+      ScopedEnv scoped(env);
+      if (expected.empty()) {
+        EXPECT_EQ(TestFile(host, test_file_, temp_file), RunEnd::BlockOpenFailed);
+      } else {
+        EXPECT_THAT([&] { TestFile(host, test_file_, temp_file); },
+                    ThrowsMessage<Exception>(expected));
+      }
+    }
     if (expected.empty()) {
-      EXPECT_EQ(end, RunEnd::BlockOpenFailed);
-      EXPECT_EQ(lines.back(), "AssignFile(): IOError.");
+      EXPECT_EQ(host.Lines().back(), "AssignFile(): IOError.");
     }
     EXPECT_TRUE(env.OpenDescriptors().empty());
     EXPECT_FALSE(Exists(temp_file));
@@ -160,7 +159,7 @@ TEST_F(RealFaultTest, ReadOnlyMounts) {
   ASSERT_TRUE(test_fs.MakeReadOnly());
   result = RunBinary(KORVEX_CLI, dir_,
                      {"--test-file", other + "/test.bin", "--temp-path", dir_.Path() + "/",
-                      "--passes", "1", "--raw-size", "0"});
+                      "--passes", "1", "--raw-size", "0", "--no-summary"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(SplitLines(result.out).size(), 2u + 6 * 2 + 1);
 }
@@ -238,4 +237,4 @@ TEST_F(RealFaultTest, TempFileThatIsTheTestFile) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

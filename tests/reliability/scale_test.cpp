@@ -17,7 +17,7 @@
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 std::int64_t FreeBytes(const std::string& folder) {
@@ -115,4 +115,4 @@ TEST(ScaleCliTest, TenThousandPasses) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

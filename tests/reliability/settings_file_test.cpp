@@ -13,7 +13,7 @@
 #include "platform/IntConvert.h"
 #include "tests/support/TempDir.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 namespace {
 
 class SettingsFileTest : public ::testing::Test {
@@ -98,4 +98,4 @@ TEST_F(SettingsFileTest, WholeFileSizeOf2GiBOrMoreGivesTheDefaultBufferSize) {
 }
 
 }  // namespace
-}  // namespace korvex::testing
+}  // namespace korvex::test

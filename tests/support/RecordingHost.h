@@ -9,7 +9,7 @@
 
 #include "engine/RunHost.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 
 class RecordingHost : public RunHost {
  public:
@@ -49,4 +49,4 @@ class RecordingHost : public RunHost {
   int pumps_ = 0;
 };
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

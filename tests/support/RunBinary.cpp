@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace korvex::testing {
+namespace korvex::test {
 
 BinaryResult RunBinary(const std::string& program, const TempDir& dir,
                        const std::vector<std::string>& arguments,
@@ -57,4 +57,4 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

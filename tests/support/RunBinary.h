@@ -9,7 +9,7 @@
 
 #include "tests/support/TempDir.h"
 
-namespace korvex::testing {
+namespace korvex::test {
 
 struct BinaryResult {
   int exit_code;  // -1 when the program did not exit normally (a signal, a crash)
@@ -31,4 +31,4 @@ std::vector<std::string> SplitLines(const std::string& text);
 // How often `part` stands in the text, overlapping places counted.
 std::size_t Count(const std::string& text, const std::string& part);
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace korvex::testing {
+namespace korvex::test {
 
 TempDir::TempDir() {
   const char* tmp = std::getenv("TMPDIR");
@@ -65,4 +65,4 @@ int OpenDescriptorCount() {
   return count - 3;  // ".", ".." and the folder's own descriptor
 }
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace korvex::testing {
+namespace korvex::test {
 
 class TempDir {
  public:
@@ -30,4 +30,4 @@ bool Exists(const std::string& path);
 // The number of descriptors this process has open (from /proc/self/fd).
 int OpenDescriptorCount();
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace korvex::testing {
+namespace korvex::test {
 
 class Tmpfs {
  public:
@@ -51,4 +51,4 @@ class Tmpfs {
   bool mounted_ = false;
 };
 
-}  // namespace korvex::testing
+}  // namespace korvex::test

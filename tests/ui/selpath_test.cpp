@@ -16,7 +16,7 @@
 #include "ui/SelPath.h"
 
 using korvex::TFormSelPath;
-using korvex::testing::TempDir;
+using korvex::test::TempDir;
 
 namespace {
 
@@ -78,7 +78,7 @@ class SelPathTest : public QObject {
     MakeFolder(dir.File("b/inner"));
     MakeFolder(dir.File("a"));
     MakeFolder(dir.File(".hidden"));
-    korvex::testing::WriteFile(dir.File("file"), "x");
+    korvex::test::WriteFile(dir.File("file"), "x");
     std::filesystem::create_directory_symlink(dir.File("b"), dir.File("c-link"));
 
     korvex::FolderTree tree;
@@ -188,7 +188,7 @@ class SelPathTest : public QObject {
   void failedCreationShowsError() {
     QFETCH(QString, typed);
     TempDir dir;
-    korvex::testing::WriteFile(dir.File("file"), "x");
+    korvex::test::WriteFile(dir.File("file"), "x");
     Picker picker;
     picker.Open(Q(dir.Path()));
     const QString text = At(dir, typed).endsWith('/') ? At(dir, typed) : At(dir, typed) + "/";
@@ -206,7 +206,7 @@ class SelPathTest : public QObject {
     QCOMPARE(picker.errors, QStringList({message, message}));
     QVERIFY(!picker.dialog.isVisible());
     QCOMPARE(picker.dialog.EditPath->text(), text);
-    QCOMPARE(korvex::testing::ReadFile(dir.File("file")), std::string("x"));
+    QCOMPARE(korvex::test::ReadFile(dir.File("file")), std::string("x"));
   }
 
   void noPermissionShowsError() {
@@ -219,7 +219,7 @@ class SelPathTest : public QObject {
     picker.Type(Q(dir.File("locked/a/b")));
     QTest::keyClick(picker.dialog.EditPath, Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(picker.errors, QStringList{"Error creating path: " + Q(dir.File("locked/a/b/"))});
-    QVERIFY(!korvex::testing::Exists(dir.File("locked/a")));
+    QVERIFY(!korvex::test::Exists(dir.File("locked/a")));
   }
 
   void closeButtonHandsBackTypedText() {
@@ -239,7 +239,7 @@ class SelPathTest : public QObject {
     QVERIFY(openAfterEscape);
     QVERIFY(!picker.dialog.isVisible());
     QCOMPARE(picker.dialog.EditPath->text(), typed);
-    QVERIFY(!korvex::testing::Exists(dir.File("new")));
+    QVERIFY(!korvex::test::Exists(dir.File("new")));
     QVERIFY(picker.errors.isEmpty());
   }
 
@@ -255,7 +255,7 @@ class SelPathTest : public QObject {
     other.setFocus();
     QCOMPARE(QApplication::focusWidget(), &other);
     QCOMPARE(picker.dialog.EditPath->text(), Q(dir.File("new")));
-    QVERIFY(!korvex::testing::Exists(dir.File("new")));
+    QVERIFY(!korvex::test::Exists(dir.File("new")));
   }
 
   void openingSelectsFolder_data() {
@@ -280,7 +280,7 @@ class SelPathTest : public QObject {
     MakeFolder(dir.File("a/inner"));
     MakeFolder(dir.File("b/inner"));
     MakeFolder(dir.File(".hidden/x"));
-    korvex::testing::WriteFile(dir.File("file"), "x");
+    korvex::test::WriteFile(dir.File("file"), "x");
     Picker picker;
     picker.Open(Q(dir.File("a")));
     picker.dialog.close();

@@ -87,7 +87,7 @@ sed -n 1p "$work/Log.txt" | grep -q '^Lumbrit V1\.0' || fail "no banner in the l
 mask() { tr -d '\r' | sed -E 's/[0-9][0-9.E]*/N/g'; }
 tail -n +3 "$work/Log.txt" | mask >"$work/window.lines"
 "$korvex_cli" --test-file "$work/test.bin" --temp-path "$work/tmp/" --buffer-size 65536 \
-  --passes 2 --raw-size 1 >"$work/cli.out" || fail "korvex-cli failed"
+  --passes 2 --raw-size 1 --no-summary >"$work/cli.out" || fail "korvex-cli failed"
 mask <"$work/cli.out" >"$work/cli.lines"
 [ "$(wc -l <"$work/window.lines")" -eq 21 ] || fail "expected 21 run lines: $(cat "$work/window.lines")"
 diff "$work/cli.lines" "$work/window.lines" || fail "the window's lines differ from the console's"

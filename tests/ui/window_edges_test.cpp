@@ -1,61 +1,18 @@
 // Edges of the windows' boxes and dialogs: pasted line breaks, settings files from other editors
 // and stored bytes that are no UTF-8, long texts, the file-open dialog's field and size, a click
 // on the folder picker's OK after a path that can't be created, and error boxes with long names.
-#include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+#include <QScreen>
 
-#include "tests/support/TempDir.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/SelPath.h"
-#include "ui/Unit1.h"
 
-namespace korvex {
+namespace korvex::test {
 namespace {
-
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
-
-// A main window beside <temp folder>/korvex, failures recorded.
-struct Form {
-  void Open() {
-    form = std::make_unique<TForm1>(dir.File("korvex"),
-                                    [this](const std::string& text) { errors.push_back(text); });
-    form->show();
-  }
-  std::string Ini() const { return dir.File("korvex.ini"); }
-
-  TempDir dir;
-  std::vector<std::string> errors;
-  std::unique_ptr<TForm1> form;
-};
-
-// Runs the action on the modal dialog once it is up (the caller then opens it and blocks).
-void WhenModal(std::function<void(QWidget* modal)> action) {
-  auto* timer = new QTimer;
-  const QDeadlineTimer deadline(10000);
-  QObject::connect(timer, &QTimer::timeout, [timer, action, deadline] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr && !deadline.hasExpired()) return;
-    timer->stop();
-    timer->deleteLater();
-    if (modal != nullptr) action(modal);
-  });
-  timer->start(10);
-}
 
 void Paste(QLineEdit* edit, const QString& text) {
   QGuiApplication::clipboard()->setText(text);
@@ -90,7 +47,8 @@ class WindowEdgesTest : public QObject {
     QFETCH(int, length);
     QFETCH(QString, pasted);
     QFETCH(QString, after);
-    Form window;
+    TempDir dir;
+    Window window(dir.Path());
     window.Open();
     TFormSelPath picker;
     for (QLineEdit* edit : {window.form->EditTestFileName, window.form->EditTempPath,
@@ -104,7 +62,8 @@ class WindowEdgesTest : public QObject {
 
   // A pasted path with its line break used to make the settings file unwritable at the end.
   void PastedPathsAreSaved() {
-    Form window;
+    TempDir dir;
+    Window window(dir.Path());
     window.Open();
     window.form->EditTestFileName->clear();
     Paste(window.form->EditTestFileName, QStringLiteral("/data/t.bin\n"));
@@ -135,7 +94,8 @@ class WindowEdgesTest : public QObject {
   // Settings written by other editors: a byte-order mark, CR CR LF, and a value that is no UTF-8.
   // Values read as stored, and what the user didn't change is written back byte for byte.
   void SettingsFromOtherEditorsSurviveASave() {
-    Form window;
+    TempDir dir;
+    Window window(dir.Path());
     const std::string stored = "\xEF\xBB\xBF[Settings]\r\r\nBufferSize=4096\r\r\nTestFile=caf\xE9\r\n"
                                "TempPath=/tmp/\r\r\nPasses=3\r\nRawSize=20\r\n";
     WriteFile(window.Ini(), stored);
@@ -158,7 +118,8 @@ class WindowEdgesTest : public QObject {
   }
 
   void BoxesHaveNoLengthLimit() {
-    Form window;
+    TempDir dir;
+    Window window(dir.Path());
     window.Open();
     TFormSelPath picker;
     const QString long_text(40000, u'a');
@@ -173,7 +134,8 @@ class WindowEdgesTest : public QObject {
   }
 
   void FileDialogOpensEmptyUntilANameIsChosen() {
-    Form window;
+    TempDir dir;
+    Window window(dir.Path());
     window.Open();
     QString first_field, second_field;
     QSize size;
@@ -209,7 +171,8 @@ class WindowEdgesTest : public QObject {
     picker.EditPath->setFocus();
     picker.EditPath->setText(QString::fromStdString(dir.File("file/sub")));
     QTest::mouseClick(picker.ButtonOk, Qt::LeftButton);
-    QCOMPARE(errors, QStringList{QString::fromStdString("Error creating path: " + dir.File("file/sub") + "/")});
+    QCOMPARE(errors, QStringList{QString::fromStdString("Error creating path: " +
+                                                        dir.File("file/sub") + "/")});
     QVERIFY(!picker.isVisible());
 
     // A press on OK released off it is no click: the path box is applied, the dialog stays.
@@ -251,7 +214,7 @@ class WindowEdgesTest : public QObject {
   }
 };
 
-}  // namespace korvex
+}  // namespace korvex::test
 
-QTEST_MAIN(korvex::WindowEdgesTest)
+QTEST_MAIN(korvex::test::WindowEdgesTest)
 #include "window_edges_test.moc"

@@ -1,0 +1,97 @@
+#include "cli/Cli.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "cli/CliOptions.h"
+#include "cli/CompareCommand.h"
+#include "cli/ConsoleHost.h"
+#include "cli/JsonReport.h"
+#include "cli/RunOutput.h"
+#include "cli/SweepChart.h"
+#include "cli/SweepTable.h"
+#include "engine/BenchmarkRun.h"
+#include "engine/BufferSweep.h"
+#include "engine/TempFileName.h"
+#include "helpers/HelperVarnask.h"
+#include "platform/ErrorText.h"
+#include "platform/FileStream.h"
+
+namespace korvex {
+namespace {
+
+constexpr const char* kUncachedNote =
+    "Uncached: page cache dropped before each read pass, writes flushed to the drive";
+
+std::string ChartSubtitle(const CliOptions& options) {
+  std::string subtitle = "Test file " + options.test_file + " (" +
+                         FormatSize(FileSizeByName(options.test_file)) + "), passes: " +
+                         options.passes;
+  if (options.write_test) subtitle += ", raw size: " + options.raw_size + " MB";
+  if (options.uncached) subtitle += ", uncached";
+  return subtitle;
+}
+
+// The sweep: the table's header with its first row, a row per size as it is done, and at its
+// end the chart.
+RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
+  const SweepSettings settings{options.sweep->from, options.sweep->to,
+                               SweepPhases(options.all_methods, options.write_test),
+                               RunOptions{options.uncached}};
+  std::vector<SweepRow> rows;
+  const auto row_done = [&](const SweepRow& row) {
+    if (rows.empty()) host.AppendLine(SweepTableHeader(settings.phases));
+    host.AppendLine(SweepTableRow(settings.phases, row));
+    rows.push_back(row);
+  };
+  const RunEnd end =
+      SweepBufferSizes(host, options.test_file, TempFileName(options.temp_path), settings, row_done);
+  if (end == RunEnd::BlockOpenFailed) {
+    host.AppendLine(kBlockOpenFailedLine);
+    return end;
+  }
+  if (!options.chart.empty()) {
+    WriteWholeFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
+  }
+  return end;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& arguments) {
+  if (!arguments.empty() && arguments[0] == "compare") {
+    return RunCompare({arguments.begin() + 1, arguments.end()});
+  }
+  std::string error;
+  const auto options = ParseCliOptions(arguments, error);
+  if (!options) {
+    std::fprintf(stderr, "korvex-cli: %s\n%s", error.c_str(), CliUsage().c_str());
+    return kExitUsage;
+  }
+  if (options->help) {
+    std::fputs(CliUsage().c_str(), stdout);
+    return kExitDone;
+  }
+  JsonReport report(*options);
+  ConsoleHost host(*options, &report);
+  if (options->uncached) host.AppendLine(kUncachedNote);
+  int exit_code = kExitDone;
+  try {
+    const RunEnd end = options->sweep ? RunSweep(host, *options)
+                                      : TestFile(host, options->test_file, TempFileName(options->temp_path),
+                                                 RunOptions{options->uncached});
+    if (end == RunEnd::BlockOpenFailed) {
+      exit_code = kExitBlockOpenFailed;
+      error = kBlockOpenFailedLine;
+    }
+  } catch (const std::exception& failure) {
+    host.ClearProgress();
+    error = ErrorText(failure.what());
+    std::fprintf(stderr, "%s\n", error.c_str());
+    exit_code = kExitFailed;
+  }
+  host.ClearProgress();
+  return FinishRun(*options, report, error, exit_code);
+}
+
+}  // namespace korvex

@@ -1,0 +1,46 @@
+// The command line of korvex-cli: the box texts of one run, taken verbatim, and how to run and
+// report it (the output format, an uncached run, a buffer-size sweep and its chart).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvex {
+
+enum class OutputFormat { Text, Json, Csv };
+
+// The buffer sizes of a sweep: powers of two from `from` to `to`.
+struct SweepRange {
+  std::int32_t from;
+  std::int32_t to;
+};
+
+struct CliOptions {
+  std::string test_file;
+  std::string temp_path;  // the folder text the temp file name is joined to
+  std::string buffer_size;
+  std::string passes;
+  std::string raw_size;
+  bool write_test = true;
+  bool help = false;
+  OutputFormat format = OutputFormat::Text;
+  bool uncached = false;
+  std::optional<SweepRange> sweep;
+  bool all_methods = false;  // a sweep measures the stream method too
+  std::string chart;         // the SVG file a sweep draws its chart in; empty for none
+  bool summary = true;       // a text run ends with the summary of its phases
+  std::string history;       // the JSON Lines file the run's document is added to; empty for none
+};
+
+// The options, or nothing when the command line is wrong (then `error` says why). An option left
+// out gets its default; the default temp path is the system's temporary folder (TMPDIR, else
+// /tmp) with a trailing "/".
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& arguments,
+                                          std::string& error);
+
+// The usage text, ending in a line break.
+std::string CliUsage();
+
+}  // namespace korvex

@@ -1,0 +1,47 @@
+#include "cli/ConsoleHost.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/Phase.h"
+#include "helpers/HelperVarnask.h"
+
+namespace korvex {
+
+ConsoleHost::ConsoleHost(const CliOptions& options, JsonReport* report)
+    : options_(options), report_(report), show_progress_(isatty(STDERR_FILENO) == 1) {}
+
+void ConsoleHost::AppendLine(const std::string& line) {
+  if (options_.format != OutputFormat::Text) return;
+  ClearProgress();
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void ConsoleHost::PassStarting(const Phase& phase, std::int32_t buffer_size, int pass, int passes) {
+  if (!show_progress_) return;
+  std::string label = PassLabel(phase);
+  if (options_.sweep) label = "buffer " + FormatSize(buffer_size) + ", " + label;
+  std::fprintf(stderr, "\r\033[K%spass %d of %d...", label.c_str(), pass, passes);
+  std::fflush(stderr);
+  progress_shown_ = true;
+}
+
+void ConsoleHost::PassMeasured(const PassMeasurement& measurement) {
+  if (report_ != nullptr) report_->AddPass(measurement);
+}
+
+void ConsoleHost::PhaseAveraged(const PhaseAverage& average) {
+  if (report_ != nullptr) report_->AddAverage(average);
+}
+
+void ConsoleHost::ClearProgress() {
+  if (!progress_shown_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progress_shown_ = false;
+}
+
+}  // namespace korvex

@@ -1,0 +1,40 @@
+// The console's host of a run: box texts from the command line, each result line to standard
+// output as it is added (in a text run only), every measurement to the report, and, when
+// standard error is a terminal, the pass in progress there (in a sweep, with its buffer size).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/CliOptions.h"
+#include "cli/JsonReport.h"
+#include "engine/RunHost.h"
+
+namespace korvex {
+
+class ConsoleHost : public RunHost {
+ public:
+  // Without a report, the measurements go nowhere.
+  ConsoleHost(const CliOptions& options, JsonReport* report);
+
+  std::string BufferSizeText() override { return options_.buffer_size; }
+  std::string PassesText() override { return options_.passes; }
+  bool WriteTestChecked() override { return options_.write_test; }
+  std::string RawSizeText() override { return options_.raw_size; }
+  void AppendLine(const std::string& line) override;
+  void ProcessMessages() override {}
+  void PassStarting(const Phase& phase, std::int32_t buffer_size, int pass, int passes) override;
+  void PassMeasured(const PassMeasurement& measurement) override;
+  void PhaseAveraged(const PhaseAverage& average) override;
+
+  // Clears the progress text, if any, before something else goes to the terminal.
+  void ClearProgress();
+
+ private:
+  const CliOptions& options_;
+  JsonReport* report_;
+  bool show_progress_;
+  bool progress_shown_ = false;
+};
+
+}  // namespace korvex

@@ -1,0 +1,19 @@
+// The history of runs: a JSON Lines file that every run given --history adds its document to,
+// one line per run, safely next to other runs doing the same.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace korvex {
+
+// $XDG_DATA_HOME/korvex/history.jsonl, or ~/.local/share/korvex/history.jsonl when
+// XDG_DATA_HOME is unset or not an absolute path; empty when HOME is needed and not set.
+std::string DefaultHistoryFile();
+
+// Appends the document as one line (AppendRecord), after making its folder when missing.
+// Raises EFCreateError "Cannot create folder "<absolute name>". <system message>" when that
+// fails, and AppendRecord's errors.
+void AppendToHistory(const std::string& file, const nlohmann::ordered_json& document);
+
+}  // namespace korvex

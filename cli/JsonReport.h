@@ -1,0 +1,47 @@
+// The machine-readable result of a korvex-cli run or sweep: its inputs, every pass and average
+// as the run measures them, and at its end one JSON document.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+#include "engine/Measurement.h"
+
+namespace korvex {
+
+class JsonReport {
+ public:
+  explicit JsonReport(const CliOptions& options) : options_(options) {}
+
+  // A pass begins a phase record of its own unless it continues the last one: the same phase at
+  // the same buffer size, not yet averaged. An average ends the record of the passes before it.
+  void AddPass(const PassMeasurement& measurement);
+  void AddAverage(const PhaseAverage& average);
+
+  // The document: "inputs" (the option texts as given), "phases" (each with its label, buffer
+  // size, passes, average and the statistics of its pass rates, as far as the run got) and, when
+  // `error` isn't empty, "error" with that text.
+  nlohmann::ordered_json Json(const std::string& error) const;
+  // The document as text, indented, ending in a line break.
+  std::string Document(const std::string& error) const;
+
+ private:
+  struct PhaseRecord {
+    const Phase* phase;
+    std::int32_t buffer_size;
+    std::vector<PassMeasurement> passes;
+    std::optional<PhaseAverage> average;
+  };
+
+  // The last record when it is still open for the phase at the buffer size, else a new one.
+  PhaseRecord& OpenRecord(const Phase* phase, std::int32_t buffer_size);
+
+  const CliOptions& options_;
+  std::vector<PhaseRecord> phases_;
+};
+
+}  // namespace korvex

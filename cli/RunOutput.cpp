@@ -1,0 +1,37 @@
+#include "cli/RunOutput.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "cli/Cli.h"
+#include "cli/CsvReport.h"
+#include "cli/History.h"
+#include "cli/RunSummary.h"
+#include "platform/ErrorText.h"
+
+namespace korvex {
+
+int FinishRun(const CliOptions& options, const JsonReport& report, const std::string& error,
+              int exit_code) {
+  const nlohmann::ordered_json document = report.Json(error);
+  std::string output;
+  if (options.format == OutputFormat::Json) {
+    output = report.Document(error);
+  } else if (options.format == OutputFormat::Csv) {
+    output = CsvText(document);
+  } else if (options.summary && !options.sweep && exit_code == kExitDone) {
+    output = "\n" + SummaryText(document);
+  }
+  std::fputs(output.c_str(), stdout);
+  std::fflush(stdout);
+  if (options.history.empty()) return exit_code;
+  try {
+    AppendToHistory(options.history, document);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s\n", ErrorText(failure.what()).c_str());
+    if (exit_code == kExitDone) return kExitFailed;
+  }
+  return exit_code;
+}
+
+}  // namespace korvex

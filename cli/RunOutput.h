@@ -1,0 +1,19 @@
+// What korvex-cli leaves at the end of a run or sweep: the JSON document or the CSV rows on
+// standard output, or after a text run's lines an empty line and the summary, and the document
+// added to the history file.
+#pragma once
+
+#include <string>
+
+#include "cli/CliOptions.h"
+#include "cli/JsonReport.h"
+
+namespace korvex {
+
+// Writes the run's results as the options ask; `error` is the text of the failure that ended
+// the run, empty when it ended well. Gives the run's exit code, or kExitFailed (with the reason
+// on standard error) when a run that went well can't be added to the history.
+int FinishRun(const CliOptions& options, const JsonReport& report, const std::string& error,
+              int exit_code);
+
+}  // namespace korvex

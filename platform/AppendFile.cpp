@@ -1,0 +1,38 @@
+#include "platform/AppendFile.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "platform/Env.h"
+#include "platform/Exceptions.h"
+#include "platform/FileCalls.h"
+#include "platform/ScopedFd.h"
+#include "platform/SystemError.h"
+
+namespace korvex {
+namespace {
+
+[[noreturn]] void WriteFailed(const std::string& name, const std::string& why) {
+  throw EWriteError("Cannot write file \"" + AbsolutePath(name) + "\". " + why);
+}
+
+}  // namespace
+
+void AppendRecord(const std::string& name, const std::string& record) {
+  Env& env = Env::Current();
+  ScopedFd file(env.Open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0666));
+  if (!file) {
+    throw EFOpenError("Cannot open file \"" + AbsolutePath(name) + "\". " + SystemMessage(errno));
+  }
+  const ssize_t written = WriteOnce(file.get(), record.data(), record.size());
+  if (written < 0) WriteFailed(name, SystemMessage(errno));
+  if (written != static_cast<ssize_t>(record.size())) {
+    WriteFailed(name, "Only " + std::to_string(written) + " of " + std::to_string(record.size()) +
+                          " bytes were written");
+  }
+  if (env.Sync(file.get()) != 0) WriteFailed(name, SystemMessage(errno));
+  if (!file.Close()) WriteFailed(name, SystemMessage(errno));
+}
+
+}  // namespace korvex

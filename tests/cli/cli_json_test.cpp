@@ -1,0 +1,106 @@
+// korvex-cli --format json: one document on standard output that a script can parse, whatever
+// the end of the run, with every pass's figures; errors on standard error as well.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+
+#include "platform/FaultEnv.h"
+#include "tests/cli/CliProcess.h"
+
+namespace korvex::test {
+namespace {
+
+using nlohmann::json;
+
+class CliJsonTest : public CliProcess {
+ protected:
+  CliJsonTest() : CliProcess({"--format", "json"}) {}
+};
+
+TEST_F(CliJsonTest, DocumentHoldsTheInputsAndEveryPass) {
+  const BinaryResult result =
+      RunCliBinary(Arguments({"--buffer-size", "4096", "--passes", "2", "--raw-size", "1"}));
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  const json document = json::parse(result.out);
+  EXPECT_EQ(document["inputs"], json::parse(R"({"test_file": ")" + test_file_ +
+                                            R"(", "temp_file": ")" + temp_path_ +
+                                            R"(write_test.tmp", "buffer_size": "4096",
+                                            "passes": "2", "raw_size": "1", "write_test": true,
+                                            "uncached": false})"));
+  EXPECT_FALSE(document.contains("error"));
+  const struct {
+    const char* label;
+    std::int64_t bytes;
+  } expected[] = {
+      {"TFileStream read", 100000},        {"AssignFile() read", 100000},
+      {"TFileStream read-write", 102400},  {"AssignFile() read-write", 100000},
+      {"TFileStream write", 1048576},      {"AssignFile() write", 1048576},
+  };
+  const json& phases = document["phases"];
+  ASSERT_EQ(phases.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const json& phase = phases[i];
+    EXPECT_EQ(phase["label"], expected[i].label);
+    EXPECT_EQ(phase["buffer_size"], 4096);
+    ASSERT_EQ(phase["passes"].size(), 2u);
+    double rate_sum = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      const json& figures = phase["passes"][pass];
+      EXPECT_EQ(figures["pass"], pass + 1);
+      EXPECT_EQ(figures["bytes"], expected[i].bytes);
+      const double nanoseconds = figures["nanoseconds"].get<double>();
+      ASSERT_GT(nanoseconds, 0);
+      const double seconds = nanoseconds / 1e9;
+      EXPECT_NEAR(figures["mb_per_s"].get<double>(), expected[i].bytes / seconds / 1e6,
+                  1e-9 * figures["mb_per_s"].get<double>());
+      EXPECT_NEAR(figures["mib_per_s"].get<double>(), expected[i].bytes / seconds / 1048576,
+                  1e-9 * figures["mib_per_s"].get<double>());
+      rate_sum += figures["mb_per_s"].get<double>();
+    }
+    EXPECT_NEAR(phase["average"]["mb_per_s"].get<double>(), rate_sum / 2, 1e-9 * rate_sum);
+    EXPECT_GT(phase["average"]["milliseconds"].get<double>(), 0);
+  }
+}
+
+// Whatever ends the run, the document parses and holds the phases so far and the shown text.
+TEST_F(CliJsonTest, FailuresGiveThePhasesSoFarAndTheError) {
+  const std::string missing = dir_.File("missing.bin");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+    std::size_t phases;
+  } cases[] = {
+      {{"--passes", "0"}, "Invalid floating point operation.", 0},
+      {{"--passes", "1", "--raw-size", "x"}, "'x' is not a valid integer value.", 4},
+      {{"--passes", "1", "--test-file", missing},
+       "Cannot open file \"" + missing + "\". No such file or directory.", 0},
+  };
+  for (const auto& c : cases) {
+    const BinaryResult result = RunCliBinary(Arguments(c.arguments));
+    EXPECT_EQ(result.exit_code, 1) << c.error;
+    EXPECT_EQ(result.err, c.error + "\n");
+    const json document = json::parse(result.out);
+    EXPECT_EQ(document["error"], c.error);
+    ASSERT_EQ(document["phases"].size(), c.phases) << c.error;
+    for (const json& phase : document["phases"]) EXPECT_TRUE(phase.contains("average"));
+  }
+}
+
+// The block-file read's open fails after the stream read has worked: exit 2, and the document
+// names the run's last line as its error.
+TEST_F(CliJsonTest, BlockOpenFailureExitsTwoWithTheLineAsError) {
+  FaultEnv env;
+  ScopedEnv scoped(env);
+  env.FailNthOf(Call::Open, 2, ENOENT);
+  const BinaryResult result = RunCliHere(Arguments({"--passes", "1"}));
+  EXPECT_EQ(result.exit_code, 2);
+  const json document = json::parse(result.out);
+  EXPECT_EQ(document["error"], "AssignFile(): IOError.");
+  ASSERT_EQ(document["phases"].size(), 1u);
+  EXPECT_EQ(document["phases"][0]["label"], "TFileStream read");
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,110 @@
+// korvex-cli --sweep on a real file: one table row per power-of-two buffer size, the chart, and
+// the command lines that must be refused.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "tests/cli/CliProcess.h"
+
+namespace korvex::test {
+namespace {
+
+class CliSweepTest : public CliProcess {
+ protected:
+  CliSweepTest() : CliProcess({"--passes", "1", "--raw-size", "1"}, 100000, 's') {}
+};
+
+TEST_F(CliSweepTest, TablePrintsARowPerBufferSize) {
+  const BinaryResult result = RunCliBinary(Arguments({"--sweep", "4K..16K"}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const auto lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 4u) << result.out;
+  EXPECT_EQ(lines[0], "Buffer size   AssignFile() read MB/s  AssignFile() write MB/s");
+  const char* sizes[] = {"4.00 KB ", "8.00 KB ", "16.00 KB"};
+  const std::regex rates(R"(^.{12}  +\d+(\.\d+)?(E\d\d+)?  +\d+(\.\d+)?(E\d\d+)?$)");
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(lines[row + 1].rfind(sizes[row], 0), 0u) << lines[row + 1];
+    EXPECT_TRUE(std::regex_search(lines[row + 1], rates)) << lines[row + 1];
+    EXPECT_EQ(lines[row + 1].size(), lines[0].size()) << "columns line up";
+  }
+  EXPECT_FALSE(Exists(temp_path_ + "write_test.tmp"));
+  EXPECT_EQ(ReadFile(test_file_), std::string(100000, 's'));
+
+  const BinaryResult reads_only =
+      RunCliBinary(Arguments({"--sweep", "512..1K", "--no-write-test"}));
+  EXPECT_EQ(reads_only.exit_code, 0) << reads_only.err;
+  const auto read_lines = SplitLines(reads_only.out);
+  ASSERT_EQ(read_lines.size(), 3u);
+  EXPECT_EQ(read_lines[0], "Buffer size   AssignFile() read MB/s");
+  EXPECT_EQ(read_lines[1].rfind("512 Bytes ", 0), 0u);
+}
+
+TEST_F(CliSweepTest, AllMethodsWithAChartAndJson) {
+  const std::string chart = dir_.File("sweep.svg");
+  const BinaryResult result = RunCliBinary(
+      Arguments({"--sweep", "1K..4K", "--all-methods", "--chart", chart, "--format", "json"}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const auto document = nlohmann::json::parse(result.out);
+  EXPECT_EQ(document["inputs"]["sweep"],
+            nlohmann::json::parse(R"({"from": 1024, "to": 4096, "all_methods": true})"));
+  const auto& phases = document["phases"];
+  ASSERT_EQ(phases.size(), 3u * 4);
+  const char* labels[] = {"TFileStream read", "AssignFile() read", "TFileStream write",
+                          "AssignFile() write"};
+  for (std::size_t i = 0; i < phases.size(); ++i) {
+    EXPECT_EQ(phases[i]["label"], labels[i % 4]);
+    EXPECT_EQ(phases[i]["buffer_size"], 1024 << (i / 4));
+    EXPECT_TRUE(phases[i].contains("average"));
+  }
+  const std::string svg = ReadFile(chart);
+  EXPECT_EQ(Count(svg, "<rect class=\"bar\""), 3u * 4);
+  EXPECT_EQ(Count(svg, "</svg>"), 1u);
+}
+
+TEST_F(CliSweepTest, ChartThatCannotBeWrittenFailsAfterTheTable) {
+  const BinaryResult result =
+      RunCliBinary(Arguments({"--sweep", "4K..4K", "--chart", "/no/such/folder/c.svg"}));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err,
+            "Cannot create file \"/no/such/folder/c.svg\". No such file or directory.\n");
+  EXPECT_EQ(SplitLines(result.out).size(), 2u);
+}
+
+TEST_F(CliSweepTest, BadValuesGiveTheUsageAndExit64) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--sweep", "1000..64K"}, "--sweep: 1000 is not a power of two"},
+      {{"--sweep", "0..4K"}, "--sweep: 0 is not a power of two"},
+      {{"--sweep", "64K..4K"}, "--sweep: FROM (64K) is larger than TO (4K)"},
+      {{"--sweep", "4K"}, "--sweep takes FROM..TO, such as 512..64M"},
+      {{"--sweep", "4K..2G"}, "--sweep: 2G is larger than 1G, the largest buffer size"},
+      {{"--sweep", "4KB..8K"}, "--sweep: 4KB is not a size like 512, 4K, 64K or 1M"},
+      {{"--sweep", "-4..8"}, "--sweep: -4 is not a size like 512, 4K, 64K or 1M"},
+      {{"--sweep", "4K..8K", "--buffer-size", "4096"},
+       "--sweep gives the buffer sizes: leave out --buffer-size"},
+      {{"--sweep", "4K..8K", "--chart="}, "--chart needs a file name"},
+      {{"--chart", "c.svg"}, "--chart needs --sweep"},
+      {{"--all-methods"}, "--all-methods needs --sweep"},
+      {{"--format", "xml"}, "--format is text, json or csv, not xml"},
+      {{"--uncached=yes"}, "--uncached takes no value"},
+  };
+  for (const auto& c : cases) {
+    const BinaryResult result = RunCliBinary(Arguments(c.arguments));
+    EXPECT_EQ(result.exit_code, 64) << c.error;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "korvex-cli: " + c.error);
+    EXPECT_NE(result.err.find("usage: korvex-cli --test-file PATH"), std::string::npos);
+  }
+  const BinaryResult help = RunCliBinary({"--help"});
+  for (const char* option : {"--format text|json", "--uncached", "--sweep FROM..TO",
+                             "--all-methods", "--chart FILE.svg"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace korvex::test

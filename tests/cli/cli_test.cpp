@@ -1,0 +1,166 @@
+// korvex-cli as scripts use it: the real binary on real files, its standard output, standard
+// error and exit code.
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "platform/FaultEnv.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace korvex::test {
+namespace {
+
+using CliTest = CliProcess;
+
+TEST_F(CliTest, RunPrintsEveryPhaseAndExitsZero) {
+  const BinaryResult result =
+      RunCliBinary(Arguments({"--buffer-size", "4096", "--passes", "3", "--raw-size", "1"}));
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  const auto lines = SplitLines(result.out);
+  ASSERT_GE(lines.size(), 2u + 6 * 4 + 1) << result.out;
+  EXPECT_EQ(lines[0], "Test File size: 97.66 KB");
+  EXPECT_EQ(lines[1], "Buffer size: 4.00 KB");
+  EXPECT_EQ(lines[18], "Write Test File size: 1024.00 KB");
+  const std::regex figures(R"(\d\d+\.\d\d:\d\d\.\d\d \(-?\d+(\.\d+)?(E\d\d+)?MB/s\)$)");
+  const char* labels[] = {"TFileStream read ",       "AssignFile() read ",
+                          "TFileStream read-write ", "AssignFile() read-write ",
+                          "TFileStream write ",      "AssignFile() write "};
+  for (int phase = 0; phase < 6; ++phase) {
+    const std::size_t first = 2 + phase * 4 + (phase >= 4 ? 1 : 0);
+    for (int pass = 1; pass <= 3; ++pass) {
+      const std::string& line = lines[first + pass - 1];
+      const std::string head = std::string(labels[phase]) + std::to_string(pass) + ": ";
+      EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+      EXPECT_TRUE(std::regex_search(line, figures)) << line;
+    }
+    const std::string& average = lines[first + 3];
+    EXPECT_EQ(average.rfind(std::string(labels[phase]) + "average: ", 0), 0u) << average;
+  }
+  // After the run's lines, one empty line and the summary: a row per phase whose mean is the
+  // average line's rate, and the units.
+  ASSERT_EQ(lines.size(), 27u + 1 + 1 + 6 + 1) << result.out;
+  EXPECT_EQ(lines[27], "");
+  EXPECT_EQ(lines[28].rfind("Phase ", 0), 0u) << lines[28];
+  for (int phase = 0; phase < 6; ++phase) {
+    const std::string& row = lines[29 + phase];
+    const std::string name = std::string(labels[phase]);
+    ASSERT_EQ(row.rfind(name, 0), 0u) << row;
+    const double mean = std::strtod(row.c_str() + name.size(), nullptr);
+    const std::string& average = lines[2 + phase * 4 + (phase >= 4 ? 1 : 0) + 3];
+    const double shown = std::strtod(average.c_str() + average.rfind('(') + 1, nullptr);
+    EXPECT_NEAR(mean, shown, 0.0005 * shown + 0.05) << row << " / " << average;
+  }
+  EXPECT_EQ(lines[35].rfind("MB = 1,000,000 bytes, MiB = 1,048,576", 0), 0u) << lines[35];
+  EXPECT_FALSE(Exists(temp_path_ + "write_test.tmp"));
+  EXPECT_EQ(ReadFile(test_file_), std::string(100000, 'k'));
+}
+
+TEST_F(CliTest, FailuresPrintTheShownTextOnStandardErrorAndExitOne) {
+  struct Case {
+    std::vector<std::string> extra;
+    std::string err;
+    std::size_t lines;
+  } cases[] = {
+      {{"--passes", "ten"}, "'ten' is not a valid integer value.\n", 0},
+      {{"--passes", "5 "}, "'5 ' is not a valid integer value.\n", 0},
+      {{"--passes", "-3"}, "Range check error.\n", 0},
+      {{"--passes", "0"}, "Invalid floating point operation.\n", 2},
+      {{"--buffer-size", "0"}, "Buffer size 0 is too small: every read and write needs at least 1 byte.\n", 0},
+      {{"--raw-size", "x"}, "'x' is not a valid integer value.\n", 2 + 4 * 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = Arguments({"--passes", "2"});
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const BinaryResult result = RunCliBinary(arguments);
+    EXPECT_EQ(result.exit_code, 1) << c.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(SplitLines(result.out).size(), c.lines) << c.err;
+  }
+}
+
+TEST_F(CliTest, MissingTestFile) {
+  const std::string missing = dir_.File("missing.bin");
+  const BinaryResult result = RunCliBinary({"--test-file", missing});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "Cannot open file \"" + missing + "\". No such file or directory.\n");
+  EXPECT_EQ(result.out, "Test File size: -1 Bytes\nBuffer size: 1.00 KB\n");
+}
+
+TEST_F(CliTest, BadOptionsGiveTheUsageAndExit64) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {}, {"--test-file"}, {"--test-file", test_file_, "--bogus"}, {"--passes", "2"},
+           {"--test-file", test_file_, "--no-write-test=1"}}) {
+    const BinaryResult result = RunCliBinary(arguments);
+    EXPECT_EQ(result.exit_code, 64);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("usage: korvex-cli --test-file PATH"), std::string::npos);
+  }
+  const BinaryResult help = RunCliBinary({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("usage: korvex-cli --test-file PATH", 0), 0u);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST_F(CliTest, DefaultsAndVerbatimTexts) {
+  // Defaults: passes 10, write test on, the temp file in $TMPDIR; "abc" as buffer size is 1024.
+  const BinaryResult result =
+      RunCliBinary({"--test-file", test_file_, "--buffer-size=abc", "--raw-size", "0", "--no-summary"},
+                   {"TMPDIR=" + dir_.Path()});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const auto lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 2u + 6 * 11 + 1);
+  EXPECT_EQ(lines[1], "Buffer size: 1.00 KB");
+  EXPECT_EQ(lines[12].rfind("TFileStream read average: ", 0), 0u);
+
+  const BinaryResult read_only = RunCliBinary({"--test-file", test_file_, "--no-write-test",
+                                               "--passes", "1", "--temp-path", "/no/such/folder/",
+                                               "--no-summary"});
+  EXPECT_EQ(read_only.exit_code, 0) << read_only.err;
+  EXPECT_EQ(SplitLines(read_only.out).size(), 6u);
+}
+
+// The run's "AssignFile(): IOError." end needs a block-file open that fails while the stream
+// opens before it worked, which only an injected fault shows on demand: run in this process.
+TEST_F(CliTest, BlockOpenFailureExitsTwo) {
+  FaultEnv env;
+  ScopedEnv scoped(env);
+  env.FailNthOf(Call::Open, 2, ENOENT);  // the block-file read's open
+  const BinaryResult result = RunCliHere({"--test-file", test_file_, "--passes", "1"});
+  EXPECT_EQ(result.exit_code, 2);
+  const auto lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[4], "AssignFile(): IOError.");
+}
+
+TEST_F(CliTest, ProgressGoesToAStandardErrorThatIsATerminal) {
+  int terminal = -1;
+  int child_side = -1;
+  ASSERT_EQ(openpty(&terminal, &child_side, nullptr, nullptr, nullptr), 0);
+  const BinaryResult result =
+      RunCliBinary(Arguments({"--passes", "2", "--raw-size", "0", "--no-summary"}), {}, [&] {
+        dup2(child_side, 2);
+        close(terminal);
+      });
+  close(child_side);
+  std::string shown;
+  char chunk[4096];
+  for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
+  close(terminal);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(SplitLines(result.out).size(), 2u + 6 * 3 + 1);  // standard output as without one
+  for (const char* progress : {"\r\033[KTFileStream read pass 1 of 2...",
+                               "\r\033[KAssignFile() read pass 2 of 2...",
+                               "\r\033[KAssignFile() write pass 2 of 2..."}) {
+    EXPECT_NE(shown.find(progress), std::string::npos) << progress;
+  }
+  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");  // cleared at the end
+}
+
+}  // namespace
+}  // namespace korvex::test

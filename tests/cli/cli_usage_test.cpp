@@ -1,0 +1,61 @@
+// The usage text, made from the option table: the synopsis filled to 80 columns, the options'
+// help in a column, each default in its help.
+#include <gtest/gtest.h>
+
+#include "cli/CliOptions.h"
+
+namespace korvex::test {
+namespace {
+
+TEST(CliUsageTest, UsageIsTheWholeText) {
+  EXPECT_EQ(CliUsage(),
+            "usage: korvex-cli --test-file PATH [--temp-path TEXT] [--buffer-size TEXT]\n"
+            "                  [--passes TEXT] [--raw-size TEXT] [--no-write-test]\n"
+            "                  [--format text|json|csv] [--no-summary] [--history [FILE]]\n"
+            "                  [--uncached]\n"
+            "                  [--sweep FROM..TO [--all-methods] [--chart FILE.svg]]\n"
+            "       korvex-cli compare A B [--force]\n"
+            "\n"
+            "Measures how fast the drive reads PATH, copies it and writes a new file, pass by\n"
+            "pass, through a file stream and through block-file I/O, and prints one line per\n"
+            "pass and an average per phase. PATH is only read.\n"
+            "\n"
+            "  --test-file PATH    the file to read (never written)\n"
+            "  --temp-path TEXT    folder text for the temporary file, joined directly with\n"
+            "                      \"write_test.tmp\" (default: $TMPDIR or /tmp, with a \"/\")\n"
+            "  --buffer-size TEXT  bytes per read and write (default 1024; a text that is no\n"
+            "                      whole number gives 1024)\n"
+            "  --passes TEXT       passes per phase (default 10)\n"
+            "  --raw-size TEXT     size of the written file in MB of 1048576 bytes (default 500)\n"
+            "  --no-write-test     only the two read phases\n"
+            "  --format text|json|csv\n"
+            "                      text: the result lines, then a summary (default);\n"
+            "                      json: one JSON document at the end with the inputs,\n"
+            "                      every pass, average and statistics, and on a failure\n"
+            "                      an \"error\" member; csv: a row per pass (progress and\n"
+            "                      errors on stderr)\n"
+            "  --no-summary        text: leave out the summary after the result lines\n"
+            "  --history [FILE]    add the run's JSON document as one line to FILE (default:\n"
+            "                      $XDG_DATA_HOME/korvex/history.jsonl)\n"
+            "  --uncached          drop PATH from the page cache before every pass that reads\n"
+            "                      it, and flush every copy and write to the drive inside its\n"
+            "                      timed span, so the rates are the drive's\n"
+            "  --sweep FROM..TO    instead of one run: the block-file read and write at every\n"
+            "                      power-of-two buffer size from FROM to TO (512, 4K, 64K, 1M,\n"
+            "                      64M...; at most 1G), one table row of MB/s per size\n"
+            "  --all-methods       with --sweep: the stream read and write too\n"
+            "  --chart FILE.svg    with --sweep: an SVG bar chart of the rates per buffer size\n"
+            "  --help              this text\n"
+            "\n"
+            "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
+            "whether B is faster, slower or not significantly different (Welch's test), then\n"
+            "how their inputs and metadata differ. A and B are JSON documents, or FILE:N for\n"
+            "line N of a history file (1 the first, -1 the last). Runs of different buffer\n"
+            "sizes are refused unless --force is given.\n"
+            "\n"
+            "Exit status: 0 done, 1 failed (the error on standard error), 2 a block-file open\n"
+            "failed (\"AssignFile(): IOError.\"), 64 bad options.\n");
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,197 @@
+// The layering rule, checked over every C++ source of the tree: a file includes headers of its own
+// folder and of the layers below it only (platform < helpers < engine < the front ends cli and ui
+// < app), and operating-system headers are included in platform/ only. Tests and benchmarks may
+// include anything.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace korvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each top-level folder, the folders whose headers its files may include, and whether its files
+// may include operating-system headers. A folder with sources that isn't here fails the check.
+struct Layer {
+  const char* folder;
+  std::vector<std::string> includes;
+  bool system_headers;
+};
+
+const std::vector<std::string> kEveryFolder = {"platform", "helpers", "engine", "cli",
+                                               "ui",       "app",     "tests",  "bench"};
+
+const std::vector<Layer> kLayers = {
+    {"platform", {"platform"}, true},
+    {"helpers", {"helpers", "platform"}, false},
+    {"engine", {"engine", "helpers", "platform"}, false},
+    {"cli", {"cli", "engine", "helpers", "platform"}, false},
+    {"ui", {"ui", "engine", "helpers", "platform"}, false},
+    {"app", {"app", "cli", "ui", "engine", "helpers", "platform"}, false},
+    {"tests", kEveryFolder, true},
+    {"bench", kEveryFolder, true},
+};
+
+// Headers that only the platform includes: the POSIX and Windows interfaces and the file system
+// library.
+bool IsSystemHeader(const std::string& header) {
+  static const std::vector<std::string> kNames = {"unistd.h",   "fcntl.h",  "dirent.h",
+                                                  "langinfo.h", "filesystem", "windows.h"};
+  return header.rfind("sys/", 0) == 0 ||
+         std::find(kNames.begin(), kNames.end(), header) != kNames.end();
+}
+
+// The files that include a system header before its use is moved into the platform.
+struct Exemption {
+  const char* file;
+  const char* header;
+};
+const std::vector<Exemption> kExemptions = {
+    {"cli/ConsoleHost.cpp", "unistd.h"},  // isatty
+};
+
+bool Exempt(const std::string& file, const std::string& header) {
+  return std::any_of(kExemptions.begin(), kExemptions.end(), [&](const Exemption& exemption) {
+    return file == exemption.file && header == exemption.header;
+  });
+}
+
+const Layer* LayerOf(const std::string& folder) {
+  for (const Layer& layer : kLayers) {
+    if (folder == layer.folder) return &layer;
+  }
+  return nullptr;
+}
+
+// What is wrong with one include line of `file` (a path from the tree's top, "engine/Phase.cpp");
+// empty when nothing is. `quoted` tells "header" from <header>.
+std::string IncludeFault(const std::string& file, const std::string& header, bool quoted) {
+  const std::string folder = file.substr(0, file.find('/'));
+  const Layer* layer = LayerOf(folder);
+  if (layer == nullptr) return folder + "/ is a folder the layer table doesn't know";
+  if (IsSystemHeader(header)) {
+    if (layer->system_headers || Exempt(file, header)) return "";
+    return "includes the system header <" + header + ">, which only platform/ may";
+  }
+  if (!quoted) return "";
+  if (header.find("..") != std::string::npos) {
+    return "includes \"" + header + "\" by a relative path";
+  }
+  const std::size_t slash = header.find('/');
+  if (slash == std::string::npos) return "";  // beside the file, in its own folder
+  const std::string target = header.substr(0, slash);
+  if (std::find(layer->includes.begin(), layer->includes.end(), target) != layer->includes.end()) {
+    return "";
+  }
+  return "includes \"" + header + "\" of " + target + "/, which " + folder + "/ may not";
+}
+
+// Every fault of one file's text, each as "<file>:<line>: <fault>".
+std::vector<std::string> FileFaults(const std::string& file, std::istream& text) {
+  static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+  std::vector<std::string> faults;
+  std::string line;
+  for (int number = 1; std::getline(text, line); ++number) {
+    std::smatch match;
+    if (!std::regex_search(line, match, kInclude)) continue;
+    const std::string fault = IncludeFault(file, match[2], match[1] == "\"");
+    if (!fault.empty()) faults.push_back(file + ":" + std::to_string(number) + ": " + fault);
+  }
+  return faults;
+}
+
+bool IsSource(const fs::path& path) {
+  const std::string extension = path.extension().string();
+  return extension == ".h" || extension == ".cpp" || extension == ".cc";
+}
+
+// A build tree inside the source tree (it holds CMakeCache.txt) is no part of the sources.
+bool IsBuildTree(const fs::path& folder) { return fs::exists(folder / "CMakeCache.txt"); }
+
+TEST(LayeringTest, EveryIncludeKeepsToTheLayers) {
+  const fs::path top = KORVEX_SOURCE_DIR;
+  std::vector<std::string> faults;
+  int files = 0;
+  for (const fs::directory_entry& folder : fs::directory_iterator(top)) {
+    const std::string name = folder.path().filename().string();
+    if (!folder.is_directory() || name.front() == '.' || IsBuildTree(folder.path())) continue;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder.path())) {
+      if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+      std::ifstream text(entry.path());
+      const std::vector<std::string> found =
+          FileFaults(fs::relative(entry.path(), top).generic_string(), text);
+      faults.insert(faults.end(), found.begin(), found.end());
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 100);
+  std::sort(faults.begin(), faults.end());
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+TEST(LayeringTest, TellsTheIncludesAllowedFromThoseRefused) {
+  struct Case {
+    const char* file;
+    const char* line;
+    const char* fault;  // empty when the include is allowed
+  };
+  const Case cases[] = {
+      {"engine/Phase.cpp", "#include \"engine/Run.h\"", ""},
+      {"engine/Phase.cpp", "  #  include \"platform/Env.h\"  // the seam", ""},
+      {"engine/Phase.cpp", "#include <vector>", ""},
+      {"ui/Unit1.cpp", "#include <QDir>", ""},
+      {"ui/Unit1.cpp", "#include \"ui/SelPath.h\"", ""},
+      {"cli/Cli.cpp", "#include \"engine/BenchmarkRun.h\"", ""},
+      {"app/main.cpp", "#include \"ui/Unit1.h\"", ""},
+      {"app/cli_main.cpp", "#include \"cli/Cli.h\"", ""},
+      {"platform/PosixEnv.cpp", "#include <sys/file.h>", ""},
+      {"tests/ui/selpath_test.cpp", "#include \"selpath_test.moc\"", ""},
+      {"tests/engine/run_test.cpp", "#include <unistd.h>", ""},
+      {"bench/log_bench.cpp", "#include \"ui/ResultsLog.h\"", ""},
+      {"cli/ConsoleHost.cpp", "#include <unistd.h>", ""},
+      {"platform/Env.h", "#include \"helpers/HelperVarnask.h\"",
+       "platform/Env.h:1: includes \"helpers/HelperVarnask.h\" of helpers/, which platform/ may "
+       "not"},
+      {"engine/Phase.cpp", "#include \"ui/Settings.h\"",
+       "engine/Phase.cpp:1: includes \"ui/Settings.h\" of ui/, which engine/ may not"},
+      {"ui/Unit1.cpp", "#include \"cli/Cli.h\"",
+       "ui/Unit1.cpp:1: includes \"cli/Cli.h\" of cli/, which ui/ may not"},
+      {"cli/Cli.cpp", "#include \"app/main.h\"",
+       "cli/Cli.cpp:1: includes \"app/main.h\" of app/, which cli/ may not"},
+      {"helpers/HelperVarnask.cpp", "#include \"tests/support/TempDir.h\"",
+       "helpers/HelperVarnask.cpp:1: includes \"tests/support/TempDir.h\" of tests/, which "
+       "helpers/ may not"},
+      {"engine/Phase.cpp", "#include \"../ui/Settings.h\"",
+       "engine/Phase.cpp:1: includes \"../ui/Settings.h\" by a relative path"},
+      {"engine/Uncached.cpp", "#include <fcntl.h>",
+       "engine/Uncached.cpp:1: includes the system header <fcntl.h>, which only platform/ may"},
+      {"helpers/HelperVarnask.cpp", "#include <langinfo.h>",
+       "helpers/HelperVarnask.cpp:1: includes the system header <langinfo.h>, which only "
+       "platform/ may"},
+      {"ui/SelPath.cpp", "#include <filesystem>",
+       "ui/SelPath.cpp:1: includes the system header <filesystem>, which only platform/ may"},
+      {"app/Cli.cpp", "#include <sys/stat.h>",
+       "app/Cli.cpp:1: includes the system header <sys/stat.h>, which only platform/ may"},
+      {"cli/ConsoleHost.cpp", "#include <fcntl.h>",
+       "cli/ConsoleHost.cpp:1: includes the system header <fcntl.h>, which only platform/ may"},
+      {"gui/Window.cpp", "#include <vector>",
+       "gui/Window.cpp:1: gui/ is a folder the layer table doesn't know"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream text(c.line);
+    const std::vector<std::string> faults = FileFaults(c.file, text);
+    EXPECT_EQ(faults, c.fault[0] == '\0' ? std::vector<std::string>{}
+                                         : std::vector<std::string>{c.fault})
+        << c.file << ": " << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace korvex

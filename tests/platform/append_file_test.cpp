@@ -1,0 +1,109 @@
+// Records appended to a shared file: nothing there is lost or overwritten, writers at the same
+// time never mix their records, and every failure names the file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/AppendFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FaultEnv.h"
+#include "tests/support/RunBinary.h"
+#include "tests/support/TempDir.h"
+
+namespace korvex {
+namespace {
+
+using test::ReadFile;
+using test::SplitLines;
+using test::TempDir;
+using test::WriteFile;
+using ::testing::ThrowsMessage;
+
+TEST(AppendRecordTest, AddsAtTheEndOfWhatIsThere) {
+  TempDir dir;
+  const std::string file = dir.File("history.jsonl");
+  AppendRecord(file, "one\n");
+  WriteFile(file, ReadFile(file) + "partial");  // a record cut short by someone else
+  AppendRecord(file, "two\n");
+  EXPECT_EQ(ReadFile(file), "one\npartialtwo\n");
+}
+
+TEST(AppendRecordTest, RefusesASymbolicLink) {
+  TempDir dir;
+  const std::string target = dir.File("target.txt");
+  WriteFile(target, "kept");
+  ASSERT_EQ(symlink(target.c_str(), dir.File("link").c_str()), 0);
+  EXPECT_THAT([&] { AppendRecord(dir.File("link"), "x\n"); },
+              ThrowsMessage<EFOpenError>("Cannot open file \"" + dir.File("link") +
+                                         "\". Too many levels of symbolic links"));
+  EXPECT_EQ(ReadFile(target), "kept");
+}
+
+// A failed write, a short one, a failed flush or close: each is reported with the file's name,
+// what was there stays, and no descriptor is left open.
+TEST(AppendRecordTest, FailuresNameTheFile) {
+  TempDir dir;
+  const std::string file = dir.File("history.jsonl");
+  const struct {
+    Call kind;
+    bool shorten;
+    std::string why;
+  } table[] = {
+      {Call::Write, false, "No space left on device"},
+      {Call::Write, true, "Only 3 of 6 bytes were written"},
+      {Call::Sync, false, "Input/output error"},
+      {Call::Close, false, "Input/output error"},
+  };
+  for (const auto& row : table) {
+    WriteFile(file, "old\n");
+    FaultEnv env;
+    if (row.shorten) {
+      env.ShortenFrom(row.kind, 1, 3);
+    } else {
+      env.FailNthOf(row.kind, 1, row.kind == Call::Write ? ENOSPC : EIO);
+    }
+    ScopedEnv scope(env);
+    EXPECT_THAT([&] { AppendRecord(file, "new!!\n"); },
+                ThrowsMessage<EWriteError>("Cannot write file \"" + file + "\". " + row.why));
+    EXPECT_TRUE(env.OpenDescriptors().empty());
+    EXPECT_EQ(ReadFile(file).substr(0, 4), "old\n");
+  }
+}
+
+// Two processes append 300 records each of 20,000 bytes at once: every line is one whole record.
+TEST(AppendRecordTest, WritersAtOnceNeverMixTheirRecords) {
+  TempDir dir;
+  const std::string file = dir.File("history.jsonl");
+  constexpr int kRecords = 300;
+  pid_t children[2];
+  for (int writer = 0; writer < 2; ++writer) {
+    children[writer] = fork();
+    if (children[writer] == 0) {
+      const std::string record = std::string(19999, static_cast<char>('a' + writer)) + "\n";
+      for (int i = 0; i < kRecords; ++i) AppendRecord(file, record);
+      _exit(0);
+    }
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const auto lines = SplitLines(ReadFile(file));
+  ASSERT_EQ(lines.size(), 2u * kRecords);
+  int per_writer[2] = {0, 0};
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line.size(), 19999u);
+    ASSERT_EQ(line.find_first_not_of(line[0]), std::string::npos);
+    ++per_writer[line[0] - 'a'];
+  }
+  EXPECT_EQ(per_writer[0], kRecords);
+  EXPECT_EQ(per_writer[1], kRecords);
+}
+
+}  // namespace
+}  // namespace korvex
