@@ -12,9 +12,11 @@
 #include "cli/SweepTable.h"
 #include "engine/BenchmarkRun.h"
 #include "engine/BufferSweep.h"
+#include "engine/DataNotes.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/ErrorText.h"
+#include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 
 namespace korvex {
@@ -74,8 +76,12 @@ int RunCli(const std::vector<std::string>& arguments) {
   }
   JsonReport report(*options);
   ConsoleHost host(*options, &report);
-  if (options->uncached) host.AppendLine(kUncachedNote);
+  const DataNotes notes = NotesForRun(
+      {options->test_file, options->temp_path, options->write_test, options->uncached});
+  for (const std::string& note : notes.lines) host.Note(note);
+  if (options->uncached && !notes.uncached_reaches_no_drive) host.AppendLine(kUncachedNote);
   int exit_code = kExitDone;
+  std::string cause;
   try {
     const RunEnd end = options->sweep ? RunSweep(host, *options)
                                       : TestFile(host, options->test_file, TempFileName(options->temp_path),
@@ -88,10 +94,12 @@ int RunCli(const std::vector<std::string>& arguments) {
     host.ClearProgress();
     error = ErrorText(failure.what());
     std::fprintf(stderr, "%s\n", error.c_str());
+    if (const auto* failed = dynamic_cast<const Exception*>(&failure)) cause = failed->Cause();
+    if (!cause.empty()) std::fprintf(stderr, "Cause: %s\n", cause.c_str());
     exit_code = kExitFailed;
   }
   host.ClearProgress();
-  return FinishRun(*options, report, error, exit_code);
+  return FinishRun(*options, report, {error, cause}, exit_code);
 }
 
 }  // namespace korvex

@@ -37,6 +37,12 @@ void ConsoleHost::PhaseAveraged(const PhaseAverage& average) {
   if (report_ != nullptr) report_->AddAverage(average);
 }
 
+void ConsoleHost::Note(const std::string& note) {
+  ClearProgress();
+  std::fprintf(stderr, "%s\n", note.c_str());
+  if (report_ != nullptr) report_->AddNote(note);
+}
+
 void ConsoleHost::ClearProgress() {
   if (!progress_shown_) return;
   std::fputs("\r\033[K", stderr);

@@ -27,6 +27,9 @@ class ConsoleHost : public RunHost {
   void PassMeasured(const PassMeasurement& measurement) override;
   void PhaseAveraged(const PhaseAverage& average) override;
 
+  // A note on where the run's data lives: to standard error, and to the report when there is one.
+  void Note(const std::string& note);
+
   // Clears the progress text, if any, before something else goes to the terminal.
   void ClearProgress();
 

@@ -24,7 +24,7 @@ PassResult StreamCopyPass(Run& run, TempFile& temp) {
   std::int32_t got;
   do {
     got = source->Read(buffer, count);
-    if (copy->Write(buffer, count) != count) RaiseStreamWriteError();
+    if (copy->Write(buffer, count) != count) RaiseStreamWriteError(*copy);
   } while (!ReadToTheEnd(*source, got));
   SyncIfUncached(run, *copy);
   return PassResult::Done;

@@ -8,6 +8,7 @@
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/FileCalls.h"
+#include "platform/SystemError.h"
 
 namespace korvex {
 
@@ -16,6 +17,8 @@ int FileMode = 2;
 namespace {
 
 thread_local int pending_code = 0;
+// The errno of the failed system call behind the pending code; 0 when the code has none.
+thread_local int pending_errno = 0;
 
 // The codes that have a message of their own.
 constexpr struct {
@@ -44,7 +47,13 @@ constexpr struct {
     {ENOSPC, 112}, {EDQUOT, 112},
 };
 
-void Fail(int code) { pending_code = code; }
+void Fail(int code, int error_number = 0) {
+  pending_code = code;
+  pending_errno = error_number;
+}
+
+// The code for a failed system call, kept with its errno.
+void FailWithErrno(int error_number) { Fail(IoCodeForErrno(error_number), error_number); }
 
 // Closes a variable that is still open, its outcome not looked at.
 void CloseQuietly(TFile& file) {
@@ -58,7 +67,7 @@ void CloseQuietly(TFile& file) {
 void Open(TFile& file, std::int32_t record_size, int flags, bool empty, FileState state) {
   CloseQuietly(file);
   ScopedFd fd = OpenLocked(file.name, flags, LOCK_SH, empty);
-  if (!fd) return Fail(IoCodeForErrno(errno));
+  if (!fd) return FailWithErrno(errno);
   file.handle = fd.Release();
   file.state = state;
   file.record_size = record_size;
@@ -81,7 +90,7 @@ std::size_t Bytes(const TFile& file, std::int32_t count) {
 // Sets `count_done` to the whole records that `done` bytes make, or the pending code when the
 // transfer failed.
 void Account(const TFile& file, ssize_t done, std::int32_t& count_done) {
-  if (done < 0) return Fail(IoCodeForErrno(errno));
+  if (done < 0) return FailWithErrno(errno);
   // Records of one byte, which every phase uses, need no division in the measured loops.
   if (done == 0 || file.record_size == 1) {
     count_done = static_cast<std::int32_t>(done);
@@ -132,24 +141,27 @@ void CloseFile(TFile& file) {
   const int result = Env::Current().Close(file.handle);
   file.state = FileState::Closed;
   file.handle = -1;
-  if (result != 0) Fail(kCloseFailedCode);
+  if (result != 0) Fail(kCloseFailedCode, errno);
 }
 
 void SyncFile(TFile& file) {
   if (file.state == FileState::Closed) return Fail(kNotOpenCode);
-  if (Env::Current().Sync(file.handle) != 0) Fail(IoCodeForErrno(errno));
+  if (Env::Current().Sync(file.handle) != 0) FailWithErrno(errno);
 }
 
 int IOResult() {
   const int code = pending_code;
   pending_code = 0;
+  pending_errno = 0;
   return code;
 }
 
 void InOutCheck() {
   if (pending_code == 0) return;
+  const int error_number = pending_errno;
   const int code = IOResult();
-  throw EInOutError(code, IoErrorMessage(code));
+  throw EInOutError(code, IoErrorMessage(code),
+                    error_number != 0 ? SystemMessage(error_number) : std::string());
 }
 
 std::string IoErrorMessage(int code) {

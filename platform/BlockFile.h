@@ -52,7 +52,8 @@ void SyncFile(TFile& file);
 
 // Returns the pending I/O error code of this thread and sets it back to 0.
 int IOResult();
-// Raises EInOutError with IoErrorMessage(code) when the pending code isn't 0 (taking it).
+// Raises EInOutError with IoErrorMessage(code) when the pending code isn't 0 (taking it); its
+// cause is the system's text for the failed call behind the code, when there was one.
 void InOutCheck();
 // The message for a code: that of the table kMessages in BlockFile.cpp, "I/O error <code>" for a
 // code it lacks.

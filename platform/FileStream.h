@@ -30,7 +30,9 @@ class TFileStream {
   // One system read of up to count bytes at the position; the bytes read, 0 at the end of the
   // file and 0 when the system read fails.
   std::int32_t Read(void* buffer, std::int32_t count);
-  // One system write of count bytes at the position; the bytes written, 0 when it fails.
+  // One system write of count bytes at the position; when it moves some but not all of them,
+  // one more for the rest, as a file's write falls short only on its way to a failure (a full
+  // drive) that the next one then reports. The bytes written, 0 when the first write fails.
   std::int32_t Write(const void* buffer, std::int32_t count);
   // The file's length, found anew by seeking to the end and back to the position; -1 when one
   // of the seeks fails.
@@ -40,14 +42,23 @@ class TFileStream {
   // Writes the file's data through to the drive (fdatasync); false when the system can't.
   bool Sync();
 
+  // The system's text for the last of the stream's calls that failed, such as "No space left on
+  // device"; empty when none has.
+  std::string Cause() const;
+
  private:
   explicit TFileStream(ScopedFd fd) : fd_(std::move(fd)) {}
+  // Keeps errno when `result` tells of a failure; gives `result` back.
+  template <typename Result>
+  Result Kept(Result result);
+
   ScopedFd fd_;  // closed when the stream is freed
+  int error_ = 0;  // errno of the last failed call
 };
 
 // Raises EWriteError "Stream write error", the error of a stream write that fell short (or of
-// anything else that leaves a stream's written data in doubt).
-[[noreturn]] void RaiseStreamWriteError();
+// anything else that leaves a stream's written data in doubt), with the stream's cause.
+[[noreturn]] void RaiseStreamWriteError(const TFileStream& stream);
 
 // Replaces the file's content by the text through a stream (created, or emptied, as Create
 // does). Raises EFCreateError as Create does, and EWriteError "Stream write error" when fewer

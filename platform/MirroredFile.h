@@ -23,10 +23,12 @@ class MirroredFile {
   // Makes the file hold `text`, whose first `unchanged` bytes are those of the text at the last
   // update. The whole text is written at the first update (an existing file is replaced, not
   // extended), after a failed one, and when the file is not as the last update left it (another
-  // program replaced it or changed its length). Raises EFCreateError
+  // program replaced it or changed its length). A write that moves some but not all of its bytes
+  // is followed by one more for the rest, as a stream's is. Raises EFCreateError
   // "Cannot create file "<absolute name>". <system message>" when the file can't be opened or
-  // created, and EWriteError "Stream write error" when a write moves fewer bytes than asked; the
-  // file then ends where that write stopped.
+  // created, and EWriteError "Stream write error" (with the system text of the failed call as
+  // its cause, when a call failed) when the bytes can't all be written; the file then ends where
+  // the writing stopped.
   void Update(std::string_view text, std::size_t unchanged);
 
  private:
@@ -37,8 +39,8 @@ class MirroredFile {
     off_t size;
   };
 
-  // Writes what changed into the open file; false when a call fails. Sets written_ on success.
-  bool WriteChange(int fd, std::string_view text, std::size_t unchanged,
+  // Writes what changed into the open file and sets written_; raises EWriteError as Update.
+  void WriteChange(int fd, std::string_view text, std::size_t unchanged,
                    const std::optional<Written>& last);
 
   std::string name_;

@@ -1,6 +1,11 @@
 #include "platform/PageCache.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "platform/Env.h"
 #include "platform/ScopedFd.h"
@@ -13,6 +18,34 @@ void DropFromPageCache(const std::string& name) {
   if (!file) return;
   env.Sync(file.get());
   env.Advise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
+}  // namespace korvex
+
+namespace korvex {
+
+// Opened without waiting, so a FIFO given as the test file can't hold the caller up.
+std::optional<double> CachedFraction(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<double> fraction;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    const auto length = static_cast<std::size_t>(info.st_size);
+    void* mapping = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (mapping != MAP_FAILED) {
+      const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+      std::vector<unsigned char> resident((length + page - 1) / page);
+      if (::mincore(mapping, length, resident.data()) == 0) {
+        std::size_t in_cache = 0;
+        for (const unsigned char flags : resident) in_cache += flags & 1;
+        fraction = static_cast<double>(in_cache) / static_cast<double>(resident.size());
+      }
+      ::munmap(mapping, length);
+    }
+  }
+  ::close(fd);
+  return fraction;
 }
 
 }  // namespace korvex

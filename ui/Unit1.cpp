@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/BenchmarkRun.h"
+#include "engine/DataNotes.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "ui/FramePlacement.h"
@@ -167,6 +168,8 @@ void TForm1::CreateControls() {
   CheckBoxWriteTest->setChecked(true);
   Label5 = NewLabel(box, "Raw write test file size (in MB):", 462, 109, 13);
   EditRawSize = NewEdit(box, initial.raw_size, {468, 106, 121, 21});
+  CheckBoxUncached = new QCheckBox(QStringLiteral("Uncached"), box);
+  CheckBoxUncached->setGeometry(654, 108, 72, 17);
 
   GroupBox2 = new QGroupBox(QStringLiteral(" Results: "), box);
   GroupBox2->setGeometry(14, 133, 768, 261);
@@ -184,7 +187,8 @@ void TForm1::CreateControls() {
 
   QWidget* const tab_order[] = {ButtonTest, EditBufferSize, Button2, EditTestFileName,
                                 ButtonFileSelect, EditTempPath, Button4, ButtonBufferSizeWholeFile,
-                                MemoResults, CheckBoxWriteTest, EditPasses, EditRawSize};
+                                MemoResults, CheckBoxWriteTest, EditPasses, EditRawSize,
+                                CheckBoxUncached};
   for (std::size_t i = 1; i < std::size(tab_order); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
   ButtonTest->setFocus();
 
@@ -210,9 +214,10 @@ void TForm1::FormDestroy() {
     return edit->text() == QString::fromStdString(loaded) ? loaded : Text(edit);
   };
   SaveSettings(SettingsFileName(executable_path_),
-               {text(EditBufferSize, loaded_.buffer_size), text(EditTestFileName, loaded_.test_file),
-                text(EditTempPath, loaded_.temp_path), text(EditPasses, loaded_.passes),
-                text(EditRawSize, loaded_.raw_size)});
+               {text(EditBufferSize, loaded_.buffer_size),
+                text(EditTestFileName, loaded_.test_file), text(EditTempPath, loaded_.temp_path),
+                text(EditPasses, loaded_.passes), text(EditRawSize, loaded_.raw_size),
+                CheckBoxUncached->isChecked() ? "1" : "0"});
 }
 
 void TForm1::FormCreate() {
@@ -223,6 +228,7 @@ void TForm1::FormCreate() {
   EditTempPath->setText(QString::fromStdString(settings.temp_path));
   EditPasses->setText(QString::fromStdString(settings.passes));
   EditRawSize->setText(QString::fromStdString(settings.raw_size));
+  CheckBoxUncached->setChecked(settings.uncached == "1");
 }
 
 void TForm1::MemoResultsChange(int position, int added) {
@@ -248,12 +254,15 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::ButtonTestClick() {
+  const NoteInputs notes{Text(EditTestFileName), Text(EditTempPath), CheckBoxWriteTest->isChecked(),
+                         CheckBoxUncached->isChecked()};
+  for (const std::string& note : NotesForRun(notes).lines) AppendLine(note);
   TestFile(Text(EditTestFileName), TempFileName(Text(EditTempPath)));
 }
 
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {
   const RunScope scope(run_depth_);
-  korvex::TestFile(*this, test_file_name, temp_file_name);
+  korvex::TestFile(*this, test_file_name, temp_file_name, RunOptions{CheckBoxUncached->isChecked()});
 }
 
 void TForm1::ButtonBufferSizeWholeFileClick() {

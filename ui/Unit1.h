@@ -60,6 +60,7 @@ class TForm1 : public QWidget, public RunHost {
   QLabel* Label4;
   QLineEdit* EditRawSize;
   QLabel* Label5;
+  QCheckBox* CheckBoxUncached;  // runs the run uncached: the drive's rates, not the page cache's
 
   // The handlers. Each may raise; the window runs them through RunHandler.
   void FormDestroy();

@@ -14,6 +14,8 @@
 namespace korvex::test {
 namespace {
 
+using ::testing::Property;
+using ::testing::Throws;
 using ::testing::ThrowsMessage;
 
 TEST_F(EngineTest, InputsThatEndTheRunBeforeAnyLine) {
@@ -124,8 +126,8 @@ TEST_F(EngineTest, StreamReadThatFailsShortOfTheEnd) {
 }
 
 TEST_F(EngineTest, StreamCopyWriteThatFallsShortRemovesTheCopy) {
-  // The stream copy makes the run's first write.
-  env_.ShortenFrom(Call::Write, 1, 2);
+  // The stream copy makes the run's first write: 1 byte of the 4, then 1 more for the rest.
+  env_.ShortenFrom(Call::Write, 1, 1);
   EXPECT_THAT([&] { Run(); }, ThrowsMessage<EWriteError>("Stream write error"));
   EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
 }
@@ -165,6 +167,38 @@ TEST_F(EngineTest, BlockFileFailuresRaiseTheirIoErrorAndRemoveTheTempFile) {
     EXPECT_FALSE(Exists(temp_file_)) << c.message;
     EXPECT_EQ(ReadFile(test_file_), kTenBytes);
   }
+}
+
+// The error keeps the system's text for the failed call as its cause; a failure with no system
+// error behind it has none.
+TEST_F(EngineTest, FailuresKeepTheSystemTextAsTheirCause) {
+  struct Case {
+    Call call;
+    std::int64_t index;
+    int error_number;
+    const char* cause;
+  } cases[] = {
+      {Call::Write, 4, ENOSPC, "No space left on device"},  // the block copy's first write
+      {Call::Read, 4, EIO, "Input/output error"},           // the block read's first read
+      {Call::Close, 2, EIO, "Input/output error"},          // the block read's close
+      {Call::Read, 1, EIO, "Input/output error"},           // the stream read's: "Stream read error"
+      {Call::Write, 1, ENOSPC, "No space left on device"},  // the stream copy's: "Stream write error"
+  };
+  for (const Case& c : cases) {
+    FaultEnv env;
+    env.StepClock(0, 1000);
+    ScopedEnv scoped(env);
+    env.FailNthOf(c.call, c.index, c.error_number);
+    try {
+      Run();
+      ADD_FAILURE() << c.cause;
+    } catch (const Exception& failure) {
+      EXPECT_EQ(failure.Cause(), c.cause) << failure.what();
+    }
+  }
+  env_.ShortenFrom(Call::Write, 8, 0);
+  host_.passes = "1";
+  EXPECT_THAT([&] { Run(); }, Throws<EInOutError>(Property(&Exception::Cause, "")));
 }
 
 TEST_F(EngineTest, BlockWriteThatMovesNothingIsADiskFull) {

@@ -312,3 +312,32 @@ TEST(FileStreamTest, ReadWholeFile) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// A write that falls short writes the rest once more; a failure of that one is the stream's
+// cause, the system's text for it.
+TEST(FileStreamTest, AShortWriteWritesTheRestOnceAndKeepsItsFailure) {
+  TempDir dir;
+  const std::string name = dir.File("short.bin");
+  const std::string bytes(8, 'w');
+  FaultEnv env;
+  ScopedEnv scoped(env);
+  {
+    const auto stream = TFileStream::Create(name);
+    env.ShortenFrom(Call::Write, 1, 5);
+    EXPECT_EQ(stream->Write(bytes.data(), 8), 8);  // 5, then the other 3
+    EXPECT_EQ(stream->Cause(), "");
+    env.FailNthOf(Call::Write, 4, ENOSPC);
+    EXPECT_EQ(stream->Write(bytes.data(), 8), 5);
+    EXPECT_EQ(stream->Cause(), "No space left on device");
+    EXPECT_THAT([&] { RaiseStreamWriteError(*stream); },
+                ThrowsMessage<EWriteError>("Stream write error"));
+  }
+  EXPECT_EQ(env.CallsOf(Call::Write), 4);
+  EXPECT_EQ(ReadFile(name), std::string(13, 'w'));
+}
+
+}  // namespace
+}  // namespace korvex

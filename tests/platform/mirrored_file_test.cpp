@@ -21,6 +21,9 @@ namespace {
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
+using ::testing::AllOf;
+using ::testing::Property;
+using ::testing::Throws;
 using ::testing::ThrowsMessage;
 
 // Puts a byte into the file in place, as another program might: the file keeps its length and
@@ -89,19 +92,44 @@ TEST_F(MirroredFileTest, AFileChangedByAnotherProgramIsWrittenWhole) {
   EXPECT_EQ(ReadFile(name), "one\r\ntwo\r\nfour\r\nfive\r\n");
 }
 
-TEST_F(MirroredFileTest, AShortWriteLeavesTheTextUpToItsEndAndTheNextUpdateWritesWhole) {
-  WriteFile(name, "previous content, longer than ten bytes");
-  FaultEnv env;
-  {
-    ScopedEnv scoped(env);
-    env.ShortenFrom(Call::Write, 1, 4);
-    EXPECT_THAT([this] { file.Update("0123456789", 0); },
-                ThrowsMessage<EWriteError>("Stream write error"));
+// A write that falls short writes the rest once more. When that one doesn't move it all either,
+// the update fails with the failed call's system text as its cause, the file holds the text up
+// to where the writing stopped, and the next update writes the whole text.
+TEST_F(MirroredFileTest, AShortWriteWritesTheRestOnceThenFails) {
+  struct Case {
+    std::size_t max_bytes;  // each write from the first on moves at most these
+    int second_error;       // the errno of the write for the rest, or 0
+    const char* left;       // the file after the update
+    const char* cause;      // empty when the update succeeds or no call failed
+    bool fails;
+  };
+  const Case cases[] = {
+      {6, 0, "0123456789", "", false},  // 6, then the other 4
+      {4, 0, "01234567", "", true},     // 4, then 4 of the other 6
+      {4, ENOSPC, "0123", "No space left on device", true},
+  };
+  for (const Case& c : cases) {
+    WriteFile(name, "previous content, longer than ten bytes");
+    MirroredFile log(name);
+    FaultEnv env;
+    {
+      ScopedEnv scoped(env);
+      env.ShortenFrom(Call::Write, 1, c.max_bytes);
+      if (c.second_error != 0) env.FailNthOf(Call::Write, 2, c.second_error);
+      if (c.fails) {
+        EXPECT_THAT([&log] { log.Update("0123456789", 0); },
+                    Throws<EWriteError>(AllOf(Property(&Exception::Message, "Stream write error"),
+                                              Property(&Exception::Cause, c.cause))));
+      } else {
+        log.Update("0123456789", 0);
+      }
+    }
+    EXPECT_EQ(env.CallsOf(Call::Write), 2) << c.max_bytes;
+    EXPECT_TRUE(env.OpenDescriptors().empty());
+    EXPECT_EQ(ReadFile(name), c.left);
+    log.Update("0123456789ab", 10);
+    EXPECT_EQ(ReadFile(name), "0123456789ab");
   }
-  EXPECT_TRUE(env.OpenDescriptors().empty());
-  EXPECT_EQ(ReadFile(name), "0123");
-  file.Update("0123456789ab", 10);
-  EXPECT_EQ(ReadFile(name), "0123456789ab");
 }
 
 TEST_F(MirroredFileTest, FailedOpensRaiseTheCreateMessage) {

@@ -143,6 +143,15 @@ class Model {
     return Moved(Call::Write, asked);
   }
 
+  // A stream's write of `asked` bytes: one write, and one more for the rest when the first moved
+  // some but not all; 0 when the first write fails.
+  std::int64_t StreamWriteOnce(std::int64_t asked) {
+    const std::int64_t done = Write(asked);
+    if (done < 0) return 0;
+    if (done == 0 || done == asked) return done;
+    return done + std::max<std::int64_t>(Write(asked - done), 0);
+  }
+
   // The stream's size: the position, the end and back, three seeks; -1 when any of them fails.
   std::int64_t StreamSize() {
     if (Fails(Call::Seek)) return -1;
@@ -204,7 +213,7 @@ class Model {
     do {
       const std::int64_t got = std::max<std::int64_t>(Read(position), 0);
       position += got;
-      const std::int64_t written = Write(setup_.buffer_size);
+      const std::int64_t written = StreamWriteOnce(setup_.buffer_size);
       if (written != setup_.buffer_size) throw Raised{"EWriteError", "Stream write error"};
       temp_size_ += written;
       size = StreamSize();
@@ -246,7 +255,7 @@ class Model {
     created_ = true;
     std::int64_t told;
     do {
-      const std::int64_t written = Write(setup_.buffer_size);
+      const std::int64_t written = StreamWriteOnce(setup_.buffer_size);
       if (written != setup_.buffer_size) throw Raised{"EWriteError", "Stream write error"};
       temp_size_ += written;
       told = StreamPosition(temp_size_);

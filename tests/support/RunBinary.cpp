@@ -39,7 +39,16 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
   }
   int status = 0;
   waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  BinaryResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), "", {}};
+  std::istringstream lines(ReadFile(err));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Note: ", 0) == 0) {
+      result.notes.push_back(line);
+    } else {
+      result.err += line + (lines.eof() ? "" : "\n");
+    }
+  }
+  return result;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -14,7 +14,10 @@ namespace korvex::test {
 struct BinaryResult {
   int exit_code;  // -1 when the program did not exit normally (a signal, a crash)
   std::string out;
-  std::string err;
+  std::string err;  // standard error without its notes
+  // The lines of standard error that begin with "Note: ", which tell where the data of a run
+  // lives (freshly written test files are in the page cache), apart from the rest.
+  std::vector<std::string> notes;
 };
 
 // Runs `program` with the arguments, the C locale plus the given "NAME=value" settings, and

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -38,8 +39,18 @@ struct Window {
   std::string Ini() const { return executable + ".ini"; }
   std::string Log() const { return std::filesystem::path(executable).parent_path() / "Log.txt"; }
 
-  // The lines of the results box after its two start lines.
+  // The lines of the results box after its two start lines, without the notes that a Test
+  // puts before a run (a freshly written test file is in the page cache).
   QStringList RunLines() const {
+    QStringList lines = AllRunLines();
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Note: ")); });
+    return lines;
+  }
+  // The notes alone, and every line.
+  QStringList Notes() const {
+    return AllRunLines().filter(QRegularExpression(QStringLiteral("^Note: ")));
+  }
+  QStringList AllRunLines() const {
     QStringList lines = form->MemoResults->toPlainText().split(QLatin1Char('\n'));
     lines.removeLast();  // what follows the last line break
     return lines.mid(2);

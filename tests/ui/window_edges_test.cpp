@@ -73,7 +73,7 @@ class WindowEdgesTest : public QObject {
     QVERIFY(window.errors.empty());
     QCOMPARE(QString::fromStdString(ReadFile(window.Ini())),
              QStringLiteral("[Settings]\r\nBufferSize=1024\r\nTestFile=/data/t.bin\r\n"
-                            "TempPath=/tmp/\r\nPasses=10\r\nRawSize=500\r\n"));
+                            "TempPath=/tmp/\r\nPasses=10\r\nRawSize=500\r\nUncached=0\r\n"));
   }
 
   void PickerCreatesThePastedFolderWithoutTheBreak() {
@@ -108,7 +108,7 @@ class WindowEdgesTest : public QObject {
     // Each key's line is written anew; the mark and the section line stay as they were.
     QVERIFY(ReadFile(window.Ini()) ==
             "\xEF\xBB\xBF[Settings]\r\r\nBufferSize=4096\r\nTestFile=caf\xE9\r\n"
-            "TempPath=/tmp/\r\nPasses=3\r\nRawSize=20\r\n");
+            "TempPath=/tmp/\r\nPasses=3\r\nRawSize=20\r\nUncached=0\r\n");
 
     // A changed box writes its own text.
     window.Open();

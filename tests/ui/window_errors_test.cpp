@@ -72,7 +72,8 @@ class WindowErrorsTest : public QObject {
     QCOMPARE(Label(lines.last()), QStringLiteral("AssignFile() write average"));
     const std::string log_failure = "Cannot create file \"" + folder + "/Log.txt\". " +
                                     SystemMessage(EROFS) + ".";
-    QCOMPARE(window.errors, std::vector<std::string>(lines.size(), log_failure));
+    QCOMPARE(window.errors,
+             std::vector<std::string>(window.AllRunLines().size(), log_failure));  // notes too
 
     window.errors.clear();
     window.form.reset();

@@ -82,7 +82,8 @@ class WindowLogTest : public QObject {
     QCOMPARE(window.errors,
              (std::vector<std::string>{"Stream write error.", "Stream write error."}));
     QVERIFY(env.OpenDescriptors().empty());
-    QCOMPARE(ReadFile(window.Log()), kStartLog.substr(0, 10));
+    // The short write and the one more for the rest: 10 bytes each.
+    QCOMPARE(ReadFile(window.Log()), kStartLog.substr(0, 20));
     QCOMPARE(window.RunLines(), (QStringList{"one", "two"}));  // the box's changes stand
   }
 

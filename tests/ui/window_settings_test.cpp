@@ -42,10 +42,12 @@ class WindowSettingsTest : public QObject {
     first.EditPasses->setText(QStringLiteral("3 "));  // kept as typed, blank included
     first.EditRawSize->setText(QStringLiteral("20"));
     first.CheckBoxWriteTest->setChecked(false);
+    QVERIFY(!first.CheckBoxUncached->isChecked());
+    first.CheckBoxUncached->setChecked(true);
     window.form.reset();
     QCOMPARE(QString::fromStdString(ReadFile(window.Ini())),
              QStringLiteral("[Settings]\r\nBufferSize=4096\r\nTestFile=/data/t.bin\r\n"
-                            "TempPath=/tmp/\r\nPasses=3 \r\nRawSize=20\r\n"));
+                            "TempPath=/tmp/\r\nPasses=3 \r\nRawSize=20\r\nUncached=1\r\n"));
 
     window.Open();
     TForm1& second = *window.form;
@@ -55,7 +57,13 @@ class WindowSettingsTest : public QObject {
     QCOMPARE(second.EditPasses->text(), QStringLiteral("3 "));
     QCOMPARE(second.EditRawSize->text(), QStringLiteral("20"));
     QVERIFY(second.CheckBoxWriteTest->isChecked());
-    QCOMPARE(second.MemoResults->toPlainText(),
+    QVERIFY(second.CheckBoxUncached->isChecked());
+    second.CheckBoxUncached->setChecked(false);
+    window.form.reset();
+    QVERIFY(ReadFile(window.Ini()).ends_with("RawSize=20\r\nUncached=0\r\n"));
+    window.Open();
+    QVERIFY(!window.form->CheckBoxUncached->isChecked());
+    QCOMPARE(window.form->MemoResults->toPlainText(),
              QStringLiteral("Lumbrit V1.0 - drive speed tester\nReady.\n"));
     QVERIFY(window.errors.empty());
   }
@@ -73,6 +81,7 @@ class WindowSettingsTest : public QObject {
     QCOMPARE(form.EditBufferSize->text(), QStringLiteral("1024"));  // missing keys: defaults
     QCOMPARE(form.EditTempPath->text(), QStringLiteral("/"));
     QCOMPARE(form.EditRawSize->text(), QStringLiteral("500"));
+    QVERIFY(!form.CheckBoxUncached->isChecked());  // a file without the key: unchecked
 
     form.EditPasses->setText(QStringLiteral("4"));
     form.EditTestFileName->setText(QString::fromStdString(long_value));
@@ -80,7 +89,7 @@ class WindowSettingsTest : public QObject {
     QCOMPARE(QString::fromStdString(ReadFile(window.Ini())),
              QString::fromStdString("; kept\r\n[Other]\r\nPasses=99\r\n[Settings]\r\nPasses=4\r\n"
                                     "Extra=x\r\nTestFile=" + long_value +
-                                    "\r\nBufferSize=1024\r\nTempPath=/\r\nRawSize=500\r\n"
+                                    "\r\nBufferSize=1024\r\nTempPath=/\r\nRawSize=500\r\nUncached=0\r\n"
                                     "[Tail]\r\nB=2\r\n"));
     QVERIFY(window.errors.empty());
   }
