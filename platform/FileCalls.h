@@ -1,5 +1,6 @@
-// The system-call sequences that the stream and block-file methods share: opening a file locked
-// before anything else is done to it, and single reads and writes. Internal to the platform.
+// The system-call sequences that the platform's file writers and readers share: opening a file
+// locked before anything else is done to it, the message for a failed open, and single reads and
+// writes. Internal to the platform.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 
 #include "platform/Env.h"
 #include "platform/ScopedFd.h"
+#include "platform/SystemError.h"
 
 namespace korvex {
 
@@ -48,6 +50,17 @@ inline ScopedFd OpenLocked(const std::string& name, int flags, int lock, bool em
   if (made) env.Unlink(name.c_str());
   errno = error;
   return ScopedFd();
+}
+
+// "<what> file "<absolute name>". <system text>" for the errno that a failed OpenLocked left; a
+// lock held by another opener reads as a sharing violation.
+inline std::string OpenFailure(const char* what, const std::string& name) {
+  const int error_number = errno;
+  const std::string text =
+      error_number == EWOULDBLOCK
+          ? "The process cannot access the file because it is being used by another process"
+          : SystemMessage(error_number);
+  return std::string(what) + " file \"" + AbsolutePath(name) + "\". " + text;
 }
 
 // One system read or write, made again only when a signal interrupted it before it moved

@@ -11,23 +11,8 @@
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/FileCalls.h"
-#include "platform/SystemError.h"
 
 namespace korvex {
-namespace {
-
-// "<what> file "<absolute name>". <system text>" for the errno that the failed open left; a lock
-// held by another opener reads as a sharing violation.
-std::string OpenFailure(const char* what, const std::string& name) {
-  const int error_number = errno;
-  const std::string text =
-      error_number == EWOULDBLOCK
-          ? "The process cannot access the file because it is being used by another process"
-          : SystemMessage(error_number);
-  return std::string(what) + " file \"" + AbsolutePath(name) + "\". " + text;
-}
-
-}  // namespace
 
 std::unique_ptr<TFileStream> TFileStream::OpenRead(const std::string& name) {
   ScopedFd fd = OpenLocked(name, O_RDONLY, LOCK_EX, false);

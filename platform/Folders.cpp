@@ -13,6 +13,11 @@ bool IsFolder(const std::string& name) {
   return Env::Current().Stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool NameExists(const std::string& name) {
+  struct stat info;
+  return Env::Current().Stat(name.c_str(), &info) == 0;
+}
+
 // Goes down the path from its top, one part at a time, making each part that isn't there yet.
 bool CreateFolders(const std::string& path) {
   if (path.empty()) {

@@ -11,8 +11,9 @@
 #include "platform/FileCalls.h"
 #include "platform/ScopedFd.h"
 
-// The text format. Lines are split on LF, a CR before the LF (or at the very end of the file)
-// belonging to the line break. A line whose first non-blank character is "[" and that holds a
+// The text format. A UTF-8 byte-order mark at the file's start is skipped (and kept by a write).
+// Lines are split on LF, every CR before the LF (or at the very end of the file) belonging to the
+// line break. A line whose first non-blank character is "[" and that holds a
 // "]" starts a section named by the text between the two, blanks around it trimmed. Within a
 // section a line holding "=" is a key line: the key is the text before the first "=", trimmed;
 // the value is everything after it up to the line break, kept exactly (no trimming, no quote
@@ -101,6 +102,12 @@ bool SectionLine(std::string_view text, std::string_view& name) {
   return true;
 }
 
+// Where the text begins: after a UTF-8 byte-order mark, if the file starts with one.
+std::size_t StartOfText(std::string_view content) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  return content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 // Where a key stands in the file's text, or where it would go.
 struct Place {
   bool section_found = false;
@@ -115,11 +122,11 @@ Place Find(std::string_view content, std::string_view section, std::string_view 
   section = Trim(section);
   key = Trim(key);
   Place place;
-  for (std::size_t begin = 0; begin < content.size();) {
+  for (std::size_t begin = StartOfText(content); begin < content.size();) {
     const std::size_t lf = std::min(content.find('\n', begin), content.size());
     const std::size_t end = lf == content.size() ? lf : lf + 1;
     std::string_view text = content.substr(begin, lf - begin);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
 
     std::string_view name;
     if (SectionLine(text, name)) {
@@ -148,7 +155,7 @@ Place Find(std::string_view content, std::string_view section, std::string_view 
 
 // The line break that must follow content before a line can be added at its end.
 std::string_view BreakBeforeEnd(const std::string& content) {
-  if (content.empty() || content.back() == '\n') return "";
+  if (content.size() == StartOfText(content) || content.back() == '\n') return "";
   return content.back() == '\r' ? "\n" : "\r\n";
 }
 

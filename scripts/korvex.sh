@@ -9,8 +9,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BUILD_DIR:-$here/build}"
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core fonts-dejavu-extra
-          nlohmann-json3-dev libxml2-utils python3 liburing-dev)
+          libbenchmark-dev xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra
+          nlohmann-json3-dev libxml2-utils python3 openbox liburing-dev)
 
 sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

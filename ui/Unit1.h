@@ -6,10 +6,12 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "engine/RunHost.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/files/Settings.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -22,6 +24,7 @@ class QPushButton;
 
 namespace korvex {
 
+class ResultsLog;
 class TFormSelPath;
 
 class TForm1 : public QWidget, public RunHost {
@@ -38,7 +41,7 @@ class TForm1 : public QWidget, public RunHost {
 
   // The controls, owned by the window through Qt's parent chain.
   QPushButton* ButtonTest;
-  QFileDialog* OpenDialog1;
+  QFileDialog* OpenDialog1 = nullptr;  // made at the first opening
   QGroupBox* GroupBox1;
   QLineEdit* EditBufferSize;
   QLabel* Label1;
@@ -62,7 +65,8 @@ class TForm1 : public QWidget, public RunHost {
   // The handlers. Each may raise; the window runs them through RunHandler.
   void FormDestroy();
   void FormCreate();
-  void MemoResultsChange();
+  // The results box's text changed: the `added` characters from `position` on are new.
+  void MemoResultsChange(int position, int added);
   void Button4Click();
   void ButtonTestClick();
   void TestFile(const std::string& test_file_name, const std::string& temp_file_name);
@@ -85,15 +89,20 @@ class TForm1 : public QWidget, public RunHost {
 
  private:
   void CreateControls();
+  // Holds off the results box's painting for a moment, so that added lines are painted together.
+  void PauseResultsPainting();
   // Connects a clicked signal to a handler run through RunHandler.
   void OnClick(QPushButton* button, void (TForm1::*handler)());
 
   const std::string executable_path_;
   const ErrorDisplay display_;
   TFormSelPath* FormSelPath = nullptr;
+  std::unique_ptr<ResultsLog> results_log_;  // the results box's lines, mirrored in the log
+  Settings loaded_;                // the texts as the settings file gave them
   QString open_dialog_file_name_;  // the name chosen last in the file-open dialog
   int run_depth_ = 0;              // runs in progress, nested ones included
   bool close_requested_ = false;   // a close came while a run was in progress
+  bool results_painting_paused_ = false;
 };
 
 }  // namespace korvex
