@@ -262,7 +262,16 @@ void TForm1::ButtonTestClick() {
 
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {
   const RunScope scope(run_depth_);
-  korvex::TestFile(*this, test_file_name, temp_file_name, RunOptions{CheckBoxUncached->isChecked()});
+  // However the run ends, the box and the log hold its lines before anyone sees the end (an error
+  // box included).
+  try {
+    korvex::TestFile(*this, test_file_name, temp_file_name,
+                     RunOptions{CheckBoxUncached->isChecked()});
+  } catch (...) {
+    ShowPendingLines();
+    throw;
+  }
+  ShowPendingLines();
 }
 
 void TForm1::ButtonBufferSizeWholeFileClick() {
@@ -295,12 +304,18 @@ bool TForm1::WriteTestChecked() { return CheckBoxWriteTest->isChecked(); }
 std::string TForm1::RawSizeText() { return Text(EditRawSize); }
 
 void TForm1::AppendLine(const std::string& line) {
+  pending_lines_ += QString::fromStdString(line) + QLatin1Char('\n');
+  // Outside a run no pump follows, so the line goes in at once.
+  if (run_depth_ == 0) ShowPendingLines();
+}
+
+void TForm1::ShowPendingLines() {
+  if (pending_lines_.isEmpty()) return;
+  QString text = std::exchange(pending_lines_, QString());
   QTextCursor cursor(MemoResults->document());
   cursor.movePosition(QTextCursor::End);
-  const bool ends_with_break = cursor.atBlockStart();
-  QString text = QString::fromStdString(line) + QLatin1Char('\n');
-  if (!ends_with_break) text.prepend(QLatin1Char('\n'));
-  // One edit block: one change of the box, so one rewrite of the log.
+  if (!cursor.atBlockStart()) text.prepend(QLatin1Char('\n'));
+  // One edit block: one change of the box, so one write to the log.
   cursor.beginEditBlock();
   cursor.insertText(text);
   cursor.endEditBlock();
@@ -321,7 +336,10 @@ void TForm1::PauseResultsPainting() {
   });
 }
 
-void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }
+void TForm1::ProcessMessages() {
+  ShowPendingLines();
+  QCoreApplication::processEvents();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (run_depth_ > 0) {

@@ -80,6 +80,8 @@ class TForm1 : public QWidget, public RunHost {
   bool WriteTestChecked() override;
   std::string RawSizeText() override;
   // The line goes at the end of the results box, on a line of its own, with its line break.
+  // During a run it waits for the next pump or the run's end: the box is painted and read only
+  // there, and the lines that come between two pumps go in as one change.
   void AppendLine(const std::string& line) override;
   void ProcessMessages() override;
 
@@ -89,6 +91,8 @@ class TForm1 : public QWidget, public RunHost {
 
  private:
   void CreateControls();
+  // Puts the lines added since the last time at the end of the results box, in one change.
+  void ShowPendingLines();
   // Holds off the results box's painting for a moment, so that added lines are painted together.
   void PauseResultsPainting();
   // Connects a clicked signal to a handler run through RunHandler.
@@ -103,6 +107,7 @@ class TForm1 : public QWidget, public RunHost {
   int run_depth_ = 0;              // runs in progress, nested ones included
   bool close_requested_ = false;   // a close came while a run was in progress
   bool results_painting_paused_ = false;
+  QString pending_lines_;  // lines added and not yet in the box, each with its line break
 };
 
 }  // namespace korvex

@@ -56,7 +56,8 @@ struct Window {
     return lines.mid(2);
   }
 
-  // Calls back with each line added to the results box, after the window has logged it.
+  // Calls back at each change of the results box with its last line, after the window has logged
+  // it (during a run, a change brings every line added since the last pump).
   void OnLine(std::function<void(const QString& line)> seen) {
     QObject::connect(form->MemoResults, &QPlainTextEdit::textChanged, form.get(), [this, seen] {
       const QStringList lines = RunLines();

@@ -163,10 +163,13 @@ class WindowStartupTest : public QObject {
     Window window(dir.Path());
     window.Open();
     window.SetInputs(TestFile(dir), dir.Path() + "/", "2", true);
-    std::string log_after_first_line;
+    // The run's first lines reach the box together at its first pump, and the log with them.
+    std::string log_after_first_lines;
+    QString box_after_first_lines;
     window.OnLine([&](const QString& line) {
-      if (log_after_first_line.empty() && !line.startsWith(QLatin1String("Note: "))) {
-        log_after_first_line = ReadFile(window.Log());
+      if (log_after_first_lines.empty() && !line.startsWith(QLatin1String("Note: "))) {
+        log_after_first_lines = ReadFile(window.Log());
+        box_after_first_lines = window.form->MemoResults->toPlainText();
       }
     });
 
@@ -176,8 +179,9 @@ class WindowStartupTest : public QObject {
     // The notes, if any (a freshly written test file is in the page cache), come first.
     std::string notes;
     for (const QString& note : window.Notes()) notes += note.toStdString() + "\r\n";
-    QCOMPARE(QString::fromStdString(log_after_first_line),
-             QString::fromStdString(kStartLog + notes + "Test File size: 97.66 KB\r\n"));
+    QVERIFY(log_after_first_lines.starts_with(kStartLog + notes + "Test File size: 97.66 KB\r\n"));
+    QCOMPARE(QString::fromStdString(log_after_first_lines),
+             box_after_first_lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     const QStringList lines = window.RunLines();
     QStringList expected = kReadLabels;
     expected << "TFileStream read-write 1" << "TFileStream read-write 2"
