@@ -11,6 +11,7 @@
 #include "cli/SweepTable.h"
 #include "engine/BenchmarkRun.h"
 #include "engine/BufferSweep.h"
+#include "engine/SameFileCheck.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/ErrorText.h"
@@ -50,7 +51,7 @@ RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
     return end;
   }
   if (!options.chart.empty()) {
-    WriteWholeFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
+    WriteNewFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
   }
   return end;
 }
@@ -74,6 +75,8 @@ int RunCli(const std::vector<std::string>& arguments) {
   if (options->uncached) host.AppendLine(kUncachedNote);
   int exit_code = kExitDone;
   try {
+    // A chart that would overwrite the test file is refused before the sweep, not after it.
+    if (options->sweep && !options->chart.empty()) RefuseTestFileName(options->test_file, options->chart);
     const RunEnd end = options->sweep ? RunSweep(host, *options)
                                       : TestFile(host, options->test_file, TempFileName(options->temp_path),
                                                  RunOptions{options->uncached});
