@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -15,7 +17,10 @@
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/ErrorText.h"
+#include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/Interruption.h"
+#include "platform/SystemError.h"
 
 namespace korvex {
 namespace {
@@ -56,7 +61,19 @@ RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
   return end;
 }
 
+// The exit of a failed write to standard output, after its message (none for a closed output).
+int OutputFailed(int error_number) {
+  if (error_number == EPIPE) return kExitSignalBase + SIGPIPE;
+  std::fprintf(stderr, "korvex-cli: write error: %s\n", SystemMessage(error_number).c_str());
+  return kExitFailed;
+}
+
 }  // namespace
+
+int CloseOutput(int exit_code) {
+  if (std::fclose(stdout) != 0) return OutputFailed(errno);
+  return exit_code;
+}
 
 int RunCli(const std::vector<std::string>& arguments) {
   std::string error;
@@ -66,7 +83,11 @@ int RunCli(const std::vector<std::string>& arguments) {
     return kExitUsage;
   }
   if (options->help) {
-    std::fputs(CliUsage().c_str(), stdout);
+    try {
+      WriteOutput(CliUsage());
+    } catch (const OutputError& failure) {
+      return OutputFailed(failure.error_number);
+    }
     return kExitDone;
   }
   std::optional<JsonReport> report;
@@ -80,10 +101,20 @@ int RunCli(const std::vector<std::string>& arguments) {
     const RunEnd end = options->sweep ? RunSweep(host, *options)
                                       : TestFile(host, options->test_file, TempFileName(options->temp_path),
                                                  RunOptions{options->uncached});
+    // A signal at the very end still counts: the user asked for the run to stop.
+    RaiseIfInterrupted();
     if (end == RunEnd::BlockOpenFailed) {
       exit_code = kExitBlockOpenFailed;
       error = kBlockOpenFailedLine;
     }
+  } catch (const OutputError& failure) {
+    host.ClearProgress();
+    return OutputFailed(failure.error_number);
+  } catch (const EInterrupted& interruption) {
+    host.ClearProgress();
+    error = interruption.Message();
+    std::fprintf(stderr, "%s\n", error.c_str());
+    exit_code = kExitSignalBase + interruption.Signal();
   } catch (const std::exception& failure) {
     host.ClearProgress();
     error = ErrorText(failure.what());
@@ -92,8 +123,11 @@ int RunCli(const std::vector<std::string>& arguments) {
   }
   if (report) {
     host.ClearProgress();
-    std::fputs(report->Document(error).c_str(), stdout);
-    std::fflush(stdout);
+    try {
+      WriteOutput(report->Document(error));
+    } catch (const OutputError& failure) {
+      return OutputFailed(failure.error_number);
+    }
   }
   return exit_code;
 }

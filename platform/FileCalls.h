@@ -12,6 +12,7 @@
 
 #include "platform/Env.h"
 #include "platform/FileName.h"
+#include "platform/Interruption.h"
 #include "platform/SameFile.h"
 #include "platform/ScopedFd.h"
 
@@ -75,8 +76,8 @@ constexpr std::size_t kMaxTransfer = 2147479552;
 
 // Reads up to count bytes, in calls of at most kMaxTransfer, until the count is read, a read
 // gets less than it asked (the end of the file) or a read fails. A read that a signal interrupted
-// is made again. The bytes read, or -1 with errno set when nothing was read before a read
-// failed.
+// is made again, unless the signal ends the run (RaiseIfInterrupted). The bytes read, or -1 with
+// errno set when nothing was read before a read failed.
 inline ssize_t ReadOnce(int fd, void* buffer, std::size_t count) {
   auto* const bytes = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
@@ -84,7 +85,10 @@ inline ssize_t ReadOnce(int fd, void* buffer, std::size_t count) {
     const std::size_t piece = std::min(count - done, kMaxTransfer);
     const ssize_t got = Env::Current().Read(fd, bytes + done, piece);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        RaiseIfInterrupted();
+        continue;
+      }
       return done > 0 ? static_cast<ssize_t>(done) : -1;
     }
     done += static_cast<std::size_t>(got);
@@ -103,7 +107,10 @@ inline ssize_t WriteOnce(int fd, const void* buffer, std::size_t count) {
     const std::size_t piece = std::min(count - done, kMaxTransfer);
     const ssize_t put = Env::Current().Write(fd, bytes + done, piece);
     if (put < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        RaiseIfInterrupted();
+        continue;
+      }
       return done > 0 ? static_cast<ssize_t>(done) : -1;
     }
     if (put == 0) break;
