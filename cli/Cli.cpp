@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -11,16 +12,19 @@
 #include "cli/ProfileCli.h"
 #include "cli/ProfileOptions.h"
 #include "cli/RunOutput.h"
+#include "cli/StandardOutput.h"
 #include "cli/SweepChart.h"
 #include "cli/SweepTable.h"
 #include "engine/BenchmarkRun.h"
 #include "engine/BufferSweep.h"
 #include "engine/DataNotes.h"
+#include "engine/SameFileCheck.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/ErrorText.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/Interruption.h"
 
 namespace korvex {
 namespace {
@@ -56,12 +60,17 @@ RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
     return end;
   }
   if (!options.chart.empty()) {
-    WriteWholeFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
+    WriteNewFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
   }
   return end;
 }
 
 }  // namespace
+
+int CloseOutput(int exit_code) {
+  if (std::fclose(stdout) != 0) return OutputFailed(errno);
+  return exit_code;
+}
 
 int RunCli(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "compare") {
@@ -74,20 +83,32 @@ int RunCli(const std::vector<std::string>& arguments) {
   if (usage_exit) return *usage_exit;
   JsonReport report(*options);
   ConsoleHost host(*options, &report);
-  const DataNotes notes = NotesForRun(
-      {options->test_file, options->temp_path, options->write_test, options->uncached});
-  for (const std::string& note : notes.lines) host.Note(note);
-  if (options->uncached && !notes.uncached_reaches_no_drive) host.AppendLine(kUncachedNote);
   int exit_code = kExitDone;
   std::string cause;
   try {
+    const DataNotes notes = NotesForRun(
+        {options->test_file, options->temp_path, options->write_test, options->uncached});
+    for (const std::string& note : notes.lines) host.Note(note);
+    if (options->uncached && !notes.uncached_reaches_no_drive) host.AppendLine(kUncachedNote);
+    // A chart that would overwrite the test file is refused before the sweep, not after it.
+    if (options->sweep && !options->chart.empty()) RefuseTestFileName(options->test_file, options->chart);
     const RunEnd end = options->sweep ? RunSweep(host, *options)
                                       : TestFile(host, options->test_file, TempFileName(options->temp_path),
                                                  RunOptions{options->uncached});
+    // A signal at the very end still counts: the user asked for the run to stop.
+    RaiseIfInterrupted();
     if (end == RunEnd::BlockOpenFailed) {
       exit_code = kExitBlockOpenFailed;
       error = kBlockOpenFailedLine;
     }
+  } catch (const OutputError& failure) {
+    host.ClearProgress();
+    return OutputFailed(failure.error_number);
+  } catch (const EInterrupted& interruption) {
+    host.ClearProgress();
+    error = interruption.Message();
+    std::fprintf(stderr, "%s\n", error.c_str());
+    exit_code = kExitSignalBase + interruption.Signal();
   } catch (const std::exception& failure) {
     host.ClearProgress();
     error = ErrorText(failure.what());
@@ -97,7 +118,11 @@ int RunCli(const std::vector<std::string>& arguments) {
     exit_code = kExitFailed;
   }
   host.ClearProgress();
-  return FinishRun(*options, report, {error, cause}, exit_code);
+  try {
+    return FinishRun(*options, report, {error, cause}, exit_code);
+  } catch (const OutputError& failure) {
+    return OutputFailed(failure.error_number);
+  }
 }
 
 }  // namespace korvex

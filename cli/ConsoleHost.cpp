@@ -15,9 +15,7 @@ ConsoleHost::ConsoleHost(const CliOptions& options, JsonReport* report)
 void ConsoleHost::AppendLine(const std::string& line) {
   if (options_.format != OutputFormat::Text) return;
   ClearProgress();
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  WriteOutput(line + "\n");
 }
 
 void ConsoleHost::PassStarting(const Phase& phase, std::int32_t buffer_size, int pass, int passes) {

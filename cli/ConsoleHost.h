@@ -8,13 +8,15 @@
 
 #include "cli/CliOptions.h"
 #include "cli/JsonReport.h"
+#include "cli/StandardOutput.h"
 #include "engine/RunHost.h"
 
 namespace korvex {
 
 class ConsoleHost : public RunHost {
  public:
-  // Without a report, the measurements go nowhere.
+  // With a report, no line goes to standard output: the measurements go to the report. A line
+  // that can't be written raises OutputError.
   ConsoleHost(const CliOptions& options, JsonReport* report);
 
   std::string BufferSizeText() override { return options_.buffer_size; }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cli/Cli.h"
+#include "cli/StandardOutput.h"
 
 namespace korvex {
 
@@ -36,7 +37,11 @@ std::optional<int> UsageExit(bool read, bool help, const std::string& error,
     return kExitUsage;
   }
   if (help) {
-    std::fputs(usage.c_str(), stdout);
+    try {
+      WriteOutput(usage);
+    } catch (const OutputError& failure) {
+      return OutputFailed(failure.error_number);
+    }
     return kExitDone;
   }
   return std::nullopt;

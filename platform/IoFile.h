@@ -16,9 +16,10 @@ class IoFile {
   // keeps file data only in memory (tmpfs, ramfs), raises EDirectIORefused naming the file and
   // the file system; any other failure raises EFOpenError.
   IoFile(const std::string& name, Access access, bool direct);
-  // Makes a new file under `name`, readable and writable by its owner only, never one that is
-  // there already nor through a symbolic link; failures raise as above (EFCreateError for the
-  // create itself).
+  // Makes a new file under `name`, readable and writable by its owner only, as every file the
+  // program writes is made (CreateNew of platform/FileCalls.h: an old file of one's own is
+  // replaced, anything else at the name refused); failures raise as above (EFCreateError for
+  // the create itself).
   static IoFile CreateNew(const std::string& name, bool direct);
   ~IoFile();
   IoFile(IoFile&& other) noexcept;
@@ -41,7 +42,8 @@ class IoFile {
   void Flush() const;
 
  private:
-  IoFile(const std::string& name, int flags, bool direct, bool create);
+  // Takes the open descriptor; `create`: the file was made for it, and is removed when this fails.
+  IoFile(const std::string& name, int fd, bool direct, bool create);
 
   std::string name_;
   int fd_ = -1;

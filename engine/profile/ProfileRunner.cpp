@@ -13,6 +13,7 @@
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/IoBuffer.h"
+#include "platform/Interruption.h"
 #include "platform/IoRing.h"
 #include "platform/SystemError.h"
 
@@ -181,6 +182,8 @@ TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Directio
   // Each pass its own data and its own order of blocks.
   std::uint64_t seed = static_cast<std::uint64_t>(Now());
   for (int pass = 0; pass < settings.passes; ++pass) {
+    // A signal ends the profile between passes, never inside a timed one.
+    RaiseIfInterrupted();
     if (write) FillRandomBytes(buffer.Data(), size, SplitMix64(seed));
     figures.passes.push_back(RunPass(file, test, write, buffer.Data(), blocks, SplitMix64(seed),
                                      settings.duration_nanos));

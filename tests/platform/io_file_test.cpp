@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -47,7 +48,7 @@ TEST(IoFile, TmpfsRefusesDirectIOWithAClearMessage) {
   EXPECT_EQ(block[0], 'x');
 }
 
-TEST(IoFile, CreateNewIsPrivateAndExclusive) {
+TEST(IoFile, CreateNewIsPrivateAndSafe) {
   TempDir dir;
   const std::string name = dir.File("new");
   {
@@ -56,9 +57,14 @@ TEST(IoFile, CreateNewIsPrivateAndExclusive) {
     ASSERT_EQ(stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
   }
+  // What stands at the name and is not an old file of one's own is left as it is.
+  WriteFile(dir.File("target"), "kept");
+  ASSERT_EQ(unlink(name.c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("target").c_str(), name.c_str()), 0);
   EXPECT_THAT([&] { IoFile::CreateNew(name, false); },
-              ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". File exists"));
-  EXPECT_TRUE(Exists(name));
+              ThrowsMessage<EFCreateError>("Cannot create file \"" + name +
+                                           "\". It is a symbolic link"));
+  EXPECT_EQ(ReadFile(dir.File("target")), "kept");
 }
 
 TEST(IoFile, FailuresNameTheFile) {
