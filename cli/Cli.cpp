@@ -9,6 +9,7 @@
 #include "cli/JsonReport.h"
 #include "cli/SweepChart.h"
 #include "cli/SweepTable.h"
+#include "cli/TestFileMaking.h"
 #include "engine/BenchmarkRun.h"
 #include "engine/BufferSweep.h"
 #include "engine/TempFileName.h"
@@ -61,22 +62,32 @@ int RunCli(const std::vector<std::string>& arguments) {
   std::string error;
   const auto options = ParseCliOptions(arguments, error);
   if (!options) {
-    std::fprintf(stderr, "korvex-cli: %s\n%s", error.c_str(), CliUsage().c_str());
+    std::fprintf(stderr, "korvex-cli: %s\nTry 'korvex-cli --help' for more information.\n",
+                 error.c_str());
     return kExitUsage;
   }
   if (options->help) {
     std::fputs(CliUsage().c_str(), stdout);
     return kExitDone;
   }
+  if (options->version) {
+    std::puts("korvex-cli " KORVEX_VERSION);
+    return kExitDone;
+  }
+  CliOptions run_options = *options;  // with the made test file's name, when one is made
   std::optional<JsonReport> report;
-  if (options->format == OutputFormat::Json) report.emplace(*options);
-  ConsoleHost host(*options, report ? &*report : nullptr);
-  if (options->uncached) host.AppendLine(kUncachedNote);
+  if (run_options.format == OutputFormat::Json) report.emplace(run_options);
+  ConsoleHost host(run_options, report ? &*report : nullptr);
+  std::optional<MadeTestFile> made;  // removed on every way out of this function
   int exit_code = kExitDone;
   try {
-    const RunEnd end = options->sweep ? RunSweep(host, *options)
-                                      : TestFile(host, options->test_file, TempFileName(options->temp_path),
-                                                 RunOptions{options->uncached});
+    if (run_options.test_file.empty()) MakeTestFile(made, run_options, host);
+    if (run_options.uncached) host.AppendLine(kUncachedNote);
+    const RunEnd end =
+        run_options.sweep ? RunSweep(host, run_options)
+                          : TestFile(host, run_options.test_file,
+                                     TempFileName(run_options.temp_path),
+                                     RunOptions{run_options.uncached});
     if (end == RunEnd::BlockOpenFailed) {
       exit_code = kExitBlockOpenFailed;
       error = kBlockOpenFailedLine;

@@ -18,13 +18,15 @@ struct SweepRange {
 };
 
 struct CliOptions {
-  std::string test_file;
+  std::string test_file;  // empty: the run makes a test file of test_size bytes
+  std::int64_t test_size = 0;
   std::string temp_path;  // the folder text the temp file name is joined to
   std::string buffer_size;
   std::string passes;
   std::string raw_size;
   bool write_test = true;
   bool help = false;
+  bool version = false;
   OutputFormat format = OutputFormat::Text;
   bool uncached = false;
   std::optional<SweepRange> sweep;
@@ -32,9 +34,10 @@ struct CliOptions {
   std::string chart;         // the SVG file a sweep draws its chart in; empty for none
 };
 
-// The options, or nothing when the command line is wrong (then `error` says why). An option left
-// out gets its default; the default temp path is the system's temporary folder (TMPDIR, else
-// /tmp) with a trailing "/".
+// The options, or nothing when the command line is wrong (then `error` says why, in one line).
+// An option left out gets its default; the default temp path is the system's temporary folder
+// (TMPDIR, else /tmp) with a trailing "/". A buffer size with a K, M or G suffix becomes its
+// whole-number text; every other box text stays verbatim.
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& arguments,
                                           std::string& error);
 

@@ -27,6 +27,12 @@ class ConsoleHost : public RunHost {
   void PassMeasured(const PassMeasurement& measurement) override;
   void PhaseAveraged(const PhaseAverage& average) override;
 
+  // A line about the run rather than a result of it: on standard output before the results, or
+  // on standard error with a report, which keeps standard output for the document alone.
+  void Notice(const std::string& line);
+  // Shows the text as the progress line, in place of the last one, when standard error is a
+  // terminal; nothing otherwise.
+  void ShowProgress(const std::string& text);
   // Clears the progress text, if any, before something else goes to the terminal.
   void ClearProgress();
 

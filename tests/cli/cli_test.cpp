@@ -76,19 +76,75 @@ TEST_F(CliTest, MissingTestFile) {
   EXPECT_EQ(result.out, "Test File size: -1 Bytes\nBuffer size: 1.00 KB\n");
 }
 
-TEST_F(CliTest, BadOptionsGiveTheUsageAndExit64) {
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {"--test-file"}, {"--test-file", test_file_, "--bogus"}, {"--passes", "2"},
-           {"--test-file", test_file_, "--no-write-test=1"}}) {
-    const BinaryResult result = RunCliBinary(arguments);
-    EXPECT_EQ(result.exit_code, 64);
+TEST_F(CliTest, BadOptionsGiveOneLineAndExit64) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--test-file"}, "--test-file needs a value"},
+      {{"--test-file", test_file_, "--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"--test-file", test_file_, "--no-write-test=1"}, "--no-write-test takes no value"},
+      {{"--test-file", test_file_, "--test-size", "1M"},
+       "--test-size is the size of the test file made without --test-file: leave one out"},
+      {{"--test-size", "1.5G"}, "--test-size: 1.5G is not a size like 512K, 64M or 1G"},
+      {{"--test-size=1T"}, "--test-size: 1T is not a size like 512K, 64M or 1G"},
+      {{"--test-file", test_file_, "--buffer-size", "2G"},
+       "--buffer-size: 2G is not a size from 1 byte to 2147483647"},
+      {{"--test-file", test_file_, "--buffer-size=1.5M"},
+       "--buffer-size: 1.5M is not a size from 1 byte to 2147483647"},
+  };
+  for (const auto& c : cases) {
+    const BinaryResult result = RunCliBinary(c.arguments);
+    EXPECT_EQ(result.exit_code, 64) << c.error;
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("usage: korvex-cli --test-file PATH"), std::string::npos);
+    EXPECT_EQ(result.err,
+              "korvex-cli: " + c.error + "\nTry 'korvex-cli --help' for more information.\n");
   }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
   const BinaryResult help = RunCliBinary({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("usage: korvex-cli --test-file PATH", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: korvex-cli [--test-file PATH] [--test-size SIZE]", 0), 0u);
   EXPECT_EQ(help.err, "");
+  const BinaryResult short_help = RunCliBinary({"-h"});
+  EXPECT_EQ(short_help.exit_code, 0);
+  EXPECT_EQ(short_help.out, help.out);
+  // Help and version win over everything else on the line, even what would be refused.
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--version"}, {"--test-size", "bad", "--version"}}) {
+    const BinaryResult version = RunCliBinary(arguments);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "korvex-cli " KORVEX_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+  }
+}
+
+// "--name=value" and "--name value" are the same, and a buffer size takes K, M or G.
+TEST_F(CliTest, OptionFormsAndSizeSuffixes) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* buffer_line;
+  } cases[] = {
+      {{"--buffer-size", "4096", "--passes", "1"}, "Buffer size: 4.00 KB"},
+      {{"--buffer-size=4096", "--passes=1"}, "Buffer size: 4.00 KB"},
+      {{"--buffer-size", "4K", "--passes", "1"}, "Buffer size: 4.00 KB"},
+      {{"--buffer-size=1m", "--passes=1"}, "Buffer size: 1024.00 KB"},
+      {{"--buffer-size=1G", "--passes=1"}, "Buffer size: 1024.00 MB"},
+      // Without a suffix the text is the window box's: a hex pattern, and junk giving 1024.
+      {{"--buffer-size", "$1000", "--passes", "1"}, "Buffer size: 4.00 KB"},
+      {{"--buffer-size", "4KB", "--passes", "1"}, "Buffer size: 1.00 KB"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"--test-file", test_file_, "--no-write-test"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const BinaryResult result = RunCliBinary(arguments);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    const auto lines = SplitLines(result.out);
+    ASSERT_EQ(lines.size(), 6u) << c.buffer_line;
+    EXPECT_EQ(lines[1], c.buffer_line);
+  }
 }
 
 TEST_F(CliTest, DefaultsAndVerbatimTexts) {

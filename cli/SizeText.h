@@ -1,0 +1,19 @@
+// Sizes on the command line: decimal digits with an optional K, M or G (1024-based), such as 512,
+// 4K, 64M or 1G.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvex {
+
+// The number of bytes the text gives, or nothing when it is no such size (an empty text, no
+// digits, another suffix, anything after the suffix) or is larger than 2^62.
+std::optional<std::int64_t> ParseSizeText(const std::string& text);
+
+// True when the text ends in one of the suffixes (the console's own form, which the window's
+// boxes don't take).
+bool HasSizeSuffix(const std::string& text);
+
+}  // namespace korvex

@@ -1,0 +1,109 @@
+#include "engine/MadeTestFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "helpers/HelperVarnask.h"
+#include "platform/DriveSpace.h"
+#include "platform/Env.h"
+#include "platform/Exceptions.h"
+#include "platform/NewFile.h"
+#include "platform/RandomBytes.h"
+#include "platform/SystemError.h"
+
+namespace korvex {
+namespace {
+
+// Bytes generated and written at a time: large enough that the system calls cost nothing next
+// to the generator, small enough to keep the progress moving.
+constexpr std::size_t kPiece = std::size_t{4} << 20;
+// Names tried before giving up when every one is taken.
+constexpr int kNameTries = 100;
+
+// The absolute name of the folder that a file named `temp_path` + something goes in.
+std::string FolderOf(const std::string& temp_path) {
+  const std::string name = AbsolutePath(temp_path + "x");
+  const std::size_t slash = name.rfind('/');
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string HexName(RandomBytes& random) {
+  unsigned char bytes[6];
+  random.Fill(bytes, sizeof bytes);
+  char text[2 * sizeof bytes + 1];
+  for (std::size_t i = 0; i < sizeof bytes; ++i) std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
+  return text;
+}
+
+[[noreturn]] void RaiseWriteError(const std::string& name) {
+  throw EWriteError("Cannot write the test file \"" + AbsolutePath(name) + "\". " +
+                    SystemMessage(errno));
+}
+
+}  // namespace
+
+MadeTestFile::RemovedName::~RemovedName() {
+  if (created) Env::Current().Unlink(text.c_str());
+}
+
+MadeTestFile::MadeTestFile(const std::string& temp_path, std::int64_t size,
+                           std::int64_t written_beside, const Progress& progress)
+    : temp_path_(temp_path) {
+  CheckFreeSpace(size, written_beside);
+  RandomBytes random;
+  NewFile file = Create(random);
+  Fill(file, random, size, progress);
+}
+
+MadeTestFile::~MadeTestFile() = default;
+
+// A drive that can't be asked is not refused here: the create then says what is wrong.
+void MadeTestFile::CheckFreeSpace(std::int64_t size, std::int64_t written_beside) {
+  const std::string folder = FolderOf(temp_path_);
+  const std::optional<DriveSpace> space = SpaceOfDrive(folder);
+  if (!space) return;
+  in_memory_ = space->in_memory;
+  const std::int64_t needed = size + written_beside + (size + written_beside) / 10;
+  if (space->free_bytes >= needed) return;
+  throw EFCreateError("Not enough free space in \"" + folder +
+                      "\" for the run: it needs " + FormatSize(needed) + " (a " + FormatSize(size) + " test file, " +
+                      FormatSize(written_beside) + " written beside it and 10% to spare), and " +
+                      FormatSize(space->free_bytes) + " is free");
+}
+
+NewFile MadeTestFile::Create(RandomBytes& random) {
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    std::string name = temp_path_ + "korvex-testfile-" + HexName(random) + ".bin";
+    std::optional<NewFile> file = NewFile::Create(name);
+    if (file) {
+      name_.text = std::move(name);
+      name_.created = true;
+      return std::move(*file);
+    }
+    if (errno != EEXIST) {
+      throw EFCreateError("Cannot create file \"" + AbsolutePath(name) + "\". " +
+                          SystemMessage(errno));
+    }
+  }
+  throw EFCreateError("Cannot create a test file in \"" + FolderOf(temp_path_) +
+                      "\": every name tried is taken");
+}
+
+void MadeTestFile::Fill(NewFile& file, RandomBytes& random, std::int64_t size,
+                        const Progress& progress) {
+  std::vector<unsigned char> piece(kPiece);
+  for (std::int64_t written = 0; written < size;) {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(kPiece), size - written));
+    random.Fill(piece.data(), count);
+    if (!file.WriteAll(piece.data(), count)) RaiseWriteError(Name());
+    written += static_cast<std::int64_t>(count);
+    if (progress) progress(written, size);
+  }
+  if (!file.FlushAndDrop() || !file.Close()) RaiseWriteError(Name());
+}
+
+}  // namespace korvex
