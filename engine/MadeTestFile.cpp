@@ -77,8 +77,8 @@ void MadeTestFile::CheckFreeSpace(std::int64_t size, std::int64_t written_beside
 NewFile MadeTestFile::Create(RandomBytes& random) {
   for (int tries = 0; tries < kNameTries; ++tries) {
     std::string name = temp_path_ + "korvex-testfile-" + HexName(random) + ".bin";
-    std::optional<NewFile> file = NewFile::Create(name);
-    if (file) {
+    std::optional<NewFile> file;
+    if (name_.on_signal.Register(name, [&] { return (file = NewFile::Create(name)).has_value(); })) {
       name_.text = std::move(name);
       name_.created = true;
       return std::move(*file);

@@ -1,7 +1,7 @@
 // A test file that a run makes for itself: random bytes, so that a drive that compresses or
 // deduplicates can't read it faster than it reads real data, under a fresh name beside the temp
 // file, written through to the drive and out of the page cache. It is removed when its owner
-// goes, on every path.
+// goes, on every path, and when SIGINT, SIGTERM or SIGHUP ends the process.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "platform/NewFile.h"
 #include "platform/RandomBytes.h"
+#include "platform/SignalRemoval.h"
 
 namespace korvex {
 
@@ -36,10 +37,12 @@ class MadeTestFile {
   bool InMemory() const { return in_memory_; }
 
  private:
-  // The name, removed from the folder when it goes once a file was created under it.
+  // The name, removed from the folder when it goes once a file was created under it, and by a
+  // signal that ends the process before.
   struct RemovedName {
     std::string text;
     bool created = false;
+    SignalRemoval on_signal;
     ~RemovedName();
   };
 
