@@ -53,8 +53,12 @@ class RunningCli {
     close(ends[1]);
     out_ = fdopen(ends[0], "r");
   }
+  // A program still running when a test gave up on it is killed.
   ~RunningCli() {
-    if (pid_ > 0) Wait();
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
     std::fclose(out_);
   }
 
@@ -207,10 +211,10 @@ TEST_F(CliMadeTestFileTest, OnASmallDrive) {
   RunningCli cli({"--temp-path", folder, "--test-size", "3M", "--raw-size", "1", "--passes",
                   "2000", "--buffer-size", "1M"});
   EXPECT_TRUE(std::regex_match(cli.ReadLine(), std::regex(MadeLinePattern(folder, "3.00 MB") + "\n")));
-  cli.Send(SIGSTOP);
   EXPECT_EQ(cli.ReadLine(),
             "Note: the test file's folder is in memory (tmpfs), so the rates are the memory's, "
             "not a drive's\n");
+  cli.Send(SIGSTOP);  // within the 4000 read passes, long before the copy
   {
     std::FILE* hog = std::fopen((folder + "hog").c_str(), "w");
     const std::string block(4096, 'h');
