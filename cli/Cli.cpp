@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -12,10 +14,14 @@
 #include "cli/TestFileMaking.h"
 #include "engine/BenchmarkRun.h"
 #include "engine/BufferSweep.h"
+#include "engine/SameFileCheck.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/ErrorText.h"
+#include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/Interruption.h"
+#include "platform/SystemError.h"
 
 namespace korvex {
 namespace {
@@ -51,12 +57,24 @@ RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
     return end;
   }
   if (!options.chart.empty()) {
-    WriteWholeFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
+    WriteNewFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
   }
   return end;
 }
 
+// The exit of a failed write to standard output, after its message (none for a closed output).
+int OutputFailed(int error_number) {
+  if (error_number == EPIPE) return kExitSignalBase + SIGPIPE;
+  std::fprintf(stderr, "korvex-cli: write error: %s\n", SystemMessage(error_number).c_str());
+  return kExitFailed;
+}
+
 }  // namespace
+
+int CloseOutput(int exit_code) {
+  if (std::fclose(stdout) != 0) return OutputFailed(errno);
+  return exit_code;
+}
 
 int RunCli(const std::vector<std::string>& arguments) {
   std::string error;
@@ -66,12 +84,12 @@ int RunCli(const std::vector<std::string>& arguments) {
                  error.c_str());
     return kExitUsage;
   }
-  if (options->help) {
-    std::fputs(CliUsage().c_str(), stdout);
-    return kExitDone;
-  }
-  if (options->version) {
-    std::puts("korvex-cli " KORVEX_VERSION);
+  if (options->help || options->version) {
+    try {
+      WriteOutput(options->help ? CliUsage() : "korvex-cli " KORVEX_VERSION "\n");
+    } catch (const OutputError& failure) {
+      return OutputFailed(failure.error_number);
+    }
     return kExitDone;
   }
   CliOptions run_options = *options;  // with the made test file's name, when one is made
@@ -81,17 +99,31 @@ int RunCli(const std::vector<std::string>& arguments) {
   std::optional<MadeTestFile> made;  // removed on every way out of this function
   int exit_code = kExitDone;
   try {
-    if (run_options.test_file.empty()) MakeTestFile(made, run_options, host);
+    if (run_options.make_test_file) MakeTestFile(made, run_options, host);
     if (run_options.uncached) host.AppendLine(kUncachedNote);
+    // A chart that would overwrite the test file is refused before the sweep, not after it.
+    if (run_options.sweep && !run_options.chart.empty()) {
+      RefuseTestFileName(run_options.test_file, run_options.chart);
+    }
     const RunEnd end =
         run_options.sweep ? RunSweep(host, run_options)
                           : TestFile(host, run_options.test_file,
                                      TempFileName(run_options.temp_path),
                                      RunOptions{run_options.uncached});
+    // A signal at the very end still counts: the user asked for the run to stop.
+    RaiseIfInterrupted();
     if (end == RunEnd::BlockOpenFailed) {
       exit_code = kExitBlockOpenFailed;
       error = kBlockOpenFailedLine;
     }
+  } catch (const OutputError& failure) {
+    host.ClearProgress();
+    return OutputFailed(failure.error_number);
+  } catch (const EInterrupted& interruption) {
+    host.ClearProgress();
+    error = interruption.Message();
+    std::fprintf(stderr, "%s\n", error.c_str());
+    exit_code = kExitSignalBase + interruption.Signal();
   } catch (const std::exception& failure) {
     host.ClearProgress();
     error = ErrorText(failure.what());
@@ -100,8 +132,11 @@ int RunCli(const std::vector<std::string>& arguments) {
   }
   if (report) {
     host.ClearProgress();
-    std::fputs(report->Document(error).c_str(), stdout);
-    std::fflush(stdout);
+    try {
+      WriteOutput(report->Document(error));
+    } catch (const OutputError& failure) {
+      return OutputFailed(failure.error_number);
+    }
   }
   return exit_code;
 }

@@ -170,7 +170,11 @@ bool CheckSizes(Inputs& inputs, const std::set<std::string>& given, std::string&
     return false;
   }
   inputs.test_size = *test_size;
-  if (!HasSizeSuffix(inputs.buffer_size)) return true;
+  inputs.make_test_file = given.count("--test-file") == 0;
+  const std::string& text = inputs.buffer_size;
+  const bool console_form =
+      !text.empty() && text.front() >= '0' && text.front() <= '9' && HasSizeSuffix(text);
+  if (!console_form) return true;
   const auto buffer_size = ParseSizeText(inputs.buffer_size);
   if (!buffer_size || *buffer_size > std::numeric_limits<std::int32_t>::max()) {
     error = "--buffer-size: " + inputs.buffer_size + " is not a size from 1 byte to 2147483647";

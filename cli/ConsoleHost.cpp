@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "engine/Phase.h"
@@ -12,12 +13,16 @@ namespace korvex {
 ConsoleHost::ConsoleHost(const CliOptions& options, JsonReport* report)
     : options_(options), report_(report), show_progress_(isatty(STDERR_FILENO) == 1) {}
 
+void WriteOutput(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    throw OutputError(errno);
+  }
+}
+
 void ConsoleHost::AppendLine(const std::string& line) {
   if (report_ != nullptr) return;
   ClearProgress();
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  WriteOutput(line + "\n");
 }
 
 void ConsoleHost::Notice(const std::string& line) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "cli/CliOptions.h"
@@ -12,9 +13,20 @@
 
 namespace korvex {
 
+// A write to standard output that failed (or a closed output, EPIPE): the results can't reach
+// their reader, so the run ends.
+struct OutputError : std::runtime_error {
+  explicit OutputError(int error) : std::runtime_error("write error"), error_number(error) {}
+  int error_number;
+};
+
+// Writes the text to standard output and flushes it; raises OutputError when that fails.
+void WriteOutput(const std::string& text);
+
 class ConsoleHost : public RunHost {
  public:
-  // With a report, no line goes to standard output: the measurements go to the report.
+  // With a report, no line goes to standard output: the measurements go to the report. A line
+  // that can't be written raises OutputError.
   ConsoleHost(const CliOptions& options, JsonReport* report);
 
   std::string BufferSizeText() override { return options_.buffer_size; }

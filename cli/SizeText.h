@@ -12,8 +12,7 @@ namespace korvex {
 // digits, another suffix, anything after the suffix) or is larger than 2^62.
 std::optional<std::int64_t> ParseSizeText(const std::string& text);
 
-// True when the text ends in one of the suffixes (the console's own form, which the window's
-// boxes don't take).
+// True when the text ends in one of the suffixes.
 bool HasSizeSuffix(const std::string& text);
 
 }  // namespace korvex

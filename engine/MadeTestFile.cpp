@@ -10,6 +10,7 @@
 #include "platform/DriveSpace.h"
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
+#include "platform/Interruption.h"
 #include "platform/NewFile.h"
 #include "platform/RandomBytes.h"
 #include "platform/SystemError.h"
@@ -20,8 +21,6 @@ namespace {
 // Bytes generated and written at a time: large enough that the system calls cost nothing next
 // to the generator, small enough to keep the progress moving.
 constexpr std::size_t kPiece = std::size_t{4} << 20;
-// Names tried before giving up when every one is taken.
-constexpr int kNameTries = 100;
 
 // The absolute name of the folder that a file named `temp_path` + something goes in.
 std::string FolderOf(const std::string& temp_path) {
@@ -74,22 +73,14 @@ void MadeTestFile::CheckFreeSpace(std::int64_t size, std::int64_t written_beside
                       FormatSize(space->free_bytes) + " is free");
 }
 
+// 48 random bits make a name that no other run picks; one that is taken all the same is refused
+// by the create, never reused.
 NewFile MadeTestFile::Create(RandomBytes& random) {
-  for (int tries = 0; tries < kNameTries; ++tries) {
-    std::string name = temp_path_ + "korvex-testfile-" + HexName(random) + ".bin";
-    std::optional<NewFile> file;
-    if (name_.on_signal.Register(name, [&] { return (file = NewFile::Create(name)).has_value(); })) {
-      name_.text = std::move(name);
-      name_.created = true;
-      return std::move(*file);
-    }
-    if (errno != EEXIST) {
-      throw EFCreateError("Cannot create file \"" + AbsolutePath(name) + "\". " +
-                          SystemMessage(errno));
-    }
-  }
-  throw EFCreateError("Cannot create a test file in \"" + FolderOf(temp_path_) +
-                      "\": every name tried is taken");
+  std::string name = temp_path_ + "korvex-testfile-" + HexName(random) + ".bin";
+  NewFile file = NewFile::Create(name);
+  name_.text = std::move(name);
+  name_.created = true;
+  return file;
 }
 
 void MadeTestFile::Fill(NewFile& file, RandomBytes& random, std::int64_t size,
@@ -98,6 +89,7 @@ void MadeTestFile::Fill(NewFile& file, RandomBytes& random, std::int64_t size,
   for (std::int64_t written = 0; written < size;) {
     const auto count = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(kPiece), size - written));
+    RaiseIfInterrupted();
     random.Fill(piece.data(), count);
     if (!file.WriteAll(piece.data(), count)) RaiseWriteError(Name());
     written += static_cast<std::int64_t>(count);

@@ -1,7 +1,7 @@
 // A test file that a run makes for itself: random bytes, so that a drive that compresses or
 // deduplicates can't read it faster than it reads real data, under a fresh name beside the temp
 // file, written through to the drive and out of the page cache. It is removed when its owner
-// goes, on every path, and when SIGINT, SIGTERM or SIGHUP ends the process.
+// goes, on every path: an interruption (platform/Interruption.h) leaves as an error too.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 
 #include "platform/NewFile.h"
 #include "platform/RandomBytes.h"
-#include "platform/SignalRemoval.h"
 
 namespace korvex {
 
@@ -25,7 +24,8 @@ class MadeTestFile {
   // when the folder's drive has less free than size + written_beside + 10%. Raises EFCreateError
   // "Cannot create file "<absolute name>". <system text>" when no file can be created, and
   // EWriteError "Cannot write the test file "<absolute name>". <system text>" when writing,
-  // flushing or closing it fails; the file is removed again before either leaves.
+  // flushing or closing it fails, and EInterrupted when a signal came while it was written; the
+  // file is removed again before any of them leaves.
   MadeTestFile(const std::string& temp_path, std::int64_t size, std::int64_t written_beside,
                const Progress& progress);
   ~MadeTestFile();
@@ -37,12 +37,10 @@ class MadeTestFile {
   bool InMemory() const { return in_memory_; }
 
  private:
-  // The name, removed from the folder when it goes once a file was created under it, and by a
-  // signal that ends the process before.
+  // The name, removed from the folder when it goes once a file was created under it.
   struct RemovedName {
     std::string text;
     bool created = false;
-    SignalRemoval on_signal;
     ~RemovedName();
   };
 

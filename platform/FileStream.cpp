@@ -6,39 +6,32 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/FileCalls.h"
-#include "platform/SystemError.h"
 
 namespace korvex {
 namespace {
 
-// "<what> file "<absolute name>". <system text>" for the errno that the failed open left; a lock
-// held by another opener reads as a sharing violation.
-std::string OpenFailure(const char* what, const std::string& name) {
-  const int error_number = errno;
-  const std::string text =
-      error_number == EWOULDBLOCK
-          ? "The process cannot access the file because it is being used by another process"
-          : SystemMessage(error_number);
-  return std::string(what) + " file \"" + AbsolutePath(name) + "\". " + text;
+void WriteText(int fd, const std::string& text) {
+  if (WriteOnce(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    RaiseStreamWriteError();
+  }
 }
 
 }  // namespace
 
 std::unique_ptr<TFileStream> TFileStream::OpenRead(const std::string& name) {
-  ScopedFd fd = OpenLocked(name, O_RDONLY, LOCK_EX, false);
-  if (!fd) throw EFOpenError(OpenFailure("Cannot open", name));
-  return std::unique_ptr<TFileStream>(new TFileStream(std::move(fd)));
+  OpenedFile file = OpenExisting(name, O_RDONLY, LOCK_EX);
+  if (!file.fd) throw EFOpenError(FailureText("Cannot open", name, file.failure));
+  return std::unique_ptr<TFileStream>(new TFileStream(std::move(file.fd), file.identity));
 }
 
 std::unique_ptr<TFileStream> TFileStream::Create(const std::string& name) {
-  ScopedFd fd = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, true);
-  if (!fd) throw EFCreateError(OpenFailure("Cannot create", name));
-  return std::unique_ptr<TFileStream>(new TFileStream(std::move(fd)));
+  OpenedFile file = CreateNew(name, O_RDWR, LOCK_EX, 0600);
+  if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
+  return std::unique_ptr<TFileStream>(new TFileStream(std::move(file.fd), file.identity));
 }
 
 // A negative count moves nothing.
@@ -70,14 +63,18 @@ bool TFileStream::Sync() { return Env::Current().Sync(fd_.get()) == 0; }
 void RaiseStreamWriteError() { throw EWriteError("Stream write error"); }
 
 void WriteWholeFile(const std::string& name, const std::string& text) {
-  const auto stream = TFileStream::Create(name);
-  // A stream writes at most 2^31 - 1 bytes at a time; a longer text goes in pieces.
-  constexpr std::size_t kMaxPiece = std::numeric_limits<std::int32_t>::max();
-  for (std::size_t done = 0; done < text.size();) {
-    const auto piece = static_cast<std::int32_t>(std::min(kMaxPiece, text.size() - done));
-    if (stream->Write(text.data() + done, piece) != piece) RaiseStreamWriteError();
-    done += static_cast<std::size_t>(piece);
+  OpenedFile file = OpenOwnFile(name, O_WRONLY | O_CREAT, LOCK_EX);
+  if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
+  WriteText(file.fd.get(), text);
+  if (Env::Current().Truncate(file.fd.get(), static_cast<off_t>(text.size())) != 0) {
+    RaiseStreamWriteError();
   }
+}
+
+void WriteNewFile(const std::string& name, const std::string& text) {
+  OpenedFile file = CreateNew(name, O_WRONLY, LOCK_EX, 0666);
+  if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
+  WriteText(file.fd.get(), text);
 }
 
 }  // namespace korvex

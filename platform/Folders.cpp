@@ -5,18 +5,23 @@
 #include <cerrno>
 
 #include "platform/Env.h"
+#include "platform/FileName.h"
 
 namespace korvex {
 
 bool IsFolder(const std::string& name) {
   struct stat info;
-  return Env::Current().Stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return NameFits(name) && Env::Current().Stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Goes down the path from its top, one part at a time, making each part that isn't there yet.
 bool CreateFolders(const std::string& path) {
   if (path.empty()) {
     errno = ENOENT;
+    return false;
+  }
+  if (!NameFits(path)) {
+    errno = EINVAL;
     return false;
   }
   Env& env = Env::Current();

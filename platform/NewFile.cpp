@@ -1,19 +1,20 @@
 #include "platform/NewFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <cerrno>
 
 #include "platform/Env.h"
+#include "platform/Exceptions.h"
 #include "platform/FileCalls.h"
 
 namespace korvex {
 
-std::optional<NewFile> NewFile::Create(const std::string& name) {
-  ScopedFd fd(Env::Current().Open(name.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd) return std::nullopt;
-  return NewFile(std::move(fd));
+NewFile NewFile::Create(const std::string& name) {
+  OpenedFile made = CreateNew(name, O_WRONLY | O_CLOEXEC, LOCK_EX, 0600);
+  if (!made.fd) throw EFCreateError(CreateFailure(name, made.failure));
+  return NewFile(std::move(made.fd));
 }
 
 bool NewFile::WriteAll(const void* data, std::size_t count) {

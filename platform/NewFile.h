@@ -1,10 +1,10 @@
-// A file the program makes for its own data under a name that must not exist yet: created
-// exclusively (never an existing file, never through a symbolic link), readable and writable by
-// its owner only (mode 0600), not inherited by programs it starts.
+// A file the program makes for its own data, through the one safe create (CreateNew of
+// platform/FileCalls.h: never through a symbolic link, never another's file), readable and
+// writable by its owner only (mode 0600), locked as a stream's file is, and not inherited by
+// programs it starts.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 #include "platform/ScopedFd.h"
@@ -13,8 +13,9 @@ namespace korvex {
 
 class NewFile {
  public:
-  // The new file, or nothing with errno set (EEXIST when the name is taken, a link included).
-  static std::optional<NewFile> Create(const std::string& name);
+  // The new file. Raises EFCreateError "Cannot create file "<absolute name>". <reason>" when it
+  // can't be made.
+  static NewFile Create(const std::string& name);
 
   // Writes all `count` bytes at the end; false with errno set when the system takes fewer
   // (ENOSPC: the drive is full).

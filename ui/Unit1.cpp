@@ -11,12 +11,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTextCursor>
 #include <utility>
 
 #include "engine/BenchmarkRun.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
+#include "platform/Exceptions.h"
+#include "platform/Interruption.h"
 #include "platform/FileStream.h"
 #include "ui/SelPath.h"
 #include "ui/files/ResultsLog.h"
@@ -91,6 +94,15 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display)
   // Connected only now, so that setting up the box never rewrites the log.
   connect(MemoResults, &QPlainTextEdit::textChanged, this,
           [this] { RunHandler(display_, [this] { MemoResultsChange(); }); });
+  // SIGINT, SIGTERM and SIGHUP close the window as Exit does: a run in progress ends at its next
+  // pass (its temp file removed), and the settings are saved as the window goes.
+  if (InterruptionPipe() >= 0) {
+    auto* notifier = new QSocketNotifier(InterruptionPipe(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+      notifier->setEnabled(false);
+      close();
+    });
+  }
 }
 
 TForm1::~TForm1() {
@@ -194,9 +206,14 @@ void TForm1::ButtonTestClick() {
   TestFile(Text(EditTestFileName), TempFileName(Text(EditTempPath)));
 }
 
+// A run ended by a signal is no error to show: the window is closing.
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {
   const RunScope scope(run_depth_);
-  korvex::TestFile(*this, test_file_name, temp_file_name);
+  try {
+    korvex::TestFile(*this, test_file_name, temp_file_name);
+  } catch (const EInterrupted&) {
+    close_requested_ = true;
+  }
 }
 
 void TForm1::ButtonBufferSizeWholeFileClick() {

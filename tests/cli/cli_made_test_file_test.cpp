@@ -164,6 +164,8 @@ TEST_F(CliMadeTestFileTest, AFailedRunRemovesIt) {
   }
 }
 
+// An interrupted run ends with 128 + the signal's number, and the file goes with it, whether the
+// signal comes while the file is being made or during the run.
 TEST_F(CliMadeTestFileTest, ASignalRemovesIt) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     RunningCli cli(MadeArguments({"--test-size", "1M", "--passes", "1000000", "--no-write-test"}));
@@ -171,9 +173,18 @@ TEST_F(CliMadeTestFileTest, ASignalRemovesIt) {
                                  std::regex(MadeLinePattern(temp_path_, "1024.00 KB") + "\n")));
     EXPECT_EQ(MadeFiles(dir_.Path()).size(), 1u);
     cli.Send(signal_number);
-    EXPECT_EQ(cli.Wait().signal_number, signal_number);
+    EXPECT_EQ(cli.ReadLine(), "Test File size: 1024.00 KB\n");  // the results so far
+    EXPECT_EQ(cli.Wait().exit_code, 128 + signal_number);
     EXPECT_EQ(MadeFiles(dir_.Path()), std::vector<std::string>{}) << signal_number;
   }
+  // 2G takes seconds to write; the signal comes as soon as the file is there.
+  RunningCli making(MadeArguments({"--test-size", "2G", "--no-write-test"}));
+  for (int waited = 0; MadeFiles(dir_.Path()).empty() && waited < 10000; ++waited) usleep(1000);
+  ASSERT_EQ(MadeFiles(dir_.Path()).size(), 1u);
+  making.Send(SIGINT);
+  EXPECT_EQ(making.ReadLine(), "");  // nothing: the made line comes once the file is whole
+  EXPECT_EQ(making.Wait().exit_code, 128 + SIGINT);
+  EXPECT_EQ(MadeFiles(dir_.Path()), std::vector<std::string>{});
 }
 
 // Nothing is made, nor written to standard output, when the drive lacks room for the file, a

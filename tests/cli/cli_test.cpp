@@ -132,9 +132,10 @@ TEST_F(CliTest, OptionFormsAndSizeSuffixes) {
       {{"--buffer-size", "4K", "--passes", "1"}, "Buffer size: 4.00 KB"},
       {{"--buffer-size=1m", "--passes=1"}, "Buffer size: 1024.00 KB"},
       {{"--buffer-size=1G", "--passes=1"}, "Buffer size: 1024.00 MB"},
-      // Without a suffix the text is the window box's: a hex pattern, and junk giving 1024.
+      // Any other text is the window box's: a hex pattern, and junk giving 1024.
       {{"--buffer-size", "$1000", "--passes", "1"}, "Buffer size: 4.00 KB"},
       {{"--buffer-size", "4KB", "--passes", "1"}, "Buffer size: 1.00 KB"},
+      {{"--buffer-size", "$80G", "--passes", "1"}, "Buffer size: 1.00 KB"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments{"--test-file", test_file_, "--no-write-test"};

@@ -124,8 +124,9 @@ TEST_F(EngineTest, StreamReadThatFailsShortOfTheEnd) {
 }
 
 TEST_F(EngineTest, StreamCopyWriteThatFallsShortRemovesTheCopy) {
-  // The stream copy makes the run's first write.
-  env_.ShortenFrom(Call::Write, 1, 2);
+  // The stream copy makes the run's first write; a short write goes on, one that moves nothing
+  // can't.
+  env_.ShortenFrom(Call::Write, 1, 0);
   EXPECT_THAT([&] { Run(); }, ThrowsMessage<EWriteError>("Stream write error"));
   EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
 }

@@ -95,10 +95,18 @@ TEST_F(MadeTestFileTest, FailuresRemoveTheFile) {
       {Call::Sync, EIO, "Input/output error"},
       {Call::Close, EIO, "Input/output error"},
   };
+  std::int64_t closes = 0;  // the file's own close is the last of a making
+  {
+    FaultEnv counting;
+    const ScopedEnv scoped(counting);
+    MadeTestFile(temp_path_, 6 << 20, 0, {});
+    closes = counting.CallsOf(Call::Close);
+  }
   for (const Case& c : cases) {
     FaultEnv env;
     const ScopedEnv scoped(env);
-    env.FailNthOf(c.call, c.call == Call::Write ? 2 : 1, c.error_number);
+    env.FailNthOf(c.call, c.call == Call::Write ? 2 : c.call == Call::Close ? closes : 1,
+                  c.error_number);
     EXPECT_THAT([&] { MadeTestFile(temp_path_, 6 << 20, 0, {}); },
                 ThrowsMessage<EWriteError>(MatchesRegex(
                     "Cannot write the test file \"" + temp_path_ +
