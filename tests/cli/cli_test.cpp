@@ -178,28 +178,44 @@ TEST_F(CliTest, BlockOpenFailureExitsTwo) {
   EXPECT_EQ(lines[4], "AssignFile(): IOError.");
 }
 
+// The pass in progress, and the making of a test file, shown on a terminal; nothing of it on
+// standard output, and nothing at all without a terminal (the other tests' empty standard error).
 TEST_F(CliTest, ProgressGoesToAStandardErrorThatIsATerminal) {
-  int terminal = -1;
-  int child_side = -1;
-  ASSERT_EQ(openpty(&terminal, &child_side, nullptr, nullptr, nullptr), 0);
-  const BinaryResult result =
-      RunCliBinary(Arguments({"--passes", "2", "--raw-size", "0"}), {}, [&] {
-        dup2(child_side, 2);
-        close(terminal);
-      });
-  close(child_side);
-  std::string shown;
-  char chunk[4096];
-  for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
-  close(terminal);
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(SplitLines(result.out).size(), 2u + 6 * 3 + 1);  // standard output as without one
-  for (const char* progress : {"\r\033[KTFileStream read pass 1 of 2...",
-                               "\r\033[KAssignFile() read pass 2 of 2...",
-                               "\r\033[KAssignFile() write pass 2 of 2..."}) {
-    EXPECT_NE(shown.find(progress), std::string::npos) << progress;
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t lines;
+    std::vector<std::string> progress;
+  } cases[] = {
+      {Arguments({"--passes", "2", "--raw-size", "0"}),
+       2 + 6 * 3 + 1,
+       {"\r\033[KTFileStream read pass 1 of 2...", "\r\033[KAssignFile() read pass 2 of 2...",
+        "\r\033[KAssignFile() write pass 2 of 2..."}},
+      {{"--temp-path", temp_path_, "--test-size", "9M", "--passes", "1", "--no-write-test"},
+       1 + 2 + 2 * 2,
+       {"\r\033[KMaking the test file: 4.00 MB of 9.00 MB...",
+        "\r\033[KMaking the test file: 9.00 MB of 9.00 MB...\r\033[K",
+        "\r\033[KAssignFile() read pass 1 of 1..."}},
+  };
+  for (const auto& c : cases) {
+    int terminal = -1;
+    int child_side = -1;
+    ASSERT_EQ(openpty(&terminal, &child_side, nullptr, nullptr, nullptr), 0);
+    const BinaryResult result = RunCliBinary(c.arguments, {}, [&] {
+      dup2(child_side, 2);
+      close(terminal);
+    });
+    close(child_side);
+    std::string shown;
+    char chunk[4096];
+    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
+    close(terminal);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(SplitLines(result.out).size(), c.lines);  // standard output as without one
+    for (const std::string& progress : c.progress) {
+      EXPECT_NE(shown.find(progress), std::string::npos) << progress;
+    }
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");  // cleared at the end
   }
-  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");  // cleared at the end
 }
 
 }  // namespace
