@@ -128,7 +128,12 @@ std::string FailureText(const char* what, const std::string& name, const OpenFai
       : failure.error == EWOULDBLOCK
           ? "The process cannot access the file because it is being used by another process"
           : SystemMessage(failure.error);
-  return std::string(what) + " file \"" + AbsolutePath(name) + "\". " + text;
+  // A NUL would end the message where it stands: it is shown as "\0".
+  std::string shown = AbsolutePath(name);
+  for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at)) {
+    shown.replace(at, 1, "\\0");
+  }
+  return std::string(what) + " file \"" + shown + "\". " + text;
 }
 
 }  // namespace korvex

@@ -65,7 +65,8 @@ OpenedFile OpenOwnFile(const std::string& name, int flags, int lock);
 OpenedFile CreateNew(const std::string& name, int flags, int lock, mode_t mode);
 
 // "<what> file "<absolute name>". <reason>": the refusal's text, or the system's text for the
-// errno, a lock held by another opener reading as a sharing violation.
+// errno, a lock held by another opener reading as a sharing violation. A NUL in the name is shown
+// as "\0".
 std::string FailureText(const char* what, const std::string& name, const OpenFailure& failure);
 inline std::string CreateFailure(const std::string& name, const OpenFailure& failure) {
   return FailureText("Cannot create", name, failure);
