@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "tests/cli/CliProcess.h"
+#include "tests/cli/LiveCli.h"
 #include "tests/support/Tmpfs.h"
 
 namespace korvex::test {
@@ -30,61 +31,6 @@ std::vector<std::string> MadeFiles(const std::string& folder) {
   return names;
 }
 
-// korvex-cli started with its standard output on a pipe, read a line at a time, and standard
-// error thrown away.
-class RunningCli {
- public:
-  explicit RunningCli(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv{const_cast<char*>(KORVEX_CLI)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(ends[1], 1);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      close(ends[0]);
-      close(ends[1]);
-      execv(KORVEX_CLI, argv.data());
-      _exit(127);
-    }
-    close(ends[1]);
-    out_ = fdopen(ends[0], "r");
-  }
-  // A program still running when a test gave up on it is killed.
-  ~RunningCli() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-    std::fclose(out_);
-  }
-
-  std::string ReadLine() {
-    char line[4096];
-    return std::fgets(line, sizeof line, out_) != nullptr ? line : "";
-  }
-  void Send(int signal_number) { kill(pid_, signal_number); }
-  // How the program ended: by a signal, or by exiting with a code.
-  struct End {
-    int signal_number = 0;
-    int exit_code = -1;
-  };
-  End Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    if (WIFSIGNALED(status)) return {WTERMSIG(status), -1};
-    return {0, WEXITSTATUS(status)};
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::FILE* out_ = nullptr;
-};
-
 class CliMadeTestFileTest : public CliProcess {
  protected:
   // A run of a made file in the fixture's folder, and the options after.
@@ -93,6 +39,8 @@ class CliMadeTestFileTest : public CliProcess {
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return arguments;
   }
+
+  const std::string err_file_ = dir_.File("stderr-live.txt");
 
   std::string MadeLinePattern(const std::string& folder, const std::string& size) const {
     return "Test file made: " + folder + "korvex-testfile-[0-9a-f]{12}\\.bin \\(" + size +
@@ -167,23 +115,30 @@ TEST_F(CliMadeTestFileTest, AFailedRunRemovesIt) {
 // An interrupted run ends with 128 + the signal's number, and the file goes with it, whether the
 // signal comes while the file is being made or during the run.
 TEST_F(CliMadeTestFileTest, ASignalRemovesIt) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    RunningCli cli(MadeArguments({"--test-size", "1M", "--passes", "1000000", "--no-write-test"}));
+  const struct {
+    int signal_number;
+    const char* name;
+  } signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& [signal_number, name] : signals) {
+    LiveCli cli(MadeArguments({"--test-size", "1M", "--passes", "1000000", "--no-write-test"}),
+                err_file_);
     EXPECT_TRUE(std::regex_match(cli.ReadLine(),
                                  std::regex(MadeLinePattern(temp_path_, "1024.00 KB") + "\n")));
     EXPECT_EQ(MadeFiles(dir_.Path()).size(), 1u);
-    cli.Send(signal_number);
+    cli.Signal(signal_number);
     EXPECT_EQ(cli.ReadLine(), "Test File size: 1024.00 KB\n");  // the results so far
-    EXPECT_EQ(cli.Wait().exit_code, 128 + signal_number);
+    EXPECT_EQ(cli.Wait(), 128 + signal_number);
+    EXPECT_EQ(ReadFile(err_file_), std::string("Interrupted by ") + name + "\n");
     EXPECT_EQ(MadeFiles(dir_.Path()), std::vector<std::string>{}) << signal_number;
   }
   // 2G takes seconds to write; the signal comes as soon as the file is there.
-  RunningCli making(MadeArguments({"--test-size", "2G", "--no-write-test"}));
+  LiveCli making(MadeArguments({"--test-size", "2G", "--no-write-test"}), err_file_);
   for (int waited = 0; MadeFiles(dir_.Path()).empty() && waited < 10000; ++waited) usleep(1000);
   ASSERT_EQ(MadeFiles(dir_.Path()).size(), 1u);
-  making.Send(SIGINT);
+  making.Signal(SIGINT);
   EXPECT_EQ(making.ReadLine(), "");  // nothing: the made line comes once the file is whole
-  EXPECT_EQ(making.Wait().exit_code, 128 + SIGINT);
+  EXPECT_EQ(making.Wait(), 128 + SIGINT);
+  EXPECT_EQ(ReadFile(err_file_), "Interrupted by SIGINT\n");
   EXPECT_EQ(MadeFiles(dir_.Path()), std::vector<std::string>{});
 }
 
@@ -219,13 +174,14 @@ TEST_F(CliMadeTestFileTest, OnASmallDrive) {
 
   // 3M fit, with a note that a memory drive's rates are the memory's; then the drive fills up
   // under the run (another writer takes the rest), its copy fails, and the file goes all the same.
-  RunningCli cli({"--temp-path", folder, "--test-size", "3M", "--raw-size", "1", "--passes",
-                  "2000", "--buffer-size", "1M"});
+  LiveCli cli({"--temp-path", folder, "--test-size", "3M", "--raw-size", "1", "--passes", "2000",
+               "--buffer-size", "1M"},
+              err_file_);
   EXPECT_TRUE(std::regex_match(cli.ReadLine(), std::regex(MadeLinePattern(folder, "3.00 MB") + "\n")));
   EXPECT_EQ(cli.ReadLine(),
             "Note: the test file's folder is in memory (tmpfs), so the rates are the memory's, "
             "not a drive's\n");
-  cli.Send(SIGSTOP);  // within the 4000 read passes, long before the copy
+  cli.Signal(SIGSTOP);  // within the 4000 read passes, long before the copy
   {
     std::FILE* hog = std::fopen((folder + "hog").c_str(), "w");
     const std::string block(4096, 'h');
@@ -233,10 +189,10 @@ TEST_F(CliMadeTestFileTest, OnASmallDrive) {
     }
     std::fclose(hog);
   }
-  cli.Send(SIGCONT);
+  cli.Signal(SIGCONT);
   std::string last;
   for (std::string line = cli.ReadLine(); !line.empty(); line = cli.ReadLine()) last = line;
-  EXPECT_EQ(cli.Wait().exit_code, 1);
+  EXPECT_EQ(cli.Wait(), 1);
   EXPECT_EQ(last.rfind("AssignFile() read average: ", 0), 0u) << last;  // the copy went no further
   EXPECT_EQ(MadeFiles(folder), std::vector<std::string>{});
 }
