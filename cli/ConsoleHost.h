@@ -32,6 +32,12 @@ class ConsoleHost : public RunHost {
   // A note on where the run's data lives: to standard error, and to the report when there is one.
   void Note(const std::string& note);
 
+  // A line about the run rather than a result of it: on standard output before the results in
+  // text, or on standard error in JSON and CSV, which keep standard output for their data alone.
+  void Notice(const std::string& line);
+  // Shows the text as the progress line, in place of the last one, when standard error is a
+  // terminal; nothing otherwise.
+  void ShowProgress(const std::string& text);
   // Clears the progress text, if any, before something else goes to the terminal.
   void ClearProgress();
 

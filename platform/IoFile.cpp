@@ -13,7 +13,6 @@
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
-#include "platform/FileCalls.h"
 #include "platform/SystemError.h"
 
 namespace korvex {
@@ -53,11 +52,14 @@ bool KeepsDataInMemory(int fd) {
                          type + ") does not support it");
 }
 
-// Opens an existing file, with O_DIRECT when `direct`.
-int OpenForIo(const std::string& name, int flags, bool direct) {
+}  // namespace
+
+IoFile::IoFile(const std::string& name, Access access, bool direct)
+    : name_(name), direct_(direct) {
   Env& env = Env::Current();
-  const int fd = env.Open(name.c_str(), flags | (direct ? O_DIRECT : 0), 0);
-  if (fd < 0 && direct && errno == EINVAL) {
+  const int flags = access == Access::Read ? O_RDONLY : O_RDWR;
+  fd_ = env.Open(name.c_str(), flags | (direct ? O_DIRECT : 0), 0);
+  if (fd_ < 0 && direct && errno == EINVAL) {
     // Try without O_DIRECT, only to tell a refused O_DIRECT from any other failure.
     const int plain = env.Open(name.c_str(), flags, 0);
     if (plain >= 0) {
@@ -67,48 +69,11 @@ int OpenForIo(const std::string& name, int flags, bool direct) {
       ThrowDirectRefused(name, type);
     }
   }
-  if (fd < 0) throw EFOpenError("Cannot open file " + Quoted(name) + ". " + SystemMessage(errno));
-  return fd;
-}
-
-// Makes the file anew as every file the program writes is made (CreateNew of
-// platform/FileCalls.h), then asks for O_DIRECT on it when `direct`.
-int CreateForIo(const std::string& name, bool direct) {
-  OpenedFile made = CreateNew(name, O_RDWR, LOCK_EX, 0600);
-  if (!made.fd) throw EFCreateError(CreateFailure(name, made.failure));
-  const int fd = made.fd.get();
-  const int flags = direct ? fcntl(fd, F_GETFL) : 0;
-  if (direct && (flags < 0 || fcntl(fd, F_SETFL, flags | O_DIRECT) != 0)) {
-    const int error = errno;
-    struct stat info;
-    const std::string type =
-        Env::Current().Fstat(fd, &info) == 0 ? MountType(info.st_dev) : "unknown";
-    made.fd.Close();
-    Env::Current().Unlink(name.c_str());
-    if (error == EINVAL) ThrowDirectRefused(name, type);
-    throw EFCreateError("Cannot create file " + Quoted(name) + ". " + SystemMessage(error));
-  }
-  return made.fd.Release();
-}
-
-}  // namespace
-
-IoFile::IoFile(const std::string& name, Access access, bool direct)
-    : IoFile(name, OpenForIo(name, access == Access::Read ? O_RDONLY : O_RDWR, direct), direct,
-             false) {}
-
-IoFile IoFile::CreateNew(const std::string& name, bool direct) {
-  return IoFile(name, CreateForIo(name, direct), direct, true);
-}
-
-IoFile::IoFile(const std::string& name, int fd, bool direct, bool create)
-    : name_(name), fd_(fd), direct_(direct) {
-  Env& env = Env::Current();
-  // Gives the descriptor back (and the file, when this open made it) before raising.
+  if (fd_ < 0) throw EFOpenError("Cannot open file " + Quoted(name) + ". " + SystemMessage(errno));
+  // Gives the descriptor back before raising.
   const auto undo = [&] {
     env.Close(fd_);
     fd_ = -1;
-    if (create) env.Unlink(name.c_str());
   };
   struct stat info;
   const int error = env.Fstat(fd_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;

@@ -16,11 +16,6 @@ class IoFile {
   // keeps file data only in memory (tmpfs, ramfs), raises EDirectIORefused naming the file and
   // the file system; any other failure raises EFOpenError.
   IoFile(const std::string& name, Access access, bool direct);
-  // Makes a new file under `name`, readable and writable by its owner only, as every file the
-  // program writes is made (CreateNew of platform/FileCalls.h: an old file of one's own is
-  // replaced, anything else at the name refused); failures raise as above (EFCreateError for
-  // the create itself).
-  static IoFile CreateNew(const std::string& name, bool direct);
   ~IoFile();
   IoFile(IoFile&& other) noexcept;
   IoFile& operator=(IoFile&&) = delete;
@@ -42,9 +37,6 @@ class IoFile {
   void Flush() const;
 
  private:
-  // Takes the open descriptor; `create`: the file was made for it, and is removed when this fails.
-  IoFile(const std::string& name, int fd, bool direct, bool create);
-
   std::string name_;
   int fd_ = -1;
   bool direct_;

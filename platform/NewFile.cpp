@@ -1,0 +1,42 @@
+#include "platform/NewFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+#include "platform/Env.h"
+#include "platform/Exceptions.h"
+#include "platform/FileCalls.h"
+
+namespace korvex {
+
+NewFile NewFile::Create(const std::string& name) {
+  OpenedFile made = CreateNew(name, O_WRONLY | O_CLOEXEC, LOCK_EX, 0600);
+  if (!made.fd) throw EFCreateError(CreateFailure(name, made.failure));
+  return NewFile(std::move(made.fd));
+}
+
+bool NewFile::WriteAll(const void* data, std::size_t count) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (count > 0) {
+    const ssize_t done = WriteOnce(fd_.get(), bytes, count);
+    if (done < 0) return false;
+    if (done == 0) {
+      errno = ENOSPC;  // a write that takes nothing and reports nothing: no room
+      return false;
+    }
+    bytes += done;
+    count -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+bool NewFile::FlushAndDrop() {
+  Env& env = Env::Current();
+  if (env.Sync(fd_.get()) != 0) return false;
+  env.Advise(fd_.get(), 0, 0, POSIX_FADV_DONTNEED);
+  return true;
+}
+
+}  // namespace korvex
