@@ -18,18 +18,9 @@ NewFile NewFile::Create(const std::string& name) {
 }
 
 bool NewFile::WriteAll(const void* data, std::size_t count) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  while (count > 0) {
-    const ssize_t done = WriteOnce(fd_.get(), bytes, count);
-    if (done < 0) return false;
-    if (done == 0) {
-      errno = ENOSPC;  // a write that takes nothing and reports nothing: no room
-      return false;
-    }
-    bytes += done;
-    count -= static_cast<std::size_t>(done);
-  }
-  return true;
+  if (WriteOnce(fd_.get(), data, count) == static_cast<ssize_t>(count)) return true;
+  if (errno == 0) errno = ENOSPC;  // a write that takes nothing and reports nothing: no room
+  return false;
 }
 
 bool NewFile::FlushAndDrop() {
