@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "platform/Interruption.h"
 
+// Ctrl-C and its kin end the run cleanly (RunCli says how); standard output is closed last, so a
+// failure of its final flush is reported too.
 int main(int argc, char** argv) {
-  return korvex::RunCli(std::vector<std::string>(argv + 1, argv + argc));
+  korvex::CatchInterruptions();
+  return korvex::CloseOutput(korvex::RunCli(std::vector<std::string>(argv + 1, argv + argc)));
 }

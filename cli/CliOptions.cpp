@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include <limits>
 #include <set>
 
 #include "cli/History.h"
@@ -18,26 +19,23 @@ std::string DefaultTempPath() {
   return path;
 }
 
-// One sweep size: decimal digits and an optional K, M or G (times 1024, 1048576, 1073741824),
-// a power of two up to 1G. Nothing, with `error` set, for any other text.
+// One sweep size: a size text (cli/SizeText.h) that is a power of two up to 1G. Nothing, with
+// `error` set, for any other text.
 std::optional<std::int32_t> ParseSweepSize(const std::string& text, std::string& error) {
-  const auto parts = SplitSizeText(text);
-  if (!parts || parts->digits.size() > 10 || parts->shift > 30) {
+  const auto size = ParseSizeText(text);
+  if (!size) {
     error = "--sweep: " + text + " is not a size like 512, 4K, 64K or 1M";
     return std::nullopt;
   }
-  const int shift = parts->shift;
-  const std::int64_t number = std::stoll(parts->digits);
-  if (number > kLargestSweepSize || (number << shift) > kLargestSweepSize) {
+  if (*size > kLargestSweepSize) {
     error = "--sweep: " + text + " is larger than 1G, the largest buffer size";
     return std::nullopt;
   }
-  const std::int64_t size = number << shift;
-  if (size == 0 || (size & (size - 1)) != 0) {
+  if (*size == 0 || (*size & (*size - 1)) != 0) {
     error = "--sweep: " + text + " is not a power of two";
     return std::nullopt;
   }
-  return static_cast<std::int32_t>(size);
+  return static_cast<std::int32_t>(*size);
 }
 
 // "FROM..TO", FROM no larger than TO.
@@ -64,6 +62,7 @@ std::optional<SweepRange> ParseSweep(const std::string& text, std::string& error
 struct Inputs : CliOptions {
   std::string format_text;
   std::string sweep_text;
+  std::string test_size_text;
   bool no_write_test = false;
   bool no_summary = false;
 };
@@ -74,9 +73,15 @@ using Option = CliOption<Inputs>;
 const Option kOptions[] = {
     {.name = "--test-file",
      .value = "PATH",
-     .help = "the file to read (never written)",
-     .required = true,
+     .help = "the file to read (never written); without it, a file of\n"
+             "random bytes made in the temp folder, removed at the end",
      .text = &Inputs::test_file},
+    {.name = "--test-size",
+     .value = "SIZE",
+     .default_value = "1G",
+     .help = "without --test-file: the size of the file made, in bytes\n"
+             "or with K, M, G or T (1024-based; default {})",
+     .text = &Inputs::test_size_text},
     {.name = "--temp-path",
      .value = "TEXT",
      .help = "folder text for the temporary file, joined directly with\n"
@@ -85,8 +90,8 @@ const Option kOptions[] = {
     {.name = "--buffer-size",
      .value = "TEXT",
      .default_value = "1024",
-     .help = "bytes per read and write (default {}; a text that is no\n"
-             "whole number gives 1024)",
+     .help = "bytes per read and write, also with K, M or G (1024-based;\n"
+             "default {}; a text that is no whole number gives 1024)",
      .text = &Inputs::buffer_size},
     {.name = "--passes",
      .value = "TEXT",
@@ -137,13 +142,41 @@ const Option kOptions[] = {
      .help = "with --sweep: an SVG bar chart of the rates per buffer size",
      .needs = "--sweep",
      .text = &Inputs::chart},
-    {.name = kHelp, .help = "this text", .flag = &Inputs::help},
+    {.name = kVersion, .help = "the program's name and version", .flag = &Inputs::version},
+    {.name = kHelp, .short_name = "-h", .help = "this text", .flag = &Inputs::help},
 };
+
+// The two size options: the test size, for a made test file only, and a buffer size with a
+// suffix, which becomes the whole-number text the run reads (other texts stay as given).
+bool CheckSizes(Inputs& inputs, const std::set<std::string>& given, std::string& error) {
+  if (given.count("--test-size") != 0 && given.count("--test-file") != 0) {
+    error = "--test-size is the size of the test file made without --test-file: leave one out";
+    return false;
+  }
+  const auto test_size = ParseSizeText(inputs.test_size_text);
+  if (!test_size) {
+    error = "--test-size: " + inputs.test_size_text + " is not a size like 512K, 64M or 1G";
+    return false;
+  }
+  inputs.test_size = *test_size;
+  inputs.make_test_file = given.count("--test-file") == 0;
+  const std::string& text = inputs.buffer_size;
+  const bool console_form =
+      !text.empty() && text.front() >= '0' && text.front() <= '9' && HasSizeSuffix(text);
+  if (!console_form) return true;
+  const auto buffer_size = ParseSizeText(inputs.buffer_size);
+  if (!buffer_size || *buffer_size > std::numeric_limits<std::int32_t>::max()) {
+    error = "--buffer-size: " + inputs.buffer_size + " is not a size from 1 byte to 2147483647";
+    return false;
+  }
+  inputs.buffer_size = std::to_string(*buffer_size);
+  return true;
+}
 
 // The checks that need the whole command line: the option values that must be one of a few, and
 // the options that only go together or only apart.
 bool CheckCombination(Inputs& inputs, const std::set<std::string>& given, std::string& error) {
-  if (!CheckRequired<Inputs>(kOptions, given, error)) return false;
+  if (!CheckSizes(inputs, given, error)) return false;
   const auto format = ParseOutputFormat(inputs.format_text, error);
   if (!format) return false;
   inputs.format = *format;
@@ -186,7 +219,9 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
   if (!ReadOptions<Inputs>(kOptions, arguments, inputs, given, error)) return std::nullopt;
   inputs.write_test = !inputs.no_write_test;
   inputs.summary = !inputs.no_summary;
-  if (!inputs.help && !CheckCombination(inputs, given, error)) return std::nullopt;
+  if (!inputs.help && !inputs.version && !CheckCombination(inputs, given, error)) {
+    return std::nullopt;
+  }
   return static_cast<CliOptions>(inputs);  // the options alone, without the texts they came from
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cli/Cli.h"
+#include "cli/StandardOutput.h"
 
 namespace korvex {
 
@@ -29,17 +30,20 @@ std::string OptionLines(const std::string& left, const std::string& help_text,
   return lines + "\n";
 }
 
-std::optional<int> UsageExit(bool read, bool help, const std::string& error,
-                             const std::string& usage) {
+std::optional<int> UsageExit(bool read, UsageRequest request, const std::string& error,
+                             const std::string& command, const std::string& usage) {
   if (!read) {
-    std::fprintf(stderr, "korvex-cli: %s\n%s", error.c_str(), usage.c_str());
+    std::fprintf(stderr, "korvex-cli: %s\nTry '%s --help' for more information.\n", error.c_str(),
+                 command.c_str());
     return kExitUsage;
   }
-  if (help) {
-    std::fputs(usage.c_str(), stdout);
-    return kExitDone;
+  if (!request.help && !request.version) return std::nullopt;
+  try {
+    WriteOutput(request.help ? usage : "korvex-cli " KORVEX_VERSION "\n");
+  } catch (const OutputError& failure) {
+    return OutputFailed(failure.error_number);
   }
-  return std::nullopt;
+  return kExitDone;
 }
 
 }  // namespace korvex

@@ -16,12 +16,14 @@ namespace korvex {
 template <typename Inputs>
 struct CliOption {
   const char* name;
+  const char* short_name = nullptr;  // a one-letter form, such as "-h"
   const char* value = nullptr;  // the value's name in the usage; nullptr for a flag
   // The text when it is left out; nullptr for none (then it is worked out at the start, or "").
   const char* default_value = nullptr;
   const char* help;  // its lines in the usage, "{}" standing for the default
   bool required = false;
-  // The value may be left out: the option alone, last or before another option, gives "".
+  // The value may be left out: the option alone, last or before another option (an argument
+  // that starts with "-"), gives "".
   bool optional_value = false;
   const char* needs = nullptr;  // the option it only goes with
   std::string Inputs::*text = nullptr;  // where an option with a value puts it
@@ -32,12 +34,14 @@ template <typename Inputs>
 using OptionTable = std::span<const CliOption<Inputs>>;
 
 constexpr const char* kHelp = "--help";
+constexpr const char* kVersion = "--version";
 
 // The system's temporary folder: $TMPDIR, else /tmp, as given (no "/" is added).
 std::string SystemTempFolder();
 
 // Sets the options' defaults in `inputs`, then reads the arguments into it: NAME VALUE or
-// NAME=VALUE for an option with a value, NAME alone for a flag. Each name read goes into `given`.
+// NAME=VALUE for an option with a value, NAME alone for a flag; an option's short name stands for
+// its name. Each name read goes into `given`, as its long name.
 // False, with `error` set, for an unknown option, a flag with a value or a missing value.
 template <typename Inputs>
 bool ReadOptions(OptionTable<Inputs> table, const std::vector<std::string>& arguments,
@@ -54,7 +58,10 @@ bool ReadOptions(OptionTable<Inputs> table, const std::vector<std::string>& argu
     }
     const CliOption<Inputs>* option = nullptr;
     for (const CliOption<Inputs>& candidate : table) {
-      if (name == candidate.name) option = &candidate;
+      if (name == candidate.name ||
+          (candidate.short_name != nullptr && name == candidate.short_name)) {
+        option = &candidate;
+      }
     }
     if (option == nullptr) {
       error = "unknown option " + arguments[i];
@@ -67,7 +74,7 @@ bool ReadOptions(OptionTable<Inputs> table, const std::vector<std::string>& argu
       }
       inputs.*option->flag = true;
     } else if (option->optional_value && !inline_value &&
-               (i + 1 == arguments.size() || arguments[i + 1].rfind("--", 0) == 0)) {
+               (i + 1 == arguments.size() || arguments[i + 1].rfind("-", 0) == 0)) {
       inputs.*option->text = "";
     } else if (!inline_value && i + 1 == arguments.size()) {
       error = name + " needs a value";
@@ -75,7 +82,7 @@ bool ReadOptions(OptionTable<Inputs> table, const std::vector<std::string>& argu
     } else {
       inputs.*option->text = inline_value ? *inline_value : arguments[++i];
     }
-    given.insert(name);
+    given.insert(option->name);
   }
   return true;
 }
@@ -121,8 +128,8 @@ std::string SynopsisItem(OptionTable<Inputs> table, const CliOption<Inputs>& opt
   return option.required ? item : "[" + item + "]";
 }
 
-// The usage's first lines: "usage: korvex-cli" and the options but --help, filled up to 80
-// columns.
+// The usage's first lines: "usage: korvex-cli" and the options but --version and --help, filled
+// up to 80 columns.
 template <typename Inputs>
 std::string Synopsis(OptionTable<Inputs> table) {
   constexpr std::size_t kWidth = 80;
@@ -130,7 +137,10 @@ std::string Synopsis(OptionTable<Inputs> table) {
   std::string text;
   std::string line = "usage: korvex-cli";
   for (const CliOption<Inputs>& option : table) {
-    if (option.needs != nullptr || option.name == std::string(kHelp)) continue;
+    if (option.needs != nullptr || option.name == std::string(kHelp) ||
+        option.name == std::string(kVersion)) {
+      continue;
+    }
     const std::string item = SynopsisItem(table, option);
     if (line.size() + 1 + item.size() > kWidth) {
       text += line + "\n";
@@ -147,22 +157,32 @@ std::string Synopsis(OptionTable<Inputs> table) {
 std::string OptionLines(const std::string& left, const std::string& help,
                         const char* default_value);
 
-// The list of the table's options, a line or more each, in the table's order.
+// The list of the table's options, a line or more each, in the table's order; an option with a
+// short name shows it first ("-h, --help").
 template <typename Inputs>
 std::string OptionList(OptionTable<Inputs> table) {
   std::string list;
   for (const CliOption<Inputs>& option : table) {
-    std::string left = option.name;
+    std::string left = option.short_name != nullptr ? std::string(option.short_name) + ", " : "";
+    left += option.name;
     if (option.value != nullptr) left += std::string(" ") + option.value;
     list += OptionLines(left, option.help, option.default_value);
   }
   return list;
 }
 
+// What a command line asked for besides a run.
+struct UsageRequest {
+  bool help = false;
+  bool version = false;
+};
+
 // How a command line read against a table ends before anything runs: when it was wrong, with
-// "korvex-cli: <error>" and the usage on standard error and kExitUsage; with --help, with the
-// usage on standard output and kExitDone. Nothing when the command is to run.
-std::optional<int> UsageExit(bool read, bool help, const std::string& error,
-                             const std::string& usage);
+// "korvex-cli: <error>" and "Try '<command> --help' for more information." on standard error and
+// kExitUsage; with --help, with the usage on standard output, and with --version, with
+// "korvex-cli <version>", both kExitDone (or the exit of a failed write). Nothing when the
+// command is to run.
+std::optional<int> UsageExit(bool read, UsageRequest request, const std::string& error,
+                             const std::string& command, const std::string& usage);
 
 }  // namespace korvex

@@ -6,9 +6,11 @@
 #include "cli/Cli.h"
 #include "cli/OptionTable.h"
 #include "cli/ProfileReport.h"
+#include "cli/StandardOutput.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/ErrorText.h"
 #include "platform/Exceptions.h"
+#include "platform/Interruption.h"
 #include "platform/IoFile.h"
 
 namespace korvex {
@@ -19,7 +21,9 @@ constexpr const char* kBufferedHint =
 constexpr const char* kNoHugePagesNote =
     "Note: the kernel gave no huge pages; the buffers are in ordinary pages.";
 
+// A line to standard output (checked: raises OutputError) or to standard error.
 void Line(std::FILE* stream, const std::string& text) {
+  if (stream == stdout) return WriteOutput(text + "\n");
   std::fprintf(stream, "%s\n", text.c_str());
   std::fflush(stream);
 }
@@ -45,7 +49,8 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   std::string error;
   const auto options = ParseProfileOptions(arguments, error);
   const auto usage_exit =
-      UsageExit(options.has_value(), options && options->help, error, ProfileUsage());
+      UsageExit(options.has_value(), {options && options->help, options && options->version},
+                error, "korvex-cli --profile", ProfileUsage());
   if (usage_exit) return *usage_exit;
   // Text and CSV print each row as its test ends; JSON prints one document at the end.
   std::vector<TestFigures> results;
@@ -67,6 +72,14 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   try {
     Line(options->format == OutputFormat::Text ? stdout : stderr, Heading(*options));
     RunProfile(options->run, done);
+    // A signal at the very end still counts: the user asked for the profile to stop.
+    RaiseIfInterrupted();
+  } catch (const OutputError& failure) {
+    return OutputFailed(failure.error_number);
+  } catch (const EInterrupted& interruption) {
+    error = interruption.Message();
+    Line(stderr, error);
+    exit_code = kExitSignalBase + interruption.Signal();
   } catch (const std::exception& failure) {
     error = ErrorText(failure.what());
     Line(stderr, error);
@@ -74,8 +87,11 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
     exit_code = kExitFailed;
   }
   if (options->format == OutputFormat::Json) {
-    std::fputs(ProfileJson(*options, results, error).c_str(), stdout);
-    std::fflush(stdout);
+    try {
+      WriteOutput(ProfileJson(*options, results, error));
+    } catch (const OutputError& failure) {
+      return OutputFailed(failure.error_number);
+    }
   }
   return exit_code;
 }

@@ -13,15 +13,11 @@ namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
-// Digits with an optional K, M, G or T (powers of 1024): a whole number of MiB, at least one.
+// A size text (cli/SizeText.h) that is a whole number of MiB, at least one: direct I/O moves
+// whole blocks.
 std::optional<std::int64_t> ParseTestSize(const std::string& text) {
-  const auto parts = SplitSizeText(text);
-  if (!parts || parts->digits.size() > 12) return std::nullopt;
-  const int shift = parts->shift;
-  const std::int64_t number = std::stoll(parts->digits);
-  if (number > (std::int64_t{1} << (62 - shift))) return std::nullopt;
-  const std::int64_t size = number << shift;
-  if (size < kMiB || size % kMiB != 0) return std::nullopt;
+  const auto size = ParseSizeText(text);
+  if (!size || *size < kMiB || *size % kMiB != 0) return std::nullopt;
   return size;
 }
 
@@ -55,6 +51,7 @@ struct Inputs {
   std::string format;
   bool buffered = false;
   bool help = false;
+  bool version = false;
 };
 
 using Option = CliOption<Inputs>;
@@ -99,7 +96,8 @@ const Option kOptions[] = {
      .default_value = "text",
      .help = "{} (default), json or csv",
      .text = &Inputs::format},
-    {.name = kHelp, .help = "this text", .flag = &Inputs::help},
+    {.name = kVersion, .help = "the program's name and version", .flag = &Inputs::version},
+    {.name = kHelp, .short_name = "-h", .help = "this text", .flag = &Inputs::help},
 };
 
 // The checked values of the texts, in the options' order; false with `error` set at the first
@@ -152,7 +150,8 @@ std::optional<ProfileOptions> ParseProfileOptions(const std::vector<std::string>
   ProfileOptions options;
   if (!CheckValues(inputs, given, options.run, error)) return std::nullopt;
   options.help = inputs.help;
-  if (options.help) return options;
+  options.version = inputs.version;
+  if (options.help || options.version) return options;
   // --profile alone names the default profile.
   const std::string profile = inputs.profile.empty() ? "default" : inputs.profile;
   options.run.profile = FindProfile(profile);

@@ -15,6 +15,7 @@ struct ProfileOptions {
   ProfileRunInputs run;
   OutputFormat format = OutputFormat::Text;
   bool help = false;
+  bool version = false;
 };
 
 // True when the command line asks for a profile (--profile or --profile=NAME anywhere).

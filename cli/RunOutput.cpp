@@ -7,6 +7,7 @@
 #include "cli/CsvReport.h"
 #include "cli/History.h"
 #include "cli/RunSummary.h"
+#include "cli/StandardOutput.h"
 #include "platform/ErrorText.h"
 
 namespace korvex {
@@ -22,8 +23,7 @@ int FinishRun(const CliOptions& options, const JsonReport& report, const RunFail
   } else if (options.summary && !options.sweep && exit_code == kExitDone) {
     output = "\n" + SummaryText(document);
   }
-  std::fputs(output.c_str(), stdout);
-  std::fflush(stdout);
+  WriteOutput(output);
   if (options.history.empty()) return exit_code;
   try {
     AppendToHistory(options.history, document);

@@ -18,7 +18,8 @@ struct RunFailure {
 };
 
 // Writes the run's results as the options ask. Gives the run's exit code, or kExitFailed (with
-// the reason on standard error) when a run that went well can't be added to the history.
+// the reason on standard error) when a run that went well can't be added to the history. Raises
+// OutputError when standard output can't be written.
 int FinishRun(const CliOptions& options, const JsonReport& report, const RunFailure& failure,
               int exit_code);
 

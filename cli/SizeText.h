@@ -1,30 +1,18 @@
-// The size texts of the command line: decimal digits and an optional K, M, G or T (either case)
-// for times 2^10, 2^20, 2^30 or 2^40. Each option checks the range it allows.
+// Sizes on the command line: decimal digits with an optional K, M, G or T (either case, 1024-based),
+// such as 512, 4K, 64M or 1G. Each option checks the range it allows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace korvex {
 
-struct SizeText {
-  std::string digits;  // at least one
-  int shift;           // 0, 10, 20, 30 or 40
-};
+// The number of bytes the text gives, or nothing when it is no such size (an empty text, no
+// digits, another suffix, anything after the suffix) or is larger than 2^62.
+std::optional<std::int64_t> ParseSizeText(const std::string& text);
 
-// The parts of the text, or nothing when it has no digits or another suffix.
-inline std::optional<SizeText> SplitSizeText(const std::string& text) {
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  const std::string suffix = text.substr(digits);
-  const int shift = suffix.empty()                    ? 0
-                    : suffix == "K" || suffix == "k" ? 10
-                    : suffix == "M" || suffix == "m" ? 20
-                    : suffix == "G" || suffix == "g" ? 30
-                    : suffix == "T" || suffix == "t" ? 40
-                                                     : -1;
-  if (digits == 0 || shift < 0) return std::nullopt;
-  return SizeText{text.substr(0, digits), shift};
-}
+// True when the text ends in one of the suffixes.
+bool HasSizeSuffix(const std::string& text);
 
 }  // namespace korvex

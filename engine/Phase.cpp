@@ -8,6 +8,7 @@
 #include "helpers/HelperVarnask.h"
 #include "platform/Counter.h"
 #include "platform/FloatMath.h"
+#include "platform/Interruption.h"
 #include "platform/PageCache.h"
 
 namespace korvex {
@@ -35,6 +36,7 @@ bool RunPhase(Run& run, const Phase& phase) {
   const std::string& basis = WritesTempFile(phase) ? run.temp_file : run.test_file;
   const std::string pass_label = PassLabel(phase);
   for (std::int32_t pass = 1; pass <= passes; ++pass) {
+    RaiseIfInterrupted();
     run.host.PassStarting(phase, run.storage.BufferSize(), pass, passes);
     TempFile temp(run.temp_file);
     if (run.options.uncached && ReadsTestFile(phase)) DropFromPageCache(run.test_file);
@@ -61,6 +63,7 @@ bool RunPhase(Run& run, const Phase& phase) {
     temp.Remove();
     if (phase.pump_after_pass) run.host.ProcessMessages();
   }
+  RaiseIfInterrupted();
   AddAverage(run, phase);
   return true;
 }

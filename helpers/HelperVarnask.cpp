@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/BlockDevice.h"
 #include "platform/Env.h"
+#include "platform/FileName.h"
 #include "platform/Locale.h"
 
 namespace korvex {
@@ -142,7 +144,11 @@ std::string FormatDuration(std::int64_t milliseconds) {
 
 std::int64_t FileSizeByName(const std::string& name) {
   struct stat info;
-  if (Env::Current().Stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
+  if (!NameFits(name) || Env::Current().Stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    return -1;
+  }
+  // A block device's status shows no size: the device itself is asked.
+  if (S_ISBLK(info.st_mode)) return BlockDeviceSize(name);
   return info.st_size;
 }
 

@@ -21,10 +21,9 @@ namespace {
 
 void AppendRecord(const std::string& name, const std::string& record) {
   Env& env = Env::Current();
-  ScopedFd file(env.Open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0666));
-  if (!file) {
-    throw EFOpenError("Cannot open file \"" + AbsolutePath(name) + "\". " + SystemMessage(errno));
-  }
+  OpenedFile opened = OpenOwnFile(name, O_WRONLY | O_APPEND | O_CREAT, 0);
+  if (!opened.fd) throw EFOpenError(FailureText("Cannot open", name, opened.failure));
+  ScopedFd& file = opened.fd;
   const ssize_t written = WriteOnce(file.get(), record.data(), record.size());
   if (written < 0) WriteFailed(name, SystemMessage(errno));
   if (written != static_cast<ssize_t>(record.size())) {

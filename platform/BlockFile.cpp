@@ -63,14 +63,31 @@ void CloseQuietly(TFile& file) {
   file.handle = -1;
 }
 
-// Opens the variable's file, closing what it held before. A failed open leaves it closed.
-void Open(TFile& file, std::int32_t record_size, int flags, bool empty, FileState state) {
-  CloseQuietly(file);
-  ScopedFd fd = OpenLocked(file.name, flags, LOCK_SH, empty);
-  if (!fd) return FailWithErrno(errno);
-  file.handle = fd.Release();
+// The pending code of a failed open: the system's, or for a refusal the code of access denied,
+// or of a sharing violation when another process holds the file.
+int FailureCode(const OpenFailure& failure) {
+  switch (failure.refusal) {
+    case Refusal::None: return IoCodeForErrno(failure.error);
+    case Refusal::InUse: return IoCodeForErrno(EWOULDBLOCK);
+    default: return IoCodeForErrno(EACCES);
+  }
+}
+
+// Takes the opened file into the variable, or sets the pending code when it failed.
+void Take(TFile& file, OpenedFile opened, std::int32_t record_size, FileState state) {
+  // A refusal has no errno: its code comes without a cause.
+  if (!opened.fd) return Fail(FailureCode(opened.failure), opened.failure.error);
+  file.handle = opened.fd.Release();
+  file.identity = opened.identity;
   file.state = state;
   file.record_size = record_size;
+}
+
+// Opens the variable's existing file, closing what it held before. A failed open leaves it
+// closed.
+void Open(TFile& file, std::int32_t record_size, int flags, FileState state) {
+  CloseQuietly(file);
+  Take(file, OpenExisting(file.name, flags, LOCK_SH), record_size, state);
 }
 
 bool CanRead(const TFile& file) {
@@ -113,16 +130,17 @@ void AssignFile(TFile& file, const std::string& name) {
 void Reset(TFile& file, std::int32_t record_size) {
   switch (FileMode) {
     case 0:
-      return Open(file, record_size, O_RDONLY, false, FileState::Input);
+      return Open(file, record_size, O_RDONLY, FileState::Input);
     case 1:
-      return Open(file, record_size, O_WRONLY, false, FileState::Output);
+      return Open(file, record_size, O_WRONLY, FileState::Output);
     default:
-      return Open(file, record_size, O_RDWR, false, FileState::InOut);
+      return Open(file, record_size, O_RDWR, FileState::InOut);
   }
 }
 
 void Rewrite(TFile& file, std::int32_t record_size) {
-  Open(file, record_size, O_RDWR | O_CREAT, true, FileState::InOut);
+  CloseQuietly(file);
+  Take(file, CreateNew(file.name, O_RDWR, LOCK_SH, 0600), record_size, FileState::InOut);
 }
 
 void BlockRead(TFile& file, void* buffer, std::int32_t count, std::int32_t& count_read) {

@@ -27,6 +27,7 @@ class Env {
   virtual int Fstat(int fd, struct stat* result) = 0;
   virtual int Close(int fd) = 0;
   virtual int Stat(const char* path, struct stat* result) = 0;
+  virtual int Lstat(const char* path, struct stat* result) = 0;
   virtual int Unlink(const char* path) = 0;
   virtual int Sync(int fd) = 0;  // fdatasync
   // posix_fadvise, which gives 0 or the error number itself and leaves errno alone.
@@ -35,6 +36,12 @@ class Env {
   // opendir, readdir and closedir: the name of every entry but "." and "..", in the folder's
   // order, into `names` (emptied first).
   virtual int ReadFolder(const char* path, std::vector<std::string>& names) = 0;
+  // ioctl BLKGETSIZE64: the size in bytes of the block device open on fd.
+  virtual int DeviceSize(int fd, std::uint64_t* size) = 0;
+  // A unix socket bound to the abstract name `key` (no file is made; the name goes when the
+  // socket is closed or the process ends): the socket's descriptor, or -1 with errno set
+  // (EADDRINUSE: another socket holds the name).
+  virtual int BindName(const std::string& key) = 0;
 
   // A monotonic clock in nanoseconds.
   virtual std::int64_t NowNanos() = 0;

@@ -47,4 +47,15 @@ class EInOutError : public Exception {
   int code_;
 };
 
+// A run ended by a signal (platform/Interruption.h): "Interrupted by SIGINT" and the like.
+class EInterrupted : public Exception {
+ public:
+  EInterrupted(int signal_number, std::string message)
+      : Exception(std::move(message)), signal_(signal_number) {}
+  int Signal() const noexcept { return signal_; }
+
+ private:
+  int signal_;
+};
+
 }  // namespace korvex

@@ -112,6 +112,11 @@ int FaultEnv::Stat(const char* path, struct stat* result) {
   return base_.Stat(path, result);
 }
 
+int FaultEnv::Lstat(const char* path, struct stat* result) {
+  if (Fails(Call::Lstat)) return -1;
+  return base_.Lstat(path, result);
+}
+
 int FaultEnv::Unlink(const char* path) {
   if (Fails(Call::Unlink)) return -1;
   return base_.Unlink(path);
@@ -135,6 +140,18 @@ int FaultEnv::MakeFolder(const char* path, mode_t mode) {
 int FaultEnv::ReadFolder(const char* path, std::vector<std::string>& names) {
   if (Fails(Call::ReadFolder)) return -1;
   return base_.ReadFolder(path, names);
+}
+
+int FaultEnv::DeviceSize(int fd, std::uint64_t* size) {
+  if (Fails(Call::DeviceSize)) return -1;
+  return base_.DeviceSize(fd, size);
+}
+
+int FaultEnv::BindName(const std::string& key) {
+  if (Fails(Call::BindName)) return -1;
+  const int fd = base_.BindName(key);
+  if (fd >= 0) open_.insert(fd);
+  return fd;
 }
 
 std::int64_t FaultEnv::NowNanos() {

@@ -17,7 +17,7 @@ namespace korvex {
 
 enum class Call {
   Open, Read, Write, Seek, Truncate, Lock, Fstat, Close, Stat, Unlink, Sync, Advise, MakeFolder,
-  ReadFolder, Clock
+  ReadFolder, Lstat, DeviceSize, BindName, Clock
 };
 
 class FaultEnv : public Env {
@@ -53,12 +53,16 @@ class FaultEnv : public Env {
   int Fstat(int fd, struct stat* result) override;
   int Close(int fd) override;
   int Stat(const char* path, struct stat* result) override;
+  int Lstat(const char* path, struct stat* result) override;
   int Unlink(const char* path) override;
   int Sync(int fd) override;
   // A chosen failure gives its error number as the result, as posix_fadvise does.
   int Advise(int fd, off_t offset, off_t length, int advice) override;
   int MakeFolder(const char* path, mode_t mode) override;
   int ReadFolder(const char* path, std::vector<std::string>& names) override;
+  int DeviceSize(int fd, std::uint64_t* size) override;
+  // A socket it binds is tracked among the open descriptors, as an opened file is.
+  int BindName(const std::string& key) override;
   std::int64_t NowNanos() override;
 
  private:

@@ -1,84 +1,131 @@
-// The system-call sequences that the platform's file writers and readers share: opening a file
-// locked before anything else is done to it, the message for a failed open, and single reads and
+// The system-call sequences that the stream and block-file methods share: opening an existing
+// file and creating a new one, each locked before anything is done to it, and the reads and
 // writes. Internal to the platform.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <string>
 
 #include "platform/Env.h"
+#include "platform/FileName.h"
+#include "platform/Interruption.h"
+#include "platform/SameFile.h"
 #include "platform/ScopedFd.h"
-#include "platform/SystemError.h"
 
 namespace korvex {
 
-// Opens the name with `flags` (O_CREAT makes it with mode 0666), takes the flock `lock`
-// (LOCK_SH or LOCK_EX) without waiting, refuses a folder and, when `empty` is set, truncates
-// the file to 0, in that order, so a file that someone else holds is never emptied. A file
-// system without flock is used unlocked. Gives the descriptor, or none with errno set
-// (EWOULDBLOCK: another opener holds a conflicting lock; EISDIR: a folder) and nothing open.
-// A create first tries to make the file anew, so that when a later step fails, a file that it
-// made is removed again and one that was there already is left as it was. A file it made is
-// empty already and is not truncated: on ext4 a truncation to 0 marks the file to be written
-// back at its close, which would put the drive's writeback into a cached write pass.
-inline ScopedFd OpenLocked(const std::string& name, int flags, int lock, bool empty) {
-  Env& env = Env::Current();
-  const bool create = (flags & O_CREAT) != 0;
-  ScopedFd fd(env.Open(name.c_str(), create ? flags | O_EXCL : flags, 0666));
-  const bool made = create && fd;
-  if (create && !fd && errno == EEXIST) fd = ScopedFd(env.Open(name.c_str(), flags, 0666));
-  if (!fd) return fd;
+// What an open or create found at the name that it won't use.
+enum class Refusal {
+  None,
+  SymbolicLink,    // "It is a symbolic link"
+  OtherLinks,      // "It is a file with other hard links"
+  OtherUsersFile,  // "It is another user's file"
+  InUse,           // "It is a file in use by another process"
+  NotRegular,      // "It is not a regular file"
+  NotReadable,     // "It is not a regular file or a block device"
+};
+
+// Why an open or create failed: the errno of a failed system call, or a refusal.
+struct OpenFailure {
   int error = 0;
-  struct stat info;
-  if (env.Lock(fd.get(), lock | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP &&
-      errno != EINVAL) {
-    error = errno;
-  } else if (env.Fstat(fd.get(), &info) != 0) {
-    error = errno;
-  } else if (S_ISDIR(info.st_mode)) {
-    error = EISDIR;
-  } else if (empty && !made && env.Truncate(fd.get(), 0) != 0) {
-    error = errno;
-  }
-  if (error == 0) return fd;
-  fd.Close();
-  if (made) env.Unlink(name.c_str());
-  errno = error;
-  return ScopedFd();
+  Refusal refusal = Refusal::None;
+};
+
+struct OpenedFile {
+  ScopedFd fd;            // none when it failed
+  OpenFailure failure;    // why, when it failed
+  FileIdentity identity;  // the file's device and inode, from its descriptor
+};
+
+// Opens an existing file with `flags` and takes the flock `lock` (LOCK_SH or LOCK_EX) without
+// waiting, before it looks at the file. The open doesn't wait (O_NONBLOCK, which Linux ignores
+// for the regular files and block devices it reads), so a FIFO can't hold it up; a folder fails
+// with EISDIR, any other file that is not a regular file or a block device is refused
+// (NotReadable). Another opener's conflicting lock fails it with EWOULDBLOCK; a file system
+// without flock is used unlocked.
+OpenedFile OpenExisting(const std::string& name, int flags, int lock);
+
+// Opens a file that the program keeps beside itself and rewrites in place (the results log, the
+// settings file) with `flags` (O_CREAT makes it with mode 0666, less the umask) and the lock
+// (0: none): a symbolic link at the name is refused and not followed, and only a regular file is
+// used (NotRegular), so nothing else is ever emptied, read or written through that name.
+OpenedFile OpenOwnFile(const std::string& name, int flags, int lock);
+
+// Makes a new file with `flags` and `mode` (less the umask) and locks it as OpenExisting does,
+// so what the caller writes is always a file it just made: O_CREAT | O_EXCL | O_NOFOLLOW. When
+// the name is taken, only a regular file of the effective user's with one link, that no other
+// process holds locked, is removed and made anew; anything else is refused as what it is, and
+// nothing at the name is opened (beyond the lock test of such a file), emptied or removed. A name
+// that another process reserved (platform/NameReservation.h) is refused as InUse. When a step
+// after the create fails, the file it made is removed again.
+OpenedFile CreateNew(const std::string& name, int flags, int lock, mode_t mode);
+
+// "<what> file "<absolute name>". <reason>": the refusal's text, or the system's text for the
+// errno, a lock held by another opener reading as a sharing violation. A NUL in the name is shown
+// as "\0".
+std::string FailureText(const char* what, const std::string& name, const OpenFailure& failure);
+inline std::string CreateFailure(const std::string& name, const OpenFailure& failure) {
+  return FailureText("Cannot create", name, failure);
 }
 
-// "<what> file "<absolute name>". <system text>" for the errno that a failed OpenLocked left; a
-// lock held by another opener reads as a sharing violation.
-inline std::string OpenFailure(const char* what, const std::string& name) {
-  const int error_number = errno;
-  const std::string text =
-      error_number == EWOULDBLOCK
-          ? "The process cannot access the file because it is being used by another process"
-          : SystemMessage(error_number);
-  return std::string(what) + " file \"" + AbsolutePath(name) + "\". " + text;
-}
+// Raises EWriteError "Stream write error" for bytes that could not all be written, with the
+// system text of `error_number` as its cause (none for 0: a write moved nothing).
+[[noreturn]] void RaiseWriteError(int error_number);
 
-// One system read or write, made again only when a signal interrupted it before it moved
-// anything. The bytes moved, or -1 with errno set.
+// The most that Linux reads or writes in one call.
+constexpr std::size_t kMaxTransfer = 2147479552;
+
+// Reads up to count bytes, in calls of at most kMaxTransfer, until the count is read, a read
+// gets less than it asked (the end of the file) or a read fails. A read that a signal interrupted
+// is made again, unless the signal ends the run (RaiseIfInterrupted). The bytes read, or -1 when
+// nothing was read before a read failed; errno is the failed read's, 0 when none failed.
 inline ssize_t ReadOnce(int fd, void* buffer, std::size_t count) {
-  ssize_t done;
+  auto* const bytes = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  errno = 0;
   do {
-    done = Env::Current().Read(fd, buffer, count);
-  } while (done < 0 && errno == EINTR);
-  return done;
+    const std::size_t piece = std::min(count - done, kMaxTransfer);
+    const ssize_t got = Env::Current().Read(fd, bytes + done, piece);
+    if (got < 0) {
+      if (errno == EINTR) {
+        RaiseIfInterrupted();
+        errno = 0;
+        continue;
+      }
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    done += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < piece) break;
+  } while (done < count);
+  return static_cast<ssize_t>(done);
 }
 
+// Writes count bytes, in calls of at most kMaxTransfer, going on after a short write until the
+// count is written, a write moves nothing or a write fails. Interruptions as for ReadOnce. The
+// bytes written, or -1 when nothing was written before a write failed; errno as for ReadOnce.
 inline ssize_t WriteOnce(int fd, const void* buffer, std::size_t count) {
-  ssize_t done;
+  const auto* const bytes = static_cast<const unsigned char*>(buffer);
+  std::size_t done = 0;
+  errno = 0;
   do {
-    done = Env::Current().Write(fd, buffer, count);
-  } while (done < 0 && errno == EINTR);
-  return done;
+    const std::size_t piece = std::min(count - done, kMaxTransfer);
+    const ssize_t put = Env::Current().Write(fd, bytes + done, piece);
+    if (put < 0) {
+      if (errno == EINTR) {
+        RaiseIfInterrupted();
+        errno = 0;
+        continue;
+      }
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    if (put == 0) break;
+    done += static_cast<std::size_t>(put);
+  } while (done < count);
+  return static_cast<ssize_t>(done);
 }
 
 }  // namespace korvex

@@ -6,24 +6,24 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/FileCalls.h"
+#include "platform/SystemError.h"
 
 namespace korvex {
 
 std::unique_ptr<TFileStream> TFileStream::OpenRead(const std::string& name) {
-  ScopedFd fd = OpenLocked(name, O_RDONLY, LOCK_EX, false);
-  if (!fd) throw EFOpenError(OpenFailure("Cannot open", name));
-  return std::unique_ptr<TFileStream>(new TFileStream(std::move(fd)));
+  OpenedFile file = OpenExisting(name, O_RDONLY, LOCK_EX);
+  if (!file.fd) throw EFOpenError(FailureText("Cannot open", name, file.failure));
+  return std::unique_ptr<TFileStream>(new TFileStream(std::move(file.fd), file.identity));
 }
 
 std::unique_ptr<TFileStream> TFileStream::Create(const std::string& name) {
-  ScopedFd fd = OpenLocked(name, O_RDWR | O_CREAT, LOCK_EX, true);
-  if (!fd) throw EFCreateError(OpenFailure("Cannot create", name));
-  return std::unique_ptr<TFileStream>(new TFileStream(std::move(fd)));
+  OpenedFile file = CreateNew(name, O_RDWR, LOCK_EX, 0600);
+  if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
+  return std::unique_ptr<TFileStream>(new TFileStream(std::move(file.fd), file.identity));
 }
 
 template <typename Result>
@@ -32,21 +32,22 @@ Result TFileStream::Kept(Result result) {
   return result;
 }
 
+ssize_t TFileStream::KeptTransfer(ssize_t done) {
+  if (errno != 0) error_ = errno;
+  return done;
+}
+
 // A negative count moves nothing.
 std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
   const ssize_t done =
-      Kept(ReadOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0))));
+      KeptTransfer(ReadOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0))));
   return done < 0 ? 0 : static_cast<std::int32_t>(done);
 }
 
 std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
-  const std::size_t asked = static_cast<std::size_t>(std::max(count, 0));
-  const ssize_t done = Kept(WriteOnce(fd_.get(), buffer, asked));
-  if (done < 0) return 0;
-  if (done == 0 || static_cast<std::size_t>(done) == asked) return static_cast<std::int32_t>(done);
-  const ssize_t rest =
-      Kept(WriteOnce(fd_.get(), static_cast<const char*>(buffer) + done, asked - done));
-  return static_cast<std::int32_t>(done + std::max<ssize_t>(rest, 0));
+  const ssize_t done =
+      KeptTransfer(WriteOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0))));
+  return done < 0 ? 0 : static_cast<std::int32_t>(done);
 }
 
 // -1 when the system can't tell the length, or can't move back to the position, which would
@@ -70,17 +71,6 @@ void RaiseStreamWriteError(const TFileStream& stream) {
   throw EWriteError("Stream write error", stream.Cause());
 }
 
-void WriteWholeFile(const std::string& name, const std::string& text) {
-  const auto stream = TFileStream::Create(name);
-  // A stream writes at most 2^31 - 1 bytes at a time; a longer text goes in pieces.
-  constexpr std::size_t kMaxPiece = std::numeric_limits<std::int32_t>::max();
-  for (std::size_t done = 0; done < text.size();) {
-    const auto piece = static_cast<std::int32_t>(std::min(kMaxPiece, text.size() - done));
-    if (stream->Write(text.data() + done, piece) != piece) RaiseStreamWriteError(*stream);
-    done += static_cast<std::size_t>(piece);
-  }
-}
-
 std::string ReadWholeFile(const std::string& name) {
   const auto stream = TFileStream::OpenRead(name);
   std::string text;
@@ -94,6 +84,14 @@ std::string ReadWholeFile(const std::string& name) {
     throw EReadError("Stream read error");
   }
   return text;
+}
+
+void WriteNewFile(const std::string& name, const std::string& text) {
+  OpenedFile file = CreateNew(name, O_WRONLY, LOCK_EX, 0666);
+  if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
+  if (WriteOnce(file.fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    RaiseWriteError(errno);
+  }
 }
 
 }  // namespace korvex

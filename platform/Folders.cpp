@@ -5,12 +5,13 @@
 #include <cerrno>
 
 #include "platform/Env.h"
+#include "platform/FileName.h"
 
 namespace korvex {
 
 bool IsFolder(const std::string& name) {
   struct stat info;
-  return Env::Current().Stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return NameFits(name) && Env::Current().Stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool NameExists(const std::string& name) {
@@ -22,6 +23,10 @@ bool NameExists(const std::string& name) {
 bool CreateFolders(const std::string& path) {
   if (path.empty()) {
     errno = ENOENT;
+    return false;
+  }
+  if (!NameFits(path)) {
+    errno = EINVAL;
     return false;
   }
   Env& env = Env::Current();

@@ -34,10 +34,18 @@ namespace {
 
 constexpr std::size_t kMaxValueLength = 2047;
 
+// Opens the file beside the program (OpenOwnFile), or sets errno: that of the failed call, or
+// EINVAL for a symbolic link or a file that is not a regular file.
+ScopedFd OpenSettingsFile(const std::string& file_name, int flags) {
+  OpenedFile file = OpenOwnFile(file_name, flags, 0);
+  if (!file.fd) errno = file.failure.refusal == Refusal::None ? file.failure.error : EINVAL;
+  return std::move(file.fd);
+}
+
 // The whole file; false when it can't be opened or read. The close after a complete read can't
 // spoil what was read, so its result is not looked at.
 bool ReadWhole(const std::string& file_name, std::string& content) {
-  const ScopedFd file(Env::Current().Open(file_name.c_str(), O_RDONLY, 0));
+  const ScopedFd file = OpenSettingsFile(file_name, O_RDONLY);
   if (!file) return false;
   content.clear();
   char chunk[65536];
@@ -48,11 +56,11 @@ bool ReadWhole(const std::string& file_name, std::string& content) {
   }
 }
 
-// Replaces the file's bytes with content in place: created when missing, never emptied before
-// the new bytes are in. False when any call fails; errno is that of the first failure.
+// Replaces the file's bytes with content in place: created when missing (mode 0666 less the
+// umask), never emptied before the new bytes are in. False when any call fails; errno is that of the first failure.
 bool WriteWhole(const std::string& file_name, const std::string& content) {
   Env& env = Env::Current();
-  ScopedFd file(env.Open(file_name.c_str(), O_WRONLY | O_CREAT, 0666));
+  ScopedFd file = OpenSettingsFile(file_name, O_WRONLY | O_CREAT);
   if (!file) return false;
   bool written = true;
   for (std::size_t done = 0; written && done < content.size();) {
@@ -178,7 +186,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
   if (!ReadWhole(file_name, content)) return default_value;
   const Place place = Find(content, section, key);
   if (!place.key_found) return default_value;
-  return std::string(place.value.substr(0, kMaxValueLength));
+  // A NUL ends the value, as it ends every text of the platform's text interface.
+  const std::string_view value = place.value.substr(0, place.value.find('\0'));
+  return std::string(value.substr(0, kMaxValueLength));
 }
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,

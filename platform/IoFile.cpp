@@ -55,37 +55,25 @@ bool KeepsDataInMemory(int fd) {
 }  // namespace
 
 IoFile::IoFile(const std::string& name, Access access, bool direct)
-    : IoFile(name, access == Access::Read ? O_RDONLY : O_RDWR, direct, false) {}
-
-IoFile IoFile::CreateNew(const std::string& name, bool direct) {
-  return IoFile(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, direct, true);
-}
-
-IoFile::IoFile(const std::string& name, int flags, bool direct, bool create)
     : name_(name), direct_(direct) {
   Env& env = Env::Current();
-  fd_ = env.Open(name.c_str(), flags | (direct ? O_DIRECT : 0), 0600);
+  const int flags = access == Access::Read ? O_RDONLY : O_RDWR;
+  fd_ = env.Open(name.c_str(), flags | (direct ? O_DIRECT : 0), 0);
   if (fd_ < 0 && direct && errno == EINVAL) {
     // Try without O_DIRECT, only to tell a refused O_DIRECT from any other failure.
-    const int plain = env.Open(name.c_str(), flags, 0600);
+    const int plain = env.Open(name.c_str(), flags, 0);
     if (plain >= 0) {
       struct stat info;
       const std::string type = env.Fstat(plain, &info) == 0 ? MountType(info.st_dev) : "unknown";
       env.Close(plain);
-      if (create) env.Unlink(name.c_str());
       ThrowDirectRefused(name, type);
     }
   }
-  if (fd_ < 0) {
-    const std::string text = SystemMessage(errno);
-    if (create) throw EFCreateError("Cannot create file " + Quoted(name) + ". " + text);
-    throw EFOpenError("Cannot open file " + Quoted(name) + ". " + text);
-  }
-  // Gives the descriptor back (and the file, when this open made it) before raising.
+  if (fd_ < 0) throw EFOpenError("Cannot open file " + Quoted(name) + ". " + SystemMessage(errno));
+  // Gives the descriptor back before raising.
   const auto undo = [&] {
     env.Close(fd_);
     fd_ = -1;
-    if (create) env.Unlink(name.c_str());
   };
   struct stat info;
   const int error = env.Fstat(fd_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;

@@ -16,10 +16,6 @@ class IoFile {
   // keeps file data only in memory (tmpfs, ramfs), raises EDirectIORefused naming the file and
   // the file system; any other failure raises EFOpenError.
   IoFile(const std::string& name, Access access, bool direct);
-  // Makes a new file under `name`, readable and writable by its owner only, never one that is
-  // there already nor through a symbolic link; failures raise as above (EFCreateError for the
-  // create itself).
-  static IoFile CreateNew(const std::string& name, bool direct);
   ~IoFile();
   IoFile(IoFile&& other) noexcept;
   IoFile& operator=(IoFile&&) = delete;
@@ -41,8 +37,6 @@ class IoFile {
   void Flush() const;
 
  private:
-  IoFile(const std::string& name, int flags, bool direct, bool create);
-
   std::string name_;
   int fd_ = -1;
   bool direct_;

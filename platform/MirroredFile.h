@@ -24,9 +24,10 @@ class MirroredFile {
   // update. The whole text is written at the first update (an existing file is replaced, not
   // extended), after a failed one, and when the file is not as the last update left it (another
   // program replaced it or changed its length). A write that moves some but not all of its bytes
-  // is followed by one more for the rest, as a stream's is. Raises EFCreateError
-  // "Cannot create file "<absolute name>". <system message>" when the file can't be opened or
-  // created, and EWriteError "Stream write error" (with the system text of the failed call as
+  // is followed by more for the rest, as a stream's is. The file is never written through a
+  // symbolic link and only when it is a regular file (OpenOwnFile of platform/FileCalls.h).
+  // Raises EFCreateError "Cannot create file "<absolute name>". <reason>" when the file can't be
+  // opened or created, and EWriteError "Stream write error" (with the system text of the failed call as
   // its cause, when a call failed) when the bytes can't all be written; the file then ends where
   // the writing stopped.
   void Update(std::string_view text, std::size_t unchanged);

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/Env.h"
+#include "platform/FileName.h"
 #include "platform/ScopedFd.h"
 
 namespace korvex {
 
 void DropFromPageCache(const std::string& name) {
+  if (!NameFits(name)) return;
   Env& env = Env::Current();
   const ScopedFd file(env.Open(name.c_str(), O_RDONLY, 0));
   if (!file) return;

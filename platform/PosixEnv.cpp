@@ -2,12 +2,17 @@
 // measured loops go through it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/Env.h"
@@ -33,6 +38,7 @@ class PosixEnv final : public Env {
   int Fstat(int fd, struct stat* result) override { return ::fstat(fd, result); }
   int Close(int fd) override { return ::close(fd); }
   int Stat(const char* path, struct stat* result) override { return ::stat(path, result); }
+  int Lstat(const char* path, struct stat* result) override { return ::lstat(path, result); }
   int Unlink(const char* path) override { return ::unlink(path); }
   int Sync(int fd) override { return ::fdatasync(fd); }
   int Advise(int fd, off_t offset, off_t length, int advice) override {
@@ -54,6 +60,26 @@ class PosixEnv final : public Env {
     const int error = errno;
     ::closedir(folder);
     if (error == 0) return 0;
+    errno = error;
+    return -1;
+  }
+
+  int DeviceSize(int fd, std::uint64_t* size) override { return ::ioctl(fd, BLKGETSIZE64, size); }
+  int BindName(const std::string& key) override {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (key.size() + 1 > sizeof address.sun_path) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    // An abstract name: a NUL, then the key; its length says where it ends.
+    key.copy(address.sun_path + 1, key.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return -1;
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + key.size());
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0) return socket;
+    const int error = errno;
+    ::close(socket);
     errno = error;
     return -1;
   }

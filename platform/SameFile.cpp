@@ -3,16 +3,15 @@
 #include <sys/stat.h>
 
 #include "platform/Env.h"
+#include "platform/FileName.h"
 
 namespace korvex {
 
-bool SameFile(const std::string& a, const std::string& b) {
-  Env& env = Env::Current();
-  struct stat first;
-  struct stat second;
-  if (env.Stat(a.c_str(), &first) != 0) return false;
-  if (env.Stat(b.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+bool IdentityByName(const std::string& name, FileIdentity& identity) {
+  struct stat info;
+  if (!NameFits(name) || Env::Current().Stat(name.c_str(), &info) != 0) return false;
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
 }
 
 }  // namespace korvex

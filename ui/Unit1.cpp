@@ -12,10 +12,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTextBlock>
-#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeView>
 #include <utility>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "engine/DataNotes.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
+#include "platform/Exceptions.h"
+#include "platform/Interruption.h"
 #include "ui/FramePlacement.h"
 #include "ui/OneLineBox.h"
 #include "ui/SelPath.h"
@@ -137,6 +140,15 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display)
           [this](int position, int /*removed*/, int added) {
             RunHandler(display_, [=, this] { MemoResultsChange(position, added); });
           });
+  // SIGINT, SIGTERM and SIGHUP close the window as Exit does: a run in progress ends at its next
+  // pass (its temp file removed), and the settings are saved as the window goes.
+  if (InterruptionPipe() >= 0) {
+    auto* notifier = new QSocketNotifier(InterruptionPipe(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+      notifier->setEnabled(false);
+      close();
+    });
+  }
 }
 
 TForm1::~TForm1() {
@@ -260,6 +272,7 @@ void TForm1::ButtonTestClick() {
   TestFile(Text(EditTestFileName), TempFileName(Text(EditTempPath)));
 }
 
+// A run ended by a signal is no error to show: the window is closing.
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {
   const RunScope scope(run_depth_);
   // However the run ends, the box and the log hold its lines before anyone sees the end (an error
@@ -267,6 +280,8 @@ void TForm1::TestFile(const std::string& test_file_name, const std::string& temp
   try {
     korvex::TestFile(*this, test_file_name, temp_file_name,
                      RunOptions{CheckBoxUncached->isChecked()});
+  } catch (const EInterrupted&) {
+    close_requested_ = true;
   } catch (...) {
     ShowPendingLines();
     throw;

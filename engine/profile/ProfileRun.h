@@ -1,5 +1,5 @@
 // A whole profile: each of its tests read, then written, on the user's file (reads only, never
-// written) or on a file made for the run and removed at its end.
+// written) or on a test file made for the run (engine/MadeTestFile.h) and removed at its end.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,8 @@ struct ProfileRunInputs {
 };
 
 // Runs the profile and gives each direction of each test to `done` as it ends. Failures raise
-// the platform's errors; the made file is gone by the time they leave.
+// the platform's errors, and a signal EInterrupted between passes; the made file is gone by the
+// time they leave.
 void RunProfile(const ProfileRunInputs& inputs, const std::function<void(const TestFigures&)>& done);
 
 }  // namespace korvex

@@ -8,12 +8,13 @@
 #include <thread>
 
 #include "engine/profile/BlockOrder.h"
-#include "engine/profile/RandomBytes.h"
 #include "engine/profile/SplitMix.h"
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/IoBuffer.h"
+#include "platform/Interruption.h"
 #include "platform/IoRing.h"
+#include "platform/RandomBytes.h"
 #include "platform/SystemError.h"
 
 namespace korvex {
@@ -179,9 +180,12 @@ TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Directio
   IoBuffer buffer(size);
   TestFigures figures{test, direction, {}, {}, buffer.HugePages()};
   // Each pass its own data and its own order of blocks.
+  RandomBytes random;
   std::uint64_t seed = static_cast<std::uint64_t>(Now());
   for (int pass = 0; pass < settings.passes; ++pass) {
-    if (write) FillRandomBytes(buffer.Data(), size, SplitMix64(seed));
+    // A signal ends the profile between passes, never inside a timed one.
+    RaiseIfInterrupted();
+    if (write) random.Fill(buffer.Data(), size);
     figures.passes.push_back(RunPass(file, test, write, buffer.Data(), blocks, SplitMix64(seed),
                                      settings.duration_nanos));
     figures.latency.Merge(figures.passes.back().latency);

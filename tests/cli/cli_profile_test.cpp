@@ -1,13 +1,15 @@
 // korvex-cli --profile as scripts run it: the table, JSON and CSV, nothing left behind, a user's
-// file only read, tmpfs's refusal of direct I/O and --buffered there, and bad options.
+// file only read, tmpfs's refusal of direct I/O and --buffered there, Ctrl-C, and bad options.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tests/cli/CliProcess.h"
+#include "tests/cli/LiveCli.h"
 #include "tests/support/Tmpfs.h"
 
 namespace korvex::test {
@@ -106,7 +108,7 @@ TEST_F(CliProfile, TmpfsRefusesDirectIOAndRunsBuffered) {
   const std::string folder = dir_.File("mem");
   BinaryResult result = RunCliBinary(With({"--profile", "--temp-path", folder}, kShort));
   EXPECT_EQ(result.exit_code, 1);
-  const std::string made = folder + "/korvex-profile-";
+  const std::string made = folder + "/korvex-testfile-";
   EXPECT_EQ(result.err.find("Cannot open file \"" + made), 0u) << result.err;
   EXPECT_NE(result.err.find(
                 "\" for direct I/O: its file system (tmpfs) does not support it.\n"
@@ -120,7 +122,7 @@ TEST_F(CliProfile, TmpfsRefusesDirectIOAndRunsBuffered) {
   EXPECT_TRUE(Entries(folder).empty());
 }
 
-// A drive too small for the test file: the write error, and nothing left.
+// A drive too small for the test file: refused before anything is written, and nothing left.
 TEST_F(CliProfile, AFullDriveFailsCleanly) {
   Tmpfs fs(dir_.File("mem"), "1m");
   if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
@@ -128,7 +130,26 @@ TEST_F(CliProfile, AFullDriveFailsCleanly) {
   const BinaryResult result = RunCliBinary(
       {"--profile", "--temp-path", folder, "--buffered", "--test-size", "4M"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.rfind("Not enough free space in \"" + folder + "\" for the run: it needs ", 0),
+            0u)
+      << result.err;
+  EXPECT_TRUE(Entries(folder).empty());
+}
+
+// Ctrl-C during a test ends the profile at its next pass with 130, the rows so far printed and
+// the made file removed.
+TEST_F(CliProfile, ASignalEndsItAndLeavesNothingBehind) {
+  const std::string folder = dir_.File("work");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string err = dir_.File("live-err.txt");
+  LiveCli cli({"--profile", "real", "--buffered", "--duration", "0.05", "--passes", "20",
+               "--test-size", "2M", "--temp-path", folder},
+              err);
+  ASSERT_TRUE(cli.WaitFor("SEQ1M Q1T1 read "));
+  cli.Signal(SIGINT);
+  EXPECT_EQ(cli.Wait(), 130);
+  EXPECT_EQ(WithoutNotes(ReadFile(err)), "Interrupted by SIGINT\n");
+  EXPECT_EQ(Count(cli.Rest(), "RND4K"), 0u);
   EXPECT_TRUE(Entries(folder).empty());
 }
 
@@ -154,8 +175,8 @@ TEST_F(CliProfile, BadOptionsAreUsageErrors) {
   for (const Case& c : cases) {
     const BinaryResult result = RunCliBinary(c.arguments);
     EXPECT_EQ(result.exit_code, 64) << c.message;
-    EXPECT_EQ(result.err.rfind("korvex-cli: " + c.message + "\nusage: korvex-cli --profile", 0), 0u)
-        << result.err;
+    EXPECT_EQ(result.err, "korvex-cli: " + c.message +
+                              "\nTry 'korvex-cli --profile --help' for more information.\n");
   }
 }
 

@@ -89,6 +89,50 @@ TEST_F(EngineTest, BlockCopyOpenFailureRemovesTheCopyItCreated) {
             "TFileStream read-write average: 00.00:00.00 (12.00MB/s)");
 }
 
+// Each pass removes the temp file and makes it anew, so a link planted at its name between two
+// passes meets the next create, whichever method: refused, the test file untouched.
+TEST_F(EngineTest, ALinkPlantedBetweenPassesIsNeverWrittenThrough) {
+  struct Case {
+    int pump;  // pumps with two passes: 1-4 in the reads, 5 after the first stream copy pass
+    bool hard;
+    RunEnd end;          // when the create sets an I/O code rather than raising
+    const char* reason;  // the stream create's refusal
+  } cases[] = {
+      {5, true, RunEnd::Completed, "It is a file with other hard links"},
+      {5, false, RunEnd::Completed, "It is a symbolic link"},
+      {7, true, RunEnd::BlockOpenFailed, nullptr},  // before the block copy: its open line
+  };
+  struct stat before;
+  ASSERT_EQ(stat(test_file_.c_str(), &before), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pump);
+    RecordingHost host = host_;  // its pumps counted from 1
+    host.passes = "2";
+    host.at_pump = [&](int pump) {
+      if (pump != c.pump) return;
+      if (c.hard) {
+        ASSERT_EQ(link(test_file_.c_str(), temp_file_.c_str()), 0);
+      } else {
+        ASSERT_EQ(symlink(test_file_.c_str(), temp_file_.c_str()), 0);
+      }
+    };
+    const auto run = [&] { return TestFile(host, test_file_, temp_file_); };
+    if (c.reason != nullptr) {
+      EXPECT_THAT(run, ThrowsMessage<EFCreateError>("Cannot create file \"" + temp_file_ +
+                                                    "\". " + c.reason));
+    } else {
+      EXPECT_EQ(run(), c.end);
+      EXPECT_EQ(host.Lines().back(), "AssignFile(): IOError.");
+    }
+    ASSERT_EQ(unlink(temp_file_.c_str()), 0);  // the planted link, still there
+    struct stat after;
+    ASSERT_EQ(stat(test_file_.c_str(), &after), 0);
+    EXPECT_EQ(ReadFile(test_file_), kTenBytes);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_nlink, 1u);
+  }
+}
+
 TEST_F(EngineTest, BlockWriteCreateFailureInALaterPass) {
   host_.passes = "2";
   // Opens: two a read pass, two a copy pass, one a write pass; the 16th is the last pass's.
@@ -126,8 +170,9 @@ TEST_F(EngineTest, StreamReadThatFailsShortOfTheEnd) {
 }
 
 TEST_F(EngineTest, StreamCopyWriteThatFallsShortRemovesTheCopy) {
-  // The stream copy makes the run's first write: 1 byte of the 4, then 1 more for the rest.
-  env_.ShortenFrom(Call::Write, 1, 1);
+  // The stream copy makes the run's first write; a short write goes on, one that moves nothing
+  // can't.
+  env_.ShortenFrom(Call::Write, 1, 0);
   EXPECT_THAT([&] { Run(); }, ThrowsMessage<EWriteError>("Stream write error"));
   EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
 }

@@ -6,27 +6,23 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <signal.h>
+#include <unistd.h>
 
-#include <cerrno>
+#include <filesystem>
 #include <string>
 
-#include "engine/profile/MadeTestFile.h"
 #include "engine/profile/ProfileRun.h"
 #include "platform/Exceptions.h"
-#include "platform/FaultEnv.h"
+#include "platform/Interruption.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
 namespace {
 
-using test::Exists;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
-using ::testing::AllOf;
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using ::testing::ThrowsMessage;
 
 constexpr std::int64_t kMiB = 1 << 20;
@@ -95,54 +91,6 @@ TEST(ProfileRunner, AFileSmallerThanOneBlockIsAnError) {
                                         "\". It is smaller than one block of 4096 bytes"));
 }
 
-TEST(MadeTestFile, PrivateFullSizeAndRemoved) {
-  TempDir dir;
-  std::string name;
-  {
-    MadeTestFile made(dir.Path(), 3 * kMiB, false);
-    name = made.File().Name();
-    struct stat info;
-    ASSERT_EQ(stat(name.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(info.st_size, 3 * kMiB);
-    EXPECT_EQ(name.rfind(dir.Path() + "/korvex-profile-", 0), 0u);
-  }
-  EXPECT_FALSE(Exists(name));
-}
-
-// A file already under the name, or a link there, is left exactly as it was.
-TEST(MadeTestFile, NeverTakesAnExistingName) {
-  TempDir dir;
-  const std::string name = dir.File("korvex-profile-" + std::to_string(getpid()) + ".tmp");
-  WriteFile(dir.File("target"), "keep");
-  for (const bool link : {false, true}) {
-    if (link) {
-      ASSERT_EQ(symlink(dir.File("target").c_str(), name.c_str()), 0);
-    } else {
-      WriteFile(name, "mine");
-    }
-    EXPECT_THROW(MadeTestFile(dir.Path(), kMiB, false), EFCreateError);
-    EXPECT_TRUE(Exists(name));
-    EXPECT_EQ(ReadFile(dir.File("target")), "keep");
-    unlink(name.c_str());
-  }
-}
-
-// A failure while making the file (here its flush) leaves nothing behind and no descriptor open.
-TEST(MadeTestFile, AFailedFlushLeavesNothing) {
-  TempDir dir;
-  FaultEnv env;
-  env.FailNthOf(Call::Sync, 1, EIO);
-  {
-    ScopedEnv scoped(env);
-    EXPECT_THAT([&] { MadeTestFile made(dir.Path(), kMiB, false); },
-                ThrowsMessage<EWriteError>(AllOf(StartsWith("Cannot write file \"" + dir.Path()),
-                                                 HasSubstr("Input/output error"))));
-  }
-  EXPECT_TRUE(env.OpenDescriptors().empty());
-  EXPECT_FALSE(Exists(dir.File("korvex-profile-" + std::to_string(getpid()) + ".tmp")));
-}
-
 TEST(ProfileRun, AUsersFileIsOnlyRead) {
   TempDir dir;
   const std::string before = Pattern(2 * kMiB);
@@ -168,7 +116,25 @@ TEST(ProfileRun, AMadeFileIsReadThenWrittenPerTest) {
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"SEQ1M Q1T1 read", "SEQ1M Q1T1 write",
                                             "RND4K Q1T1 read", "RND4K Q1T1 write"}));
-  EXPECT_FALSE(Exists(dir.File("korvex-profile-" + std::to_string(getpid()) + ".tmp")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A signal ends the profile at the next pass, not inside one: the test under way gives no
+// figures, and the made file is gone.
+TEST(ProfileRun, ASignalEndsItBetweenPassesAndRemovesTheFile) {
+  TempDir dir;
+  CatchInterruptions();
+  ProfileRunInputs inputs{FindProfile("real"), "", dir.Path(), 2 * kMiB, false, {10'000'000, 3}};
+  std::vector<Direction> seen;
+  EXPECT_THAT([&] {
+    RunProfile(inputs, [&](const TestFigures& figures) {
+      seen.push_back(figures.direction);
+      kill(getpid(), SIGINT);
+    });
+  }, ThrowsMessage<EInterrupted>("Interrupted by SIGINT"));
+  ClearInterruption();
+  EXPECT_EQ(seen, std::vector<Direction>{Direction::Read});
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 }  // namespace

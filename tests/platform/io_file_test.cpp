@@ -27,7 +27,7 @@ using test::WriteFile;
 using ::testing::ThrowsMessage;
 
 // tmpfs keeps file data in memory only, so "direct" I/O there would measure memory: refused,
-// for an existing file and for a new one (which is not left behind), and fine when buffered.
+// for reading and for writing, and fine when buffered.
 TEST(IoFile, TmpfsRefusesDirectIOWithAClearMessage) {
   TempDir dir;
   Tmpfs fs(dir.File("mem"), "4m");
@@ -38,27 +38,12 @@ TEST(IoFile, TmpfsRefusesDirectIOWithAClearMessage) {
                                "\" for direct I/O: its file system (tmpfs) does not support it";
   EXPECT_THAT([&] { IoFile file(name, IoFile::Access::Read, true); },
               ThrowsMessage<EDirectIORefused>(expected));
-  const std::string made = dir.File("mem/new");
-  EXPECT_THROW(IoFile::CreateNew(made, true), EDirectIORefused);
-  EXPECT_FALSE(Exists(made));
+  EXPECT_THAT([&] { IoFile file(name, IoFile::Access::ReadWrite, true); },
+              ThrowsMessage<EDirectIORefused>(expected));
   const IoFile buffered(name, IoFile::Access::Read, false);
   char block[4096];
   buffered.ReadAt(block, sizeof block, 4096);
   EXPECT_EQ(block[0], 'x');
-}
-
-TEST(IoFile, CreateNewIsPrivateAndExclusive) {
-  TempDir dir;
-  const std::string name = dir.File("new");
-  {
-    const IoFile file = IoFile::CreateNew(name, false);
-    struct stat info;
-    ASSERT_EQ(stat(name.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-  }
-  EXPECT_THAT([&] { IoFile::CreateNew(name, false); },
-              ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". File exists"));
-  EXPECT_TRUE(Exists(name));
 }
 
 TEST(IoFile, FailuresNameTheFile) {

@@ -92,21 +92,22 @@ TEST_F(MirroredFileTest, AFileChangedByAnotherProgramIsWrittenWhole) {
   EXPECT_EQ(ReadFile(name), "one\r\ntwo\r\nfour\r\nfive\r\n");
 }
 
-// A write that falls short writes the rest once more. When that one doesn't move it all either,
-// the update fails with the failed call's system text as its cause, the file holds the text up
-// to where the writing stopped, and the next update writes the whole text.
-TEST_F(MirroredFileTest, AShortWriteWritesTheRestOnceThenFails) {
+// A write that falls short goes on with the rest until a write moves nothing or fails; then the
+// update fails with the failed call's system text as its cause, the file holds the text up to
+// where the writing stopped, and the next update writes the whole text.
+TEST_F(MirroredFileTest, AShortWriteGoesOnUntilAWriteMovesNothingOrFails) {
   struct Case {
     std::size_t max_bytes;  // each write from the first on moves at most these
     int second_error;       // the errno of the write for the rest, or 0
+    int writes;             // the writes the update makes
     const char* left;       // the file after the update
     const char* cause;      // empty when the update succeeds or no call failed
     bool fails;
   };
   const Case cases[] = {
-      {6, 0, "0123456789", "", false},  // 6, then the other 4
-      {4, 0, "01234567", "", true},     // 4, then 4 of the other 6
-      {4, ENOSPC, "0123", "No space left on device", true},
+      {4, 0, 3, "0123456789", "", false},  // 4, 4 and the other 2
+      {4, ENOSPC, 2, "0123", "No space left on device", true},
+      {0, 0, 1, "", "", true},  // a write that moves nothing
   };
   for (const Case& c : cases) {
     WriteFile(name, "previous content, longer than ten bytes");
@@ -124,7 +125,7 @@ TEST_F(MirroredFileTest, AShortWriteWritesTheRestOnceThenFails) {
         log.Update("0123456789", 0);
       }
     }
-    EXPECT_EQ(env.CallsOf(Call::Write), 2) << c.max_bytes;
+    EXPECT_EQ(env.CallsOf(Call::Write), c.writes) << c.max_bytes;
     EXPECT_TRUE(env.OpenDescriptors().empty());
     EXPECT_EQ(ReadFile(name), c.left);
     log.Update("0123456789ab", 10);

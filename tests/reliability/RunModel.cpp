@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kSharingText =
     "The process cannot access the file because it is being used by another process";
+constexpr const char* kInUse = "It is a file in use by another process";
 
 // Every pass of the modelled run takes one step of the test clock: 1000 ns.
 const long double kPassMilliseconds = static_cast<long double>(1000) / 1000000000 * 1000;
@@ -82,52 +83,89 @@ class Model {
 
   int Error() const { return injection_.error_number; }
 
-  // The open that both methods share: open (a create first tries to make the file anew, then
-  // opens the one that is there), take the lock, look at the file, and empty a file that a create
-  // found there.
-  // The errno of the failure, or 0. A failed open releases what it took, and a file that the
-  // failed create made is removed again.
-  // Only the temp file is ever created.
-  int OpenLocked(bool create, bool held_exclusively) {
-    bool made = false;
-    if (Fails(Call::Open)) return Error();
-    if (create && (temp_exists_ || setup_.temp_is_test)) {
-      if (Fails(Call::Open)) return Error();  // it is there already: opened as it stands
-    } else if (create) {
-      made = temp_exists_ = true;
-    }
+  // What an open or create that failed leaves: the errno of a failed call, or the text of what
+  // the create refused.
+  struct Failure {
     int error = 0;
+    std::string refusal;
+    bool failed() const { return error != 0 || !refusal.empty(); }
+  };
+
+  // The lock and the look at a file just opened (made: by the create, which removes it again
+  // when this fails).
+  Failure LockAndLook(bool made) {
+    Failure failure;
     if (Fails(Call::Lock)) {
-      if (Error() != ENOLCK && Error() != EOPNOTSUPP && Error() != EINVAL) error = Error();
-    } else if (held_exclusively) {
-      error = EWOULDBLOCK;
+      if (Error() != ENOLCK && Error() != EOPNOTSUPP && Error() != EINVAL) failure.error = Error();
     }
-    if (error == 0 && Fails(Call::Fstat)) error = Error();
-    if (error == 0 && create && !made && Fails(Call::Truncate)) error = Error();
-    if (error == 0) {
-      if (create) temp_size_ = 0;
-      return 0;
-    }
+    if (!failure.failed() && Fails(Call::Fstat)) failure.error = Error();
+    if (!failure.failed()) return failure;
     Fails(Call::Close);
     if (made && !Fails(Call::Unlink)) temp_exists_ = false;
-    return error;
+    return failure;
   }
 
-  static std::string Text(int error) {
-    return error == EWOULDBLOCK ? kSharingText : SystemMessage(error);
+  // The open of an existing file: open, lock, look.
+  Failure OpenExisting() {
+    if (Fails(Call::Open)) return {Error(), ""};
+    return LockAndLook(false);
+  }
+
+  // Whether another process holds the temp file's name: the folder's look-up and, when the run
+  // holds no reservation, a probe of the name, closed again.
+  bool ReservedElsewhere() {
+    if (Fails(Call::Stat) || reserved_) return false;
+    if (Fails(Call::BindName)) return Error() == EADDRINUSE;
+    Fails(Call::Close);
+    return false;
+  }
+
+  // The create of the temp file: only ever a file it makes itself. An old file at the name (a
+  // removal that failed) is looked at, its lock tested, and removed before the file is made.
+  Failure CreateNew() {
+    if (ReservedElsewhere()) return {0, kInUse};
+    if (Fails(Call::Open)) return {Error(), ""};
+    if (setup_.temp_is_test) {
+      // A second name of the test file: a file with two links, refused as it is found.
+      if (Fails(Call::Lstat)) return {Error(), ""};
+      return {0, "It is a file with other hard links"};
+    }
+    if (temp_exists_) {
+      if (Fails(Call::Lstat)) return {Error(), ""};
+      if (Fails(Call::Open)) return {Error(), ""};  // the lock test's open
+      if (Fails(Call::Fstat)) {
+        Fails(Call::Close);
+        return {Error(), ""};
+      }
+      const bool held = Fails(Call::Lock) && Error() == EWOULDBLOCK;
+      Fails(Call::Close);
+      if (held) return {0, kInUse};
+      if (Fails(Call::Unlink)) return {Error(), ""};
+      temp_exists_ = false;
+      if (Fails(Call::Open)) return {Error(), ""};
+    }
+    temp_exists_ = true;
+    const Failure failure = LockAndLook(true);
+    if (!failure.failed()) temp_size_ = 0;
+    return failure;
+  }
+
+  static std::string Text(const Failure& failure) {
+    if (!failure.refusal.empty()) return failure.refusal;
+    return failure.error == EWOULDBLOCK ? kSharingText : SystemMessage(failure.error);
   }
 
   void StreamOpenRead() {
-    if (const int error = OpenLocked(false, false)) {
+    if (const Failure failure = OpenExisting(); failure.failed()) {
       throw Raised{"EFOpenError",
-                   "Cannot open file \"" + AbsolutePath(setup_.test_file) + "\". " + Text(error)};
+                   "Cannot open file \"" + AbsolutePath(setup_.test_file) + "\". " + Text(failure)};
     }
   }
 
-  void StreamCreate(bool test_file_held) {
-    if (const int error = OpenLocked(true, setup_.temp_is_test && test_file_held)) {
-      throw Raised{"EFCreateError",
-                   "Cannot create file \"" + AbsolutePath(setup_.temp_file) + "\". " + Text(error)};
+  void StreamCreate() {
+    if (const Failure failure = CreateNew(); failure.failed()) {
+      throw Raised{"EFCreateError", "Cannot create file \"" + AbsolutePath(setup_.temp_file) +
+                                        "\". " + Text(failure)};
     }
   }
 
@@ -137,10 +175,17 @@ class Model {
     return std::min(Moved(Call::Read, setup_.buffer_size), setup_.test_size - position);
   }
 
-  // One write of `asked` bytes; -1 when the system write fails.
+  // A write of `asked` bytes, going on after a short write until all is written or a write
+  // moves nothing; -1 when the system write fails before anything was written.
   std::int64_t Write(std::int64_t asked) {
-    if (Fails(Call::Write)) return -1;
-    return Moved(Call::Write, asked);
+    std::int64_t done = 0;
+    do {
+      if (Fails(Call::Write)) return done > 0 ? done : -1;
+      const std::int64_t moved = Moved(Call::Write, asked - done);
+      if (moved == 0) break;
+      done += moved;
+    } while (done < asked);
+    return done;
   }
 
   // A stream's write of `asked` bytes: one write, and one more for the rest when the first moved
@@ -191,7 +236,7 @@ class Model {
 
   // Phase 2: block reads until one gets nothing.
   std::int64_t BlockRead() {
-    if (OpenLocked(false, false) != 0) throw OpenFailed{};
+    if (OpenExisting().failed()) throw OpenFailed{};
     std::int64_t position = 0;
     std::int64_t got;
     do {
@@ -206,7 +251,7 @@ class Model {
   // Phase 3: read, write the whole buffer, size, position, until the position reaches the size.
   std::int64_t StreamCopy() {
     StreamOpenRead();
-    StreamCreate(true);
+    StreamCreate();
     created_ = true;
     std::int64_t position = 0;
     std::int64_t size;
@@ -229,10 +274,10 @@ class Model {
 
   // Phase 4: block read, write what was read, until a read gets less than the buffer.
   std::int64_t BlockCopy() {
-    const int source_error = OpenLocked(false, false);
-    const int copy_error = OpenLocked(true, false);
-    if (copy_error == 0) created_ = true;
-    if (source_error != 0 || copy_error != 0) throw OpenFailed{};
+    const bool source_failed = OpenExisting().failed();
+    const bool copy_failed = CreateNew().failed();
+    if (!copy_failed) created_ = true;
+    if (source_failed || copy_failed) throw OpenFailed{};
     std::int64_t position = 0;
     std::int64_t got;
     do {
@@ -251,7 +296,7 @@ class Model {
 
   // Phase 5: write the buffer and ask the position, until it reaches the raw size.
   std::int64_t StreamWrite() {
-    StreamCreate(false);
+    StreamCreate();
     created_ = true;
     std::int64_t told;
     do {
@@ -267,7 +312,7 @@ class Model {
 
   // Phase 6: block writes until the total reaches the raw size.
   std::int64_t BlockWrite() {
-    if (OpenLocked(true, false) != 0) throw OpenFailed{};
+    if (CreateNew().failed()) throw OpenFailed{};
     created_ = true;
     std::int64_t total = 0;
     do {
@@ -331,11 +376,24 @@ class Model {
                                         "\". It is the test file \"" +
                                         AbsolutePath(setup_.test_file) + "\", which is only read"};
     }
+    // The temp file's name is reserved for the rest of the run: the folder's look-up, then the
+    // socket, closed at the run's end. A name that can't be reserved is used unreserved.
+    place_ = "reservation: ";
+    if (!Fails(Call::Stat)) {
+      if (!Fails(Call::BindName)) {
+        reserved_ = true;
+      } else if (Error() == EADDRINUSE) {
+        throw Raised{"EFCreateError",
+                     "Cannot create file \"" + AbsolutePath(setup_.temp_file) + "\". " + kInUse};
+      }
+    }
     RunPhase(2);
     RunPhase(3);
     outcome_.lines.push_back("Write Test File size: " + FormatSize(setup_.raw_size));
     RunPhase(4);
     RunPhase(5);
+    place_ = "end: ";
+    if (reserved_) Fails(Call::Close);
   }
 
   const ModelSetup& setup_;
@@ -346,6 +404,7 @@ class Model {
   bool temp_exists_ = false;
   std::int64_t temp_size_ = 0;
   bool created_ = false;  // the current pass created the temp file
+  bool reserved_ = false;  // the run holds the temp file's name
 };
 
 }  // namespace
@@ -366,6 +425,8 @@ const char* CallName(Call kind) {
     case Call::Close: return "Close";
     case Call::Stat: return "Stat";
     case Call::Unlink: return "Unlink";
+    case Call::Lstat: return "Lstat";
+    case Call::BindName: return "BindName";
     default: return "another call";
   }
 }

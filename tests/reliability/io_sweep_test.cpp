@@ -79,6 +79,8 @@ std::vector<int> ErrorsFor(Call kind) {
     case Call::Close: return {EIO};
     case Call::Stat: return {ENOENT, EACCES};
     case Call::Unlink: return {EACCES};
+    case Call::Lstat: return {EACCES};
+    case Call::BindName: return {EADDRINUSE, EMFILE};  // held by another process; out of descriptors
     default: return {};
   }
 }

@@ -200,7 +200,8 @@ TEST_F(RealFaultTest, TestFileLockedByAnotherProcess) {
   EXPECT_EQ(released.exit_code, 0) << released.err;
 }
 
-// A process that may hold only one file open at a time beside its standard streams: the reads
+// A process that may hold only one file open at a time beside its standard streams, the pipe
+// that signals are told through and the socket that reserves the temp file's name: the reads
 // work, the stream copy can't open its second file.
 TEST_F(RealFaultTest, OutOfDescriptors) {
 #ifdef __SANITIZE_ADDRESS__
@@ -210,7 +211,7 @@ TEST_F(RealFaultTest, OutOfDescriptors) {
       KORVEX_CLI, dir_,
       {"--test-file", test_file_, "--temp-path", dir_.Path() + "/", "--passes", "1"}, {}, [] {
         closefrom(3);  // what this process inherited would count against the limit
-        const rlimit limit{4, 4};
+        const rlimit limit{7, 7};
         setrlimit(RLIMIT_NOFILE, &limit);
       });
   EXPECT_EQ(result.exit_code, 1);

@@ -40,15 +40,21 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
   int status = 0;
   waitpid(child, &status, 0);
   BinaryResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), "", {}};
-  std::istringstream lines(ReadFile(err));
+  result.err = WithoutNotes(ReadFile(err), &result.notes);
+  return result;
+}
+
+std::string WithoutNotes(const std::string& err, std::vector<std::string>* notes) {
+  std::string rest;
+  std::istringstream lines(err);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("Note: ", 0) == 0) {
-      result.notes.push_back(line);
+      if (notes != nullptr) notes->push_back(line);
     } else {
-      result.err += line + (lines.eof() ? "" : "\n");
+      rest += line + (lines.eof() ? "" : "\n");
     }
   }
-  return result;
+  return rest;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -28,6 +28,9 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
                        const std::vector<std::string>& environment = {},
                        const std::function<void()>& in_child = {});
 
+// Standard error's text without the lines of its notes, which go to `notes` when given.
+std::string WithoutNotes(const std::string& err, std::vector<std::string>* notes = nullptr);
+
 // The text split at its line breaks, without them.
 std::vector<std::string> SplitLines(const std::string& text);
 

@@ -75,15 +75,14 @@ class WindowLogTest : public QObject {
     FaultEnv env;
     {
       ScopedEnv scoped(env);
-      env.ShortenFrom(Call::Write, 1, 10);
+      env.ShortenFrom(Call::Write, 1, 0);  // a short write goes on; one that moves nothing can't
       window.form->AppendLine("one");
       window.form->AppendLine("two");
     }
     QCOMPARE(window.errors,
              (std::vector<std::string>{"Stream write error.", "Stream write error."}));
     QVERIFY(env.OpenDescriptors().empty());
-    // The short write and the one more for the rest: 10 bytes each.
-    QCOMPARE(ReadFile(window.Log()), kStartLog.substr(0, 20));
+    QCOMPARE(ReadFile(window.Log()), std::string());  // made, never written
     QCOMPARE(window.RunLines(), (QStringList{"one", "two"}));  // the box's changes stand
   }
 

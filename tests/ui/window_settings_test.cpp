@@ -1,6 +1,9 @@
 // The main window's settings file: its name beside the executable (and the log's), the boxes
 // saved when the window goes and read back at the next start, and a file that holds more than
 // the window's own keys.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/ui/WindowFixture.h"
 #include "ui/files/ResultsLog.h"
 #include "ui/files/Settings.h"
@@ -92,6 +95,38 @@ class WindowSettingsTest : public QObject {
                                     "\r\nBufferSize=1024\r\nTempPath=/\r\nRawSize=500\r\nUncached=0\r\n"
                                     "[Tail]\r\nB=2\r\n"));
     QVERIFY(window.errors.empty());
+  }
+
+  // A settings file that is a FIFO or a link (to a file, or to a device that never ends) would
+  // keep the window from appearing or be written through: it counts as missing, the window starts
+  // with the defaults at once, the save at the end fails, and what it names is left alone.
+  void SettingsThatCantBeReadSafelyCountAsMissing() {
+    TempDir dir;
+    Window window(dir.Path());
+    const std::string victim = dir.File("victim");
+    WriteFile(victim, "[Settings]\r\nPasses=3\r\n");
+    for (const auto& make : std::vector<std::function<int()>>{
+             [&] { return mkfifo(window.Ini().c_str(), 0600); },
+             [&] { return symlink(victim.c_str(), window.Ini().c_str()); },
+             [&] { return symlink("/dev/zero", window.Ini().c_str()); }}) {
+      QCOMPARE(make(), 0);
+      window.Open();
+      QCOMPARE(window.form->EditPasses->text(), QStringLiteral("10"));
+      window.form.reset();
+      QCOMPARE(window.errors, std::vector<std::string>{"Unable to write to " + window.Ini() + "."});
+      QCOMPARE(ReadFile(victim), std::string("[Settings]\r\nPasses=3\r\n"));
+      window.errors.clear();
+      QCOMPARE(unlink(window.Ini().c_str()), 0);
+    }
+  }
+
+  // A NUL ends a stored value, so the box shows the very name the system would see.
+  void ANulEndsAStoredValue() {
+    TempDir dir;
+    Window window(dir.Path());
+    WriteFile(window.Ini(), std::string("[Settings]\r\nTempPath=/tmp/a\0/etc/\r\n", 35));
+    window.Open();
+    QCOMPARE(window.form->EditTempPath->text(), QStringLiteral("/tmp/a"));
   }
 };
 

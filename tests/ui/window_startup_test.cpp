@@ -208,8 +208,8 @@ class WindowStartupTest : public QObject {
     window.SetInputs(TestFile(dir), dir.File("pre"), "1", true);
     QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
     QCOMPARE(window.errors, std::vector<std::string>{"Cannot create file \"" +
-                                                     dir.File("prewrite_test.tmp") + "\". " +
-                                                     SystemMessage(EISDIR) + "."});
+                                                     dir.File("prewrite_test.tmp") +
+                                                     "\". It is not a regular file."});
   }
 
   void TestAtAPumpRunsANestedRunFirst() {
