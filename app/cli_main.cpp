@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "platform/Interruption.h"
 #include "platform/Process.h"
 
+// Ctrl-C and its kin end the run cleanly (RunCli says how); standard output is closed last, so a
+// failure of its final flush is reported too.
 int main(int argc, char** argv) {
   korvex::UseByteStreams();
-  return korvex::RunCli(korvex::CommandLineArguments(argc, argv));
+  korvex::CatchInterruptions();
+  return korvex::CloseOutput(korvex::RunCli(korvex::CommandLineArguments(argc, argv)));
 }

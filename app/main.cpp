@@ -1,13 +1,16 @@
 // The window program: the application titled "Lumbrit", its main window, the folder picker the
-// window opens, and the message loop. Closing the main window ends the loop; destroying the
-// window then saves the settings.
+// window opens, and the message loop. Closing the main window (or SIGINT, SIGTERM, SIGHUP) ends
+// the loop; destroying the window then saves the settings.
 #include <QApplication>
 #include <memory>
 
+#include "platform/Interruption.h"
 #include "ui/SelPath.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char* argv[]) {
+  // Caught before the window is made, which watches for them.
+  korvex::CatchInterruptions();
   QApplication application(argc, argv);
   // The application's title: the error boxes' caption. (A display name would also be appended to
   // every window's caption, the folder picker's "Select Path" among them.)

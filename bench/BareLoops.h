@@ -36,27 +36,25 @@ inline std::int64_t SizeByName(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 ? info.st_size : -1;
 }
 
-// The opens as the platform makes them: open, a non-blocking flock, fstat and, for a create of a
-// file that was there, the truncation to 0. The stream method locks exclusively, the block-file
-// method shared.
+// The opens as the platform makes them: open (without waiting), a non-blocking flock and fstat.
+// The stream method locks exclusively, the block-file method shared.
 inline int OpenRead(const std::string& name, int lock) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC, 0666);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0666);
   struct stat info;
   if (fd < 0 || ::flock(fd, lock | LOCK_NB) != 0 || ::fstat(fd, &info) != 0) Die("open", name);
   return fd;
 }
 
-// A create first tries to make the file anew, then opens the one that is there; only a file
-// that was there is truncated.
+// A create makes the file anew, never opening one that is there (each pass removed its own):
+// the look-up of the folder that checks the name's reservation, then open, flock and fstat.
 inline int Create(const std::string& name, int lock) {
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  const bool made = fd >= 0;
-  if (fd < 0 && errno == EEXIST) fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   struct stat info;
-  if (fd < 0 || ::flock(fd, lock | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 ||
-      (!made && ::ftruncate(fd, 0) != 0)) {
-    Die("create", name);
-  }
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  if (::stat(folder.c_str(), &info) != 0) Die("stat", folder);
+  const int fd =
+      ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || ::flock(fd, lock | LOCK_NB) != 0 || ::fstat(fd, &info) != 0) Die("create", name);
   return fd;
 }
 

@@ -83,6 +83,7 @@ class NullEnv final : public Env {
     return 0;
   }
   int Lookup(const char*, FileInfo& info) override { return Describe(3, info); }
+  int LookupLink(const char*, FileInfo& info) override { return Describe(3, info); }
   int Remove(const char*) override { return 0; }
   int Flush(int) override { return 0; }
   int DropFromCache(int) override { return 0; }
@@ -91,6 +92,11 @@ class NullEnv final : public Env {
     names.clear();
     return 0;
   }
+  int DeviceSize(int, std::uint64_t& size) override {
+    size = static_cast<std::uint64_t>(size_);
+    return 0;
+  }
+  int ReserveName(const std::string&) override { return 4; }
   std::int64_t NowNanos() override { return 0; }
 
  private:
@@ -117,21 +123,32 @@ void Rounds(benchmark::State& state) { state.SetBytesProcessed(state.iterations(
 
 // The bare opens, as the platform makes them.
 int RawOpenRead(const std::string& name, int lock) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat info;
   ::flock(fd, lock | LOCK_NB);
   ::fstat(fd, &info);
   return fd;
 }
 
+// The create finds the file of the round before and replaces it: the look at it, its lock test
+// and its removal, then the create anew. (The folder's look-up is the check of the name's
+// reservation.)
 int RawCreate(const std::string& name, int lock) {
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  const bool made = fd >= 0;
-  if (fd < 0) fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   struct stat info;
+  ::stat(name.substr(0, name.rfind('/')).c_str(), &info);
+  constexpr int kCreate = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(name.c_str(), kCreate, 0600);
+  if (fd < 0) {
+    ::lstat(name.c_str(), &info);
+    const int probe = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ::fstat(probe, &info);
+    ::flock(probe, LOCK_EX | LOCK_NB);
+    ::close(probe);
+    ::unlink(name.c_str());
+    fd = ::open(name.c_str(), kCreate, 0600);
+  }
   ::flock(fd, lock | LOCK_NB);
   ::fstat(fd, &info);
-  if (!made) ::ftruncate(fd, 0);
   return fd;
 }
 

@@ -17,6 +17,8 @@
 #include "engine/Run.h"
 #include "engine/RunOptions.h"
 #include "engine/RunStorage.h"
+#include "platform/Interruption.h"
+#include "platform/NameReservation.h"
 
 namespace korvex {
 namespace {
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
     std::fputs("korvex_phase_pairs: BUFFER_BYTES and ROUNDS must be at least 1\n", stderr);
     return 64;
   }
+  // As in korvex-cli's run: the signals caught, the temp file's name reserved.
+  CatchInterruptions();
+  const NameReservation reservation(temp_file);
   PairHost host(argv[5]);
   RunStorage storage(count, 1);
   const RunOptions options;

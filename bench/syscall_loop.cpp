@@ -5,12 +5,16 @@
 //
 // prints, for each phase in the run's order, "<phase> <mean of the pass rates in MB/s>". The
 // buffer is a run's (page-aligned, touched in full) and the raw writes write it after the run's
-// random fill, both outside every pass.
+// random fill, both outside every pass. As in korvex-cli, the signals are caught from the start
+// and the temp file's name is reserved from the first copy on, so the descriptors are the same.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "bench/BareLoops.h"
 #include "engine/RunStorage.h"
+#include "platform/Interruption.h"
+#include "platform/NameReservation.h"
 #include "platform/Random.h"
 
 int main(int argc, char** argv) {
@@ -25,10 +29,13 @@ int main(int argc, char** argv) {
     std::fputs("korvex_syscall_loop: BUFFER_BYTES and PASSES must be at least 1\n", stderr);
     return 64;
   }
+  CatchInterruptions();
   RunStorage storage(count, passes);
   const bare::Job job{argv[1], argv[2], storage.Buffer(), static_cast<std::size_t>(count),
                       std::atoll(argv[5]) * 1048576};
+  std::optional<NameReservation> reservation;
   for (const bare::Phase& phase : bare::kPhases) {
+    if (phase.pass == bare::StreamCopy) reservation.emplace(job.temp_file);
     if (phase.pass == bare::StreamWrite) {
       Randomize();
       FillRandom(storage.Buffer(), static_cast<std::size_t>(count), 255);
@@ -37,5 +44,7 @@ int main(int argc, char** argv) {
     for (int pass = 0; pass < passes; ++pass) rate_sum += bare::TimedPass(job, phase);
     std::printf("%s %.3f\n", phase.name, rate_sum / passes);
   }
-  return 0;
+  reservation.reset();
+  // korvex-cli closes its output last, and checks it.
+  return std::fclose(stdout) == 0 ? 0 : 1;
 }

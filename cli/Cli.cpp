@@ -1,21 +1,32 @@
 #include "cli/Cli.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "cli/CliOptions.h"
 #include "cli/CompareCommand.h"
 #include "cli/ConsoleHost.h"
 #include "cli/JsonReport.h"
+#include "cli/OptionTable.h"
+#include "cli/ProfileCli.h"
+#include "cli/ProfileOptions.h"
 #include "cli/RunOutput.h"
+#include "cli/StandardOutput.h"
 #include "cli/SweepChart.h"
 #include "cli/SweepTable.h"
+#include "cli/TestFileMaking.h"
 #include "engine/BenchmarkRun.h"
 #include "engine/BufferSweep.h"
+#include "engine/DataNotes.h"
+#include "engine/SameFileCheck.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/ErrorText.h"
+#include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/Interruption.h"
 
 namespace korvex {
 namespace {
@@ -51,47 +62,78 @@ RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
     return end;
   }
   if (!options.chart.empty()) {
-    WriteWholeFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
+    WriteNewFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
   }
   return end;
 }
 
 }  // namespace
 
+int CloseOutput(int exit_code) {
+  if (std::fclose(stdout) != 0) return OutputFailed(errno);
+  return exit_code;
+}
+
 int RunCli(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "compare") {
     return RunCompare({arguments.begin() + 1, arguments.end()});
   }
+  if (IsProfileCommand(arguments)) return RunProfileCli(arguments);
   std::string error;
   const auto options = ParseCliOptions(arguments, error);
-  if (!options) {
-    std::fprintf(stderr, "korvex-cli: %s\n%s", error.c_str(), CliUsage().c_str());
-    return kExitUsage;
-  }
-  if (options->help) {
-    std::fputs(CliUsage().c_str(), stdout);
-    return kExitDone;
-  }
-  JsonReport report(*options);
-  ConsoleHost host(*options, &report);
-  if (options->uncached) host.AppendLine(kUncachedNote);
+  const auto usage_exit =
+      UsageExit(options.has_value(), {options && options->help, options && options->version},
+                error, "korvex-cli", CliUsage());
+  if (usage_exit) return *usage_exit;
+  CliOptions run_options = *options;  // with the made test file's name, when one is made
+  JsonReport report(run_options);
+  ConsoleHost host(run_options, &report);
+  std::optional<MadeTestFile> made;  // removed on every way out of this function
   int exit_code = kExitDone;
+  std::string cause;
   try {
-    const RunEnd end = options->sweep ? RunSweep(host, *options)
-                                      : TestFile(host, options->test_file, TempFileName(options->temp_path),
-                                                 RunOptions{options->uncached});
+    if (run_options.make_test_file) MakeTestFile(made, run_options, host);
+    const DataNotes notes = NotesForRun({run_options.test_file, run_options.temp_path,
+                                         run_options.write_test, run_options.uncached});
+    for (const std::string& note : notes.lines) host.Note(note);
+    if (run_options.uncached && !notes.uncached_reaches_no_drive) host.AppendLine(kUncachedNote);
+    // A chart that would overwrite the test file is refused before the sweep, not after it.
+    if (run_options.sweep && !run_options.chart.empty()) {
+      RefuseTestFileName(run_options.test_file, run_options.chart);
+    }
+    const RunEnd end =
+        run_options.sweep ? RunSweep(host, run_options)
+                          : TestFile(host, run_options.test_file,
+                                     TempFileName(run_options.temp_path),
+                                     RunOptions{run_options.uncached});
+    // A signal at the very end still counts: the user asked for the run to stop.
+    RaiseIfInterrupted();
     if (end == RunEnd::BlockOpenFailed) {
       exit_code = kExitBlockOpenFailed;
       error = kBlockOpenFailedLine;
     }
+  } catch (const OutputError& failure) {
+    host.ClearProgress();
+    return OutputFailed(failure.error_number);
+  } catch (const EInterrupted& interruption) {
+    host.ClearProgress();
+    error = interruption.Message();
+    std::fprintf(stderr, "%s\n", error.c_str());
+    exit_code = kExitSignalBase + interruption.Signal();
   } catch (const std::exception& failure) {
     host.ClearProgress();
     error = ErrorText(failure.what());
     std::fprintf(stderr, "%s\n", error.c_str());
+    if (const auto* failed = dynamic_cast<const Exception*>(&failure)) cause = failed->Cause();
+    if (!cause.empty()) std::fprintf(stderr, "Cause: %s\n", cause.c_str());
     exit_code = kExitFailed;
   }
   host.ClearProgress();
-  return FinishRun(*options, report, error, exit_code);
+  try {
+    return FinishRun(run_options, report, {error, cause}, exit_code);
+  } catch (const OutputError& failure) {
+    return OutputFailed(failure.error_number);
+  }
 }
 
 }  // namespace korvex

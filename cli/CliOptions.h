@@ -11,6 +11,9 @@ namespace korvex {
 
 enum class OutputFormat { Text, Json, Csv };
 
+// The --format value ("text", "json" or "csv"), or nothing with `error` set.
+std::optional<OutputFormat> ParseOutputFormat(const std::string& text, std::string& error);
+
 // The buffer sizes of a sweep: powers of two from `from` to `to`.
 struct SweepRange {
   std::int32_t from;
@@ -19,12 +22,15 @@ struct SweepRange {
 
 struct CliOptions {
   std::string test_file;
+  bool make_test_file = false;  // no --test-file: the run makes one of test_size bytes
+  std::int64_t test_size = 0;
   std::string temp_path;  // the folder text the temp file name is joined to
   std::string buffer_size;
   std::string passes;
   std::string raw_size;
   bool write_test = true;
   bool help = false;
+  bool version = false;
   OutputFormat format = OutputFormat::Text;
   bool uncached = false;
   std::optional<SweepRange> sweep;
@@ -34,9 +40,11 @@ struct CliOptions {
   std::string history;       // the JSON Lines file the run's document is added to; empty for none
 };
 
-// The options, or nothing when the command line is wrong (then `error` says why). An option left
-// out gets its default; the default temp path is the system's temporary folder (TMPDIR, else
-// /tmp) with a trailing "/".
+// The options, or nothing when the command line is wrong (then `error` says why, in one line).
+// An option left out gets its default; the default temp path is the system's temporary folder
+// (TMPDIR, else /tmp) with a trailing "/". A buffer size that starts with a digit and ends in K,
+// M or G is the console's own form: it becomes its whole-number text, or a usage error when it is
+// no such size. Every other box text stays verbatim.
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& arguments,
                                           std::string& error);
 

@@ -14,16 +14,25 @@ ConsoleHost::ConsoleHost(const CliOptions& options, JsonReport* report)
 void ConsoleHost::AppendLine(const std::string& line) {
   if (options_.format != OutputFormat::Text) return;
   ClearProgress();
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  WriteOutput(line + "\n");
+}
+
+void ConsoleHost::Notice(const std::string& line) {
+  if (options_.format == OutputFormat::Text) return AppendLine(line);
+  ClearProgress();
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void ConsoleHost::PassStarting(const Phase& phase, std::int32_t buffer_size, int pass, int passes) {
   if (!show_progress_) return;
   std::string label = PassLabel(phase);
   if (options_.sweep) label = "buffer " + FormatSize(buffer_size) + ", " + label;
-  std::fprintf(stderr, "\r\033[K%spass %d of %d...", label.c_str(), pass, passes);
+  ShowProgress(label + "pass " + std::to_string(pass) + " of " + std::to_string(passes) + "...");
+}
+
+void ConsoleHost::ShowProgress(const std::string& text) {
+  if (!show_progress_) return;
+  std::fprintf(stderr, "\r\033[K%s", text.c_str());
   std::fflush(stderr);
   progress_shown_ = true;
 }
@@ -34,6 +43,12 @@ void ConsoleHost::PassMeasured(const PassMeasurement& measurement) {
 
 void ConsoleHost::PhaseAveraged(const PhaseAverage& average) {
   if (report_ != nullptr) report_->AddAverage(average);
+}
+
+void ConsoleHost::Note(const std::string& note) {
+  ClearProgress();
+  std::fprintf(stderr, "%s\n", note.c_str());
+  if (report_ != nullptr) report_->AddNote(note);
 }
 
 void ConsoleHost::ClearProgress() {

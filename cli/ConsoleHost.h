@@ -8,13 +8,15 @@
 
 #include "cli/CliOptions.h"
 #include "cli/JsonReport.h"
+#include "cli/StandardOutput.h"
 #include "engine/RunHost.h"
 
 namespace korvex {
 
 class ConsoleHost : public RunHost {
  public:
-  // Without a report, the measurements go nowhere.
+  // With a report, no line goes to standard output: the measurements go to the report. A line
+  // that can't be written raises OutputError.
   ConsoleHost(const CliOptions& options, JsonReport* report);
 
   std::string BufferSizeText() override { return options_.buffer_size; }
@@ -27,6 +29,15 @@ class ConsoleHost : public RunHost {
   void PassMeasured(const PassMeasurement& measurement) override;
   void PhaseAveraged(const PhaseAverage& average) override;
 
+  // A note on where the run's data lives: to standard error, and to the report when there is one.
+  void Note(const std::string& note);
+
+  // A line about the run rather than a result of it: on standard output before the results in
+  // text, or on standard error in JSON and CSV, which keep standard output for their data alone.
+  void Notice(const std::string& line);
+  // Shows the text as the progress line, in place of the last one, when standard error is a
+  // terminal; nothing otherwise.
+  void ShowProgress(const std::string& text);
   // Clears the progress text, if any, before something else goes to the terminal.
   void ClearProgress();
 

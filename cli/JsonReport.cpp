@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/PhaseFigures.h"
+#include "cli/RunMetadata.h"
 #include "engine/Phase.h"
 #include "engine/TempFileName.h"
 
@@ -35,13 +36,15 @@ json Inputs(const CliOptions& options) {
 
 json Pass(const PassMeasurement& measurement) {
   const long double seconds = static_cast<long double>(measurement.ticks) / measurement.frequency;
-  return {
+  json pass = {
       {"pass", measurement.pass},
       {"bytes", measurement.bytes},
       {"nanoseconds", std::llround(seconds * kNanosPerSecond)},
       {"mb_per_s", static_cast<double>(measurement.rate)},
       {"mib_per_s", static_cast<double>(measurement.bytes / seconds / kMebibyte)},
   };
+  if (measurement.test_file_cached) pass["test_file_cached"] = *measurement.test_file_cached;
+  return pass;
 }
 
 json Average(const PhaseAverage& average) {
@@ -53,6 +56,9 @@ json Average(const PhaseAverage& average) {
 }
 
 }  // namespace
+
+JsonReport::JsonReport(const CliOptions& options)
+    : options_(options), metadata_(RunMetadata(options)) {}
 
 JsonReport::PhaseRecord& JsonReport::OpenRecord(const Phase* phase, std::int32_t buffer_size) {
   if (phases_.empty() || phases_.back().average || phases_.back().phase != phase ||
@@ -70,7 +76,7 @@ void JsonReport::AddAverage(const PhaseAverage& average) {
   OpenRecord(average.phase, average.buffer_size).average = average;
 }
 
-json JsonReport::Json(const std::string& error) const {
+json JsonReport::Json(const std::string& error, const std::string& cause) const {
   json phases = json::array();
   for (const PhaseRecord& record : phases_) {
     json phase = {{"label", PhaseName(*record.phase)}, {"buffer_size", record.buffer_size}};
@@ -82,14 +88,22 @@ json JsonReport::Json(const std::string& error) const {
     }
     phases.push_back(std::move(phase));
   }
-  json document = {{"inputs", Inputs(options_)}, {"phases", std::move(phases)}};
+  json document = {{"inputs", Inputs(options_)},
+                   {"metadata", metadata_},
+                   {"notes", notes_},
+                   {"phases", std::move(phases)}};
   if (!error.empty()) document["error"] = error;
+  if (!cause.empty()) document["cause"] = cause;
   return document;
 }
 
-std::string JsonReport::Document(const std::string& error) const {
+std::string JsonReport::Document(const std::string& error, const std::string& cause) const {
+  return DocumentText(Json(error, cause));
+}
+
+std::string DocumentText(const json& document) {
   // A file name need not be UTF-8: bytes that aren't are replaced rather than failing the dump.
-  return Json(error).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace korvex

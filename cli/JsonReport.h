@@ -15,19 +15,24 @@ namespace korvex {
 
 class JsonReport {
  public:
-  explicit JsonReport(const CliOptions& options) : options_(options) {}
+  // Gathers the run's metadata (RunMetadata) now, before the run.
+  explicit JsonReport(const CliOptions& options);
+
+  // A note said before the run's first line (engine/DataNotes.h).
+  void AddNote(const std::string& note) { notes_.push_back(note); }
 
   // A pass begins a phase record of its own unless it continues the last one: the same phase at
   // the same buffer size, not yet averaged. An average ends the record of the passes before it.
   void AddPass(const PassMeasurement& measurement);
   void AddAverage(const PhaseAverage& average);
 
-  // The document: "inputs" (the option texts as given), "phases" (each with its label, buffer
-  // size, passes, average and the statistics of its pass rates, as far as the run got) and, when
-  // `error` isn't empty, "error" with that text.
-  nlohmann::ordered_json Json(const std::string& error) const;
+  // The document: "inputs" (the option texts as given), "metadata", "notes", "phases" (each with
+  // its label, buffer size, passes, average and the statistics of its pass rates, as far as the
+  // run got) and, when `error` isn't empty, "error" with that text and, when `cause` isn't,
+  // "cause".
+  nlohmann::ordered_json Json(const std::string& error, const std::string& cause = {}) const;
   // The document as text, indented, ending in a line break.
-  std::string Document(const std::string& error) const;
+  std::string Document(const std::string& error, const std::string& cause = {}) const;
 
  private:
   struct PhaseRecord {
@@ -41,7 +46,13 @@ class JsonReport {
   PhaseRecord& OpenRecord(const Phase* phase, std::int32_t buffer_size);
 
   const CliOptions& options_;
+  nlohmann::ordered_json metadata_;
+  std::vector<std::string> notes_;
   std::vector<PhaseRecord> phases_;
 };
+
+// A document as korvex-cli prints it: indented, ending in a line break, with any bytes of its
+// texts that aren't UTF-8 replaced.
+std::string DocumentText(const nlohmann::ordered_json& document);
 
 }  // namespace korvex

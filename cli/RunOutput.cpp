@@ -7,28 +7,28 @@
 #include "cli/CsvReport.h"
 #include "cli/History.h"
 #include "cli/RunSummary.h"
+#include "cli/StandardOutput.h"
 #include "platform/ErrorText.h"
 
 namespace korvex {
 
-int FinishRun(const CliOptions& options, const JsonReport& report, const std::string& error,
+int FinishRun(const CliOptions& options, const JsonReport& report, const RunFailure& failure,
               int exit_code) {
-  const nlohmann::ordered_json document = report.Json(error);
+  const nlohmann::ordered_json document = report.Json(failure.error, failure.cause);
   std::string output;
   if (options.format == OutputFormat::Json) {
-    output = report.Document(error);
+    output = report.Document(failure.error, failure.cause);
   } else if (options.format == OutputFormat::Csv) {
     output = CsvText(document);
   } else if (options.summary && !options.sweep && exit_code == kExitDone) {
     output = "\n" + SummaryText(document);
   }
-  std::fputs(output.c_str(), stdout);
-  std::fflush(stdout);
+  WriteOutput(output);
   if (options.history.empty()) return exit_code;
   try {
     AppendToHistory(options.history, document);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s\n", ErrorText(failure.what()).c_str());
+  } catch (const std::exception& history_failure) {
+    std::fprintf(stderr, "%s\n", ErrorText(history_failure.what()).c_str());
     if (exit_code == kExitDone) return kExitFailed;
   }
   return exit_code;

@@ -10,10 +10,17 @@
 
 namespace korvex {
 
-// Writes the run's results as the options ask; `error` is the text of the failure that ended
-// the run, empty when it ended well. Gives the run's exit code, or kExitFailed (with the reason
-// on standard error) when a run that went well can't be added to the history.
-int FinishRun(const CliOptions& options, const JsonReport& report, const std::string& error,
+// How a run ended badly: the failure's text and the system's text for its cause, both empty when
+// it ended well.
+struct RunFailure {
+  std::string error;
+  std::string cause;
+};
+
+// Writes the run's results as the options ask. Gives the run's exit code, or kExitFailed (with
+// the reason on standard error) when a run that went well can't be added to the history. Raises
+// OutputError when standard output can't be written.
+int FinishRun(const CliOptions& options, const JsonReport& report, const RunFailure& failure,
               int exit_code);
 
 }  // namespace korvex

@@ -6,6 +6,7 @@
 #include "engine/SameFileCheck.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/IntConvert.h"
+#include "platform/NameReservation.h"
 
 namespace korvex {
 namespace {
@@ -38,7 +39,8 @@ RunEnd TestFile(RunHost& host, const std::string& test_file_name, const std::str
   if (!RunPhases(run, {&kStreamRead, &kBlockRead})) return RunEnd::BlockOpenFailed;
   if (!host.WriteTestChecked()) return RunEnd::Completed;
 
-  RefuseTempFileThatIsTestFile(test_file_name, temp_file_name);
+  RefuseTestFileName(test_file_name, temp_file_name);
+  const NameReservation reservation(temp_file_name);
   if (!RunPhases(run, {&kStreamCopy, &kBlockCopy})) return RunEnd::BlockOpenFailed;
   PrepareRawWrite(run);
   if (!RunPhases(run, {&kStreamWrite, &kBlockWrite})) return RunEnd::BlockOpenFailed;

@@ -19,7 +19,10 @@ inline constexpr const char* kBlockOpenFailedLine = "AssignFile(): IOError.";
 
 // Runs the benchmark. Any other failure leaves as one of the error classes of
 // platform/Exceptions.h, after the run has closed its files, removed the temp file it created
-// and released its storage; the lines added so far stay with the host.
+// and released its storage; the lines added so far stay with the host. With the write test on,
+// the temp file's name is reserved for the rest of the run (platform/NameReservation.h), so a
+// second run on the same name fails at its start and never disturbs this one. A signal caught
+// (platform/Interruption.h) ends the run between two passes with EInterrupted.
 RunEnd TestFile(RunHost& host, const std::string& test_file_name, const std::string& temp_file_name);
 // The same run, measured as the options say.
 RunEnd TestFile(RunHost& host, const std::string& test_file_name, const std::string& temp_file_name,

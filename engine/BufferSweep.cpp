@@ -1,12 +1,14 @@
 #include "engine/BufferSweep.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/Phases.h"
 #include "engine/Run.h"
 #include "engine/RunStorage.h"
 #include "engine/SameFileCheck.h"
 #include "platform/IntConvert.h"
+#include "platform/NameReservation.h"
 
 namespace korvex {
 namespace {
@@ -58,9 +60,11 @@ RunEnd SweepBufferSizes(RunHost& host, const std::string& test_file_name,
   const bool writes = std::any_of(settings.phases.begin(), settings.phases.end(),
                                   [](const Phase* phase) { return WritesTempFile(*phase); });
   const std::int32_t passes = StrToInt(host.PassesText());
+  std::optional<NameReservation> reservation;
   if (writes) {
     StrToInt(host.RawSizeText());  // each raw write preparation reads it again
-    RefuseTempFileThatIsTestFile(test_file_name, temp_file_name);
+    RefuseTestFileName(test_file_name, temp_file_name);
+    reservation.emplace(temp_file_name);
   }
   SweepHost sweep_host(host);
   for (std::int64_t size = settings.from; size <= settings.to; size *= 2) {

@@ -33,7 +33,8 @@ std::vector<const Phase*> SweepPhases(bool all_methods, bool writes);
 // Measures the phases at each size from `from` to `to`, calling `row_done` after each size.
 // The pass count and, when a phase writes, the raw size come from the host's boxes, both read
 // and strictly converted at the start, so a bad text fails before any pass; a temp file that is
-// the test file is refused there too. The raw writes of each size write its own buffer, filled
+// the test file is refused there too, and the temp file's name is reserved for the whole sweep,
+// as in a run. The raw writes of each size write its own buffer, filled
 // anew with random bytes. The host is told of every pass and average and pumped as in a run, but
 // sees no line. A block-file open that fails ends the sweep with RunEnd::BlockOpenFailed; any
 // other failure leaves as an error, as a run's does.

@@ -5,6 +5,7 @@
 
 #include "engine/BlockFileScope.h"
 #include "engine/Phases.h"
+#include "engine/SameFileCheck.h"
 #include "engine/StreamEnd.h"
 #include "engine/Uncached.h"
 #include "platform/BlockFile.h"
@@ -19,12 +20,13 @@ PassResult StreamCopyPass(Run& run, TempFile& temp) {
   const auto source = TFileStream::OpenRead(run.test_file);
   copy = TFileStream::Create(run.temp_file);
   temp.Created();
+  RefuseCreatedTestFile(run, source->Identity(), copy->Identity());
   unsigned char* buffer = run.storage.Buffer();
   const std::int32_t count = run.storage.BufferSize();
   std::int32_t got;
   do {
     got = source->Read(buffer, count);
-    if (copy->Write(buffer, count) != count) RaiseStreamWriteError();
+    if (copy->Write(buffer, count) != count) RaiseStreamWriteError(*copy);
   } while (!ReadToTheEnd(*source, got));
   SyncIfUncached(run, *copy);
   return PassResult::Done;
@@ -41,6 +43,7 @@ PassResult BlockCopyPass(Run& run, TempFile& temp) {
   Rewrite(copy, 1);
   if (copy.state != FileState::Closed) temp.Created();
   if (IOResult() != 0) return PassResult::OpenFailed;
+  RefuseCreatedTestFile(run, source.identity, copy.identity);
   LoopThenClose({&source, &copy}, [&] {
     unsigned char* buffer = run.storage.Buffer();
     const std::int32_t count = run.storage.BufferSize();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace korvex {
 
@@ -17,6 +18,9 @@ struct PassMeasurement {
   std::int64_t frequency;     // counts per second
   long double milliseconds;   // the pass time, before the line rounds it
   long double rate;           // MB/s of 1,000,000 bytes, as the line shows it
+  // For a pass that reads the test file: the fraction of it that the page cache held just
+  // before the pass (after an uncached run's drop), measured outside the timed span.
+  std::optional<double> test_file_cached;
 };
 
 struct PhaseAverage {

@@ -8,6 +8,8 @@
 #include "helpers/HelperVarnask.h"
 #include "platform/Counter.h"
 #include "platform/FloatMath.h"
+#include "platform/Interruption.h"
+#include "platform/PageCache.h"
 
 namespace korvex {
 namespace {
@@ -34,9 +36,12 @@ bool RunPhase(Run& run, const Phase& phase) {
   const std::string& basis = WritesTempFile(phase) ? run.temp_file : run.test_file;
   const std::string pass_label = PassLabel(phase);
   for (std::int32_t pass = 1; pass <= passes; ++pass) {
+    RaiseIfInterrupted();
     run.host.PassStarting(phase, run.storage.BufferSize(), pass, passes);
     TempFile temp(run.temp_file);
     if (run.options.uncached && ReadsTestFile(phase)) DropFromPageCache(run.test_file);
+    const std::optional<double> cached =
+        ReadsTestFile(phase) ? CachedFraction(run.test_file) : std::nullopt;
 
     const std::int64_t frequency = QueryPerformanceFrequency();
     const std::int64_t start = QueryPerformanceCounter();
@@ -54,10 +59,11 @@ bool RunPhase(Run& run, const Phase& phase) {
     run.storage.Rates()[pass - 1] = rate;
     run.host.AppendLine(PassLine(pass_label, pass, time, rate));
     run.host.PassMeasured(
-        {&phase, run.storage.BufferSize(), pass, bytes, stop - start, frequency, time, rate});
+        {&phase, run.storage.BufferSize(), pass, bytes, stop - start, frequency, time, rate, cached});
     temp.Remove();
     if (phase.pump_after_pass) run.host.ProcessMessages();
   }
+  RaiseIfInterrupted();
   AddAverage(run, phase);
   return true;
 }

@@ -31,7 +31,9 @@ struct Phase {
   PassResult (*work)(Run& run, TempFile& temp);
 };
 
-// Every pass of the phase, then its average. False when a block-file open ended the run.
+// Every pass of the phase, then its average. False when a block-file open ended the run. Before
+// each pass and before the average, outside every timed span, a caught signal raises
+// EInterrupted (platform/Interruption.h); the pass's temp file is gone by then.
 bool RunPhase(Run& run, const Phase& phase);
 
 // Read and copy phases read the test file (an uncached run drops it from the page cache before

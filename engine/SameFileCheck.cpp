@@ -1,17 +1,30 @@
 #include "engine/SameFileCheck.h"
 
 #include "platform/Exceptions.h"
-#include "platform/SameFile.h"
 #include "platform/SystemError.h"
 
 namespace korvex {
+namespace {
 
-void RefuseTempFileThatIsTestFile(const std::string& test_file_name,
-                                  const std::string& temp_file_name) {
-  if (!SameFile(test_file_name, temp_file_name)) return;
-  throw EFCreateError("Cannot create file \"" + AbsolutePath(temp_file_name) +
+[[noreturn]] void RaiseIsTestFile(const std::string& test_file_name, const std::string& name) {
+  throw EFCreateError("Cannot create file \"" + AbsolutePath(name) +
                       "\". It is the test file \"" + AbsolutePath(test_file_name) +
                       "\", which is only read");
+}
+
+}  // namespace
+
+void RefuseTestFileName(const std::string& test_file_name, const std::string& name) {
+  FileId test_file;
+  FileId named;
+  if (IdentityByName(test_file_name, test_file) && IdentityByName(name, named) &&
+      named == test_file) {
+    RaiseIsTestFile(test_file_name, name);
+  }
+}
+
+void RefuseCreatedTestFile(const Run& run, const FileId& test_file, const FileId& created) {
+  if (test_file == created) RaiseIsTestFile(run.test_file, run.temp_file);
 }
 
 }  // namespace korvex

@@ -16,7 +16,7 @@ inline bool ReadToTheEnd(TFileStream& source, std::int32_t got) {
   const std::int64_t size = source.Size();
   const std::int64_t position = source.Position();
   if (size < 0 || position < 0 || (got == 0 && position < size)) {
-    throw EReadError("Stream read error");
+    throw EReadError("Stream read error", source.Cause());
   }
   return position >= size;
 }

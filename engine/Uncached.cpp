@@ -3,7 +3,7 @@
 namespace korvex {
 
 void SyncIfUncached(const Run& run, TFileStream& stream) {
-  if (run.options.uncached && !stream.Sync()) RaiseStreamWriteError();
+  if (run.options.uncached && !stream.Sync()) RaiseStreamWriteError(stream);
 }
 
 void SyncIfUncached(const Run& run, TFile& file) {

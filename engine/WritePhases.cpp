@@ -24,9 +24,9 @@ PassResult StreamWritePass(Run& run, TempFile& temp) {
   const std::int32_t count = run.storage.BufferSize();
   std::int64_t position;
   do {
-    if (stream->Write(buffer, count) != count) RaiseStreamWriteError();
+    if (stream->Write(buffer, count) != count) RaiseStreamWriteError(*stream);
     position = stream->Position();
-    if (position < 0) RaiseStreamWriteError();  // the end could not be judged
+    if (position < 0) RaiseStreamWriteError(*stream);  // the end could not be judged
   } while (position < run.raw_size);
   SyncIfUncached(run, *stream);
   return PassResult::Done;

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/BlockDevice.h"
 #include "platform/Env.h"
+#include "platform/FileName.h"
 #include "platform/Locale.h"
 
 namespace korvex {
@@ -142,7 +144,12 @@ std::string FormatDuration(std::int64_t milliseconds) {
 
 std::int64_t FileSizeByName(const std::string& name) {
   FileInfo info;
-  if (Env::Current().Lookup(name.c_str(), info) != 0 || info.folder) return -1;
+  if (!NameFits(name) || Env::Current().Lookup(name.c_str(), info) != 0 ||
+      info.kind == FileKind::Folder) {
+    return -1;
+  }
+  // A block device's status shows no size: the device itself is asked.
+  if (info.kind == FileKind::BlockDevice) return BlockDeviceSize(name);
   return info.size;
 }
 

@@ -27,8 +27,9 @@ std::string FormatSize(std::int64_t count);
 std::string FormatDuration(std::int64_t milliseconds);
 
 // The size in bytes of the file that the name denotes (a symbolic link is followed), asked of the
-// file system without opening the file; -1 when the name is empty, denotes nothing or denotes a
-// folder, or the query fails.
+// file system without opening the file (a block device, whose status shows no size, is asked
+// itself); -1 when the name is empty, holds a NUL, denotes nothing or denotes a folder, or the
+// query fails.
 std::int64_t FileSizeByName(const std::string& name);
 
 // The decimal separator of number texts, one setting for the whole process. Until it is set, it

@@ -18,13 +18,10 @@ namespace {
 
 void AppendRecord(const std::string& name, const std::string& record) {
   Env& env = Env::Current();
-  const OpenRequest request{FileAccess::Write, FileSharing::Any, FileCreation::ExistingOrNew,
-                            true, true};
-  ScopedFd file(env.Open(name.c_str(), request));
-  if (!file) {
-    throw EFOpenError("Cannot open file \"" + AbsolutePath(name) + "\". " +
-                      SystemMessage(LastSystemError()));
-  }
+  OpenedFile opened = OpenOwnFile(
+      name, {FileAccess::Write, FileSharing::Any, FileCreation::ExistingOrNew, true});
+  if (!opened.fd) throw EFOpenError(FailureText("Cannot open", name, opened.failure));
+  ScopedFd& file = opened.fd;
   const std::int64_t written = WriteOnce(file.get(), record.data(), record.size());
   if (written < 0) WriteFailed(name, SystemMessage(LastSystemError()));
   if (written != static_cast<std::int64_t>(record.size())) {

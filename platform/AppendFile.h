@@ -8,9 +8,10 @@ namespace korvex {
 
 // Adds the record at the end of the file with one write on a descriptor opened to append,
 // so the records of writers at the same time neither mix nor overwrite each other, then writes
-// it through to the drive. A missing file is made (mode 0666 less the umask on POSIX); what
-// the file holds is never truncated; a symbolic link as the file itself is refused. Raises
-// EFOpenError "Cannot open file "<absolute name>". <system message>" when it can't be opened and
+// it through to the drive (Env::Flush). A missing file is made (mode 0666 less the umask on
+// POSIX); what the file holds is never truncated; a symbolic link as the file itself, or anything
+// but a regular file, is refused (OpenOwnFile of platform/FileCalls.h). Raises EFOpenError "Cannot open
+// file "<absolute name>". <system message or reason>" when it can't be opened and
 // EWriteError "Cannot write file "<absolute name>". <why>" when the write, the flush or the
 // close fails. The file is closed on every path.
 void AppendRecord(const std::string& name, const std::string& record);

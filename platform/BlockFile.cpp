@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileCalls.h"
 #include "platform/SystemCodes.h"
+#include "platform/SystemError.h"
 
 namespace korvex {
 
@@ -14,6 +15,8 @@ int FileMode = 2;
 namespace {
 
 thread_local int pending_code = 0;
+// The system's code of the failed call behind the pending code; 0 when the code has none.
+thread_local int pending_errno = 0;
 
 // The codes that have a message of their own.
 constexpr struct {
@@ -44,7 +47,13 @@ constexpr struct {
 };
 #endif
 
-void Fail(int code) { pending_code = code; }
+void Fail(int code, int error_number = 0) {
+  pending_code = code;
+  pending_errno = error_number;
+}
+
+// The code for a failed system call, kept with the system's code.
+void FailWithError(int error_number) { Fail(IoCodeForError(error_number), error_number); }
 
 // Closes a variable that is still open, its outcome not looked at.
 void CloseQuietly(TFile& file) {
@@ -54,15 +63,31 @@ void CloseQuietly(TFile& file) {
   file.handle = -1;
 }
 
-// Opens the variable's file, closing what it held before. A failed open leaves it closed.
-void Open(TFile& file, std::int32_t record_size, FileAccess access, bool create,
-          FileState state) {
-  CloseQuietly(file);
-  ScopedFd fd = OpenShared(file.name, access, FileSharing::BlockFiles, create, create);
-  if (!fd) return Fail(IoCodeForError(LastSystemError()));
-  file.handle = fd.Release();
+// The pending code of a failed open: the system's, or for a refusal the code of access denied,
+// or of a sharing violation when another process holds the file.
+int FailureCode(const OpenFailure& failure) {
+  switch (failure.refusal) {
+    case Refusal::None: return IoCodeForError(failure.error);
+    case Refusal::InUse: return IoCodeForError(kSharingViolation);
+    default: return 5;  // access denied
+  }
+}
+
+// Takes the opened file into the variable, or sets the pending code when it failed.
+void Take(TFile& file, OpenedFile opened, std::int32_t record_size, FileState state) {
+  // A refusal has no system code: its code comes without a cause.
+  if (!opened.fd) return Fail(FailureCode(opened.failure), opened.failure.error);
+  file.handle = opened.fd.Release();
+  file.identity = opened.identity;
   file.state = state;
   file.record_size = record_size;
+}
+
+// Opens the variable's existing file, closing what it held before. A failed open leaves it
+// closed.
+void Open(TFile& file, std::int32_t record_size, FileAccess access, FileState state) {
+  CloseQuietly(file);
+  Take(file, OpenExisting(file.name, access, FileSharing::BlockFiles), record_size, state);
 }
 
 bool CanRead(const TFile& file) {
@@ -82,7 +107,7 @@ std::size_t Bytes(const TFile& file, std::int32_t count) {
 // Sets `count_done` to the whole records that `done` bytes make, or the pending code when the
 // transfer failed.
 void Account(const TFile& file, std::int64_t done, std::int32_t& count_done) {
-  if (done < 0) return Fail(IoCodeForError(LastSystemError()));
+  if (done < 0) return FailWithError(LastSystemError());
   // Records of one byte, which every phase uses, need no division in the measured loops.
   if (done == 0 || file.record_size == 1) {
     count_done = static_cast<std::int32_t>(done);
@@ -105,16 +130,17 @@ void AssignFile(TFile& file, const std::string& name) {
 void Reset(TFile& file, std::int32_t record_size) {
   switch (FileMode) {
     case 0:
-      return Open(file, record_size, FileAccess::Read, false, FileState::Input);
+      return Open(file, record_size, FileAccess::Read, FileState::Input);
     case 1:
-      return Open(file, record_size, FileAccess::Write, false, FileState::Output);
+      return Open(file, record_size, FileAccess::Write, FileState::Output);
     default:
-      return Open(file, record_size, FileAccess::ReadWrite, false, FileState::InOut);
+      return Open(file, record_size, FileAccess::ReadWrite, FileState::InOut);
   }
 }
 
 void Rewrite(TFile& file, std::int32_t record_size) {
-  Open(file, record_size, FileAccess::ReadWrite, true, FileState::InOut);
+  CloseQuietly(file);
+  Take(file, CreateNew(file.name, FileAccess::ReadWrite, FileSharing::BlockFiles, true), record_size, FileState::InOut);
 }
 
 void BlockRead(TFile& file, void* buffer, std::int32_t count, std::int32_t& count_read) {
@@ -133,24 +159,27 @@ void CloseFile(TFile& file) {
   const int result = Env::Current().Close(file.handle);
   file.state = FileState::Closed;
   file.handle = -1;
-  if (result != 0) Fail(kCloseFailedCode);
+  if (result != 0) Fail(kCloseFailedCode, LastSystemError());
 }
 
 void SyncFile(TFile& file) {
   if (file.state == FileState::Closed) return Fail(kNotOpenCode);
-  if (Env::Current().Flush(file.handle) != 0) Fail(IoCodeForError(LastSystemError()));
+  if (Env::Current().Flush(file.handle) != 0) FailWithError(LastSystemError());
 }
 
 int IOResult() {
   const int code = pending_code;
   pending_code = 0;
+  pending_errno = 0;
   return code;
 }
 
 void InOutCheck() {
   if (pending_code == 0) return;
+  const int error_number = pending_errno;
   const int code = IOResult();
-  throw EInOutError(code, IoErrorMessage(code));
+  throw EInOutError(code, IoErrorMessage(code),
+                    error_number != 0 ? SystemMessage(error_number) : std::string());
 }
 
 std::string IoErrorMessage(int code) {

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/SameFile.h"
+
 namespace korvex {
 
 // How Reset opens a file: 0 reading only, 1 writing only, 2 reading and writing. Block files
 // always share reading and writing with other block files (a shared flock on POSIX, share modes
-// on Windows), and never with a stream; a folder is refused (code 5). Starts as 2.
+// on Windows), and never with a
+// stream; a folder is refused (code 5), and so is a FIFO, socket or character device. Starts
+// as 2.
 extern int FileMode;
 
 enum class FileState { Closed, Input, Output, InOut };
@@ -32,13 +36,15 @@ struct TFile {
   FileState state = FileState::Closed;
   std::int32_t record_size = 0;
   int handle = -1;
+  FileId identity;  // the open file's
 };
 
 // Clears the variable, marks it closed and stores the name whole. Never fails.
 void AssignFile(TFile& file, const std::string& name);
 // Opens the named existing file with the access of FileMode, position 0.
 void Reset(TFile& file, std::int32_t record_size);
-// Creates the named file, or empties it, for reading and writing.
+// Makes the named file anew for reading and writing, mode 0600, as TFileStream::Create does; what
+// it refuses sets code 5 (32 for a file in use by another process).
 void Rewrite(TFile& file, std::int32_t record_size);
 // Reads up to count records; count_read is set to the whole records read (0 at the end).
 void BlockRead(TFile& file, void* buffer, std::int32_t count, std::int32_t& count_read);
@@ -52,7 +58,8 @@ void SyncFile(TFile& file);
 
 // Returns the pending I/O error code of this thread and sets it back to 0.
 int IOResult();
-// Raises EInOutError with IoErrorMessage(code) when the pending code isn't 0 (taking it).
+// Raises EInOutError with IoErrorMessage(code) when the pending code isn't 0 (taking it); its
+// cause is the system's text for the failed call behind the code, when there was one.
 void InOutCheck();
 // The message for a code: that of the table kMessages in BlockFile.cpp, "I/O error <code>" for a
 // code it lacks.

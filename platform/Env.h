@@ -30,13 +30,22 @@ struct OpenRequest {
   FileCreation creation = FileCreation::Existing;
   bool append = false;     // every write goes to the end of the file
   bool no_follow = false;  // a symbolic link (on Windows, any reparse point) as the name is refused
+  bool owner_only = false;  // a file this open makes is for its owner only (POSIX: mode 0600)
+  // Opening a FIFO or a device doesn't wait for its other end (POSIX: O_NONBLOCK, which Linux
+  // ignores for the regular files and block devices it reads and writes).
+  bool no_wait = false;
+  bool direct = false;  // transfers bypass the system's cache (Linux: O_DIRECT)
 };
+
+enum class FileKind { Regular, Folder, BlockDevice, SymbolicLink, Other };
 
 // What a name or an open file is.
 struct FileInfo {
-  bool folder = false;
-  std::int64_t size = 0;
+  FileKind kind = FileKind::Regular;
+  std::int64_t size = 0;  // 0 for a block device: its size is DeviceSize's
   FileId id;
+  std::uint64_t links = 1;  // the names the file has
+  bool own = true;          // the effective user owns it (always so on Windows)
 };
 
 class Env {
@@ -61,6 +70,8 @@ class Env {
   virtual int Close(int fd) = 0;
   // What the name denotes, following links.
   virtual int Lookup(const char* path, FileInfo& info) = 0;
+  // What the name itself is: a symbolic link (on Windows, a reparse point) is not followed.
+  virtual int LookupLink(const char* path, FileInfo& info) = 0;
   virtual int Remove(const char* path) = 0;
   // Writes the file's data through to the drive (POSIX: fdatasync; Windows: FlushFileBuffers).
   virtual int Flush(int fd) = 0;
@@ -70,6 +81,13 @@ class Env {
   virtual int MakeFolder(const char* path) = 0;  // mode 0777 less the umask on POSIX
   // The name of every entry but "." and "..", in the folder's order, into `names` (emptied first).
   virtual int ReadFolder(const char* path, std::vector<std::string>& names) = 0;
+  // The size in bytes of the block device (Windows: the disk or volume) open on fd
+  // (POSIX: ioctl BLKGETSIZE64).
+  virtual int DeviceSize(int fd, std::uint64_t& size) = 0;
+  // Holds the name `key` for this process until the handle is closed or the process ends, with
+  // nothing made on disk (POSIX: a unix socket bound to the abstract name; Windows: a named
+  // mutex). A name that another process holds fails with kNameTaken.
+  virtual int ReserveName(const std::string& key) = 0;
 
   // A monotonic clock in nanoseconds.
   virtual std::int64_t NowNanos() = 0;

@@ -108,6 +108,11 @@ int FaultEnv::Lookup(const char* path, FileInfo& info) {
   return base_.Lookup(path, info);
 }
 
+int FaultEnv::LookupLink(const char* path, FileInfo& info) {
+  if (Fails(Call::LookupLink)) return -1;
+  return base_.LookupLink(path, info);
+}
+
 int FaultEnv::Remove(const char* path) {
   if (Fails(Call::Remove)) return -1;
   return base_.Remove(path);
@@ -131,6 +136,18 @@ int FaultEnv::MakeFolder(const char* path) {
 int FaultEnv::ReadFolder(const char* path, std::vector<std::string>& names) {
   if (Fails(Call::ReadFolder)) return -1;
   return base_.ReadFolder(path, names);
+}
+
+int FaultEnv::DeviceSize(int fd, std::uint64_t& size) {
+  if (Fails(Call::DeviceSize)) return -1;
+  return base_.DeviceSize(fd, size);
+}
+
+int FaultEnv::ReserveName(const std::string& key) {
+  if (Fails(Call::ReserveName)) return -1;
+  const int fd = base_.ReserveName(key);
+  if (fd >= 0) open_.insert(fd);
+  return fd;
 }
 
 std::int64_t FaultEnv::NowNanos() {

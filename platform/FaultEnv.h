@@ -17,7 +17,7 @@ namespace korvex {
 
 enum class Call {
   Open, Read, Write, Seek, Truncate, Describe, Close, Lookup, Remove, Flush, DropFromCache,
-  MakeFolder, ReadFolder, Clock
+  MakeFolder, ReadFolder, LookupLink, DeviceSize, ReserveName, Clock
 };
 
 class FaultEnv : public Env {
@@ -25,8 +25,8 @@ class FaultEnv : public Env {
   FaultEnv();
 
   // Fails call number `index` (1-based, counted over the calls of `kind`, or over every call but
-  // the clock when kind is empty) with the system code `error_number`. The call is not made. A failed Close still
-  // releases the descriptor, as a real failing close does.
+  // the clock when kind is empty) with the system code `error_number`. The call is not made. A failed Close
+  // still releases the descriptor, as a real failing close does.
   void FailNth(std::int64_t index, int error_number);
   void FailNthOf(Call kind, std::int64_t index, int error_number);
   // From call `index` of kind on (1-based), reads or writes move at most `max_bytes` bytes.
@@ -52,11 +52,15 @@ class FaultEnv : public Env {
   int Describe(int fd, FileInfo& info) override;
   int Close(int fd) override;
   int Lookup(const char* path, FileInfo& info) override;
+  int LookupLink(const char* path, FileInfo& info) override;
   int Remove(const char* path) override;
   int Flush(int fd) override;
   int DropFromCache(int fd) override;
   int MakeFolder(const char* path) override;
   int ReadFolder(const char* path, std::vector<std::string>& names) override;
+  int DeviceSize(int fd, std::uint64_t& size) override;
+  // A name it holds is tracked among the open descriptors, as an opened file is.
+  int ReserveName(const std::string& key) override;
   std::int64_t NowNanos() override;
 
  private:

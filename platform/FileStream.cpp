@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
@@ -11,41 +10,40 @@
 #include "platform/SystemError.h"
 
 namespace korvex {
-namespace {
-
-// "<what> file "<absolute name>". <system text>" for the code that the failed open left; a file
-// held by another opener reads as a sharing violation, as Windows words it.
-std::string OpenFailure(const char* what, const std::string& name) {
-  const int code = LastSystemError();
-  const std::string text =
-      code == kSharingViolation
-          ? "The process cannot access the file because it is being used by another process"
-          : SystemMessage(code);
-  return std::string(what) + " file \"" + AbsolutePath(name) + "\". " + text;
-}
-
-}  // namespace
 
 std::unique_ptr<TFileStream> TFileStream::OpenRead(const std::string& name) {
-  ScopedFd fd = OpenShared(name, FileAccess::Read, FileSharing::Nobody, false, false);
-  if (!fd) throw EFOpenError(OpenFailure("Cannot open", name));
-  return std::unique_ptr<TFileStream>(new TFileStream(std::move(fd)));
+  OpenedFile file = OpenExisting(name, FileAccess::Read, FileSharing::Nobody);
+  if (!file.fd) throw EFOpenError(FailureText("Cannot open", name, file.failure));
+  return std::unique_ptr<TFileStream>(new TFileStream(std::move(file.fd), file.identity));
 }
 
 std::unique_ptr<TFileStream> TFileStream::Create(const std::string& name) {
-  ScopedFd fd = OpenShared(name, FileAccess::ReadWrite, FileSharing::Nobody, true, true);
-  if (!fd) throw EFCreateError(OpenFailure("Cannot create", name));
-  return std::unique_ptr<TFileStream>(new TFileStream(std::move(fd)));
+  OpenedFile file = CreateNew(name, FileAccess::ReadWrite, FileSharing::Nobody, true);
+  if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
+  return std::unique_ptr<TFileStream>(new TFileStream(std::move(file.fd), file.identity));
+}
+
+template <typename Result>
+Result TFileStream::Kept(Result result) {
+  if (result < 0) error_ = LastSystemError();
+  return result;
+}
+
+std::int64_t TFileStream::KeptTransfer(std::int64_t done) {
+  if (LastSystemError() != 0) error_ = LastSystemError();
+  return done;
 }
 
 // A negative count moves nothing.
 std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
-  const std::int64_t done = ReadOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0)));
+  const std::int64_t done =
+      KeptTransfer(ReadOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0))));
   return done < 0 ? 0 : static_cast<std::int32_t>(done);
 }
 
 std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
-  const std::int64_t done = WriteOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0)));
+  const std::int64_t done =
+      KeptTransfer(WriteOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0))));
   return done < 0 ? 0 : static_cast<std::int32_t>(done);
 }
 
@@ -53,28 +51,21 @@ std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
 // leave the stream at its end.
 std::int64_t TFileStream::Size() {
   Env& env = Env::Current();
-  const std::int64_t position = env.Seek(fd_.get(), 0, SEEK_CUR);
+  const std::int64_t position = Kept(env.Seek(fd_.get(), 0, SEEK_CUR));
   if (position < 0) return -1;
-  const std::int64_t size = env.Seek(fd_.get(), 0, SEEK_END);
-  const std::int64_t back = env.Seek(fd_.get(), position, SEEK_SET);
+  const std::int64_t size = Kept(env.Seek(fd_.get(), 0, SEEK_END));
+  const std::int64_t back = Kept(env.Seek(fd_.get(), position, SEEK_SET));
   return back < 0 ? -1 : size;
 }
 
-std::int64_t TFileStream::Position() { return Env::Current().Seek(fd_.get(), 0, SEEK_CUR); }
+std::int64_t TFileStream::Position() { return Kept(Env::Current().Seek(fd_.get(), 0, SEEK_CUR)); }
 
-bool TFileStream::Sync() { return Env::Current().Flush(fd_.get()) == 0; }
+bool TFileStream::Sync() { return Kept(Env::Current().Flush(fd_.get())) == 0; }
 
-void RaiseStreamWriteError() { throw EWriteError("Stream write error"); }
+std::string TFileStream::Cause() const { return error_ != 0 ? SystemMessage(error_) : ""; }
 
-void WriteWholeFile(const std::string& name, const std::string& text) {
-  const auto stream = TFileStream::Create(name);
-  // A stream writes at most 2^31 - 1 bytes at a time; a longer text goes in pieces.
-  constexpr std::size_t kMaxPiece = std::numeric_limits<std::int32_t>::max();
-  for (std::size_t done = 0; done < text.size();) {
-    const auto piece = static_cast<std::int32_t>(std::min(kMaxPiece, text.size() - done));
-    if (stream->Write(text.data() + done, piece) != piece) RaiseStreamWriteError();
-    done += static_cast<std::size_t>(piece);
-  }
+void RaiseStreamWriteError(const TFileStream& stream) {
+  throw EWriteError("Stream write error", stream.Cause());
 }
 
 std::string ReadWholeFile(const std::string& name) {
@@ -90,6 +81,14 @@ std::string ReadWholeFile(const std::string& name) {
     throw EReadError("Stream read error");
   }
   return text;
+}
+
+void WriteNewFile(const std::string& name, const std::string& text) {
+  OpenedFile file = CreateNew(name, FileAccess::Write, FileSharing::Nobody, false);
+  if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
+  if (WriteOnce(file.fd.get(), text.data(), text.size()) != static_cast<std::int64_t>(text.size())) {
+    RaiseWriteError(LastSystemError());
+  }
 }
 
 }  // namespace korvex

@@ -1,6 +1,7 @@
 #include "platform/Folders.h"
 
 #include "platform/Env.h"
+#include "platform/FileName.h"
 #include "platform/SystemCodes.h"
 
 namespace korvex {
@@ -18,13 +19,23 @@ bool IsSeparator(char c) {
 
 bool IsFolder(const std::string& name) {
   FileInfo info;
-  return Env::Current().Lookup(name.c_str(), info) == 0 && info.folder;
+  return NameFits(name) && Env::Current().Lookup(name.c_str(), info) == 0 &&
+         info.kind == FileKind::Folder;
+}
+
+bool NameExists(const std::string& name) {
+  FileInfo info;
+  return Env::Current().Lookup(name.c_str(), info) == 0;
 }
 
 // Goes down the path from its top, one part at a time, making each part that isn't there yet.
 bool CreateFolders(const std::string& path) {
   if (path.empty()) {
     SetLastSystemError(kNotFound);
+    return false;
+  }
+  if (!NameFits(path)) {
+    SetLastSystemError(kInvalidArgument);
     return false;
   }
   Env& env = Env::Current();
@@ -40,7 +51,7 @@ bool CreateFolders(const std::string& path) {
         SetLastSystemError(error);
         return false;
       }
-    } else if (!info.folder) {
+    } else if (info.kind != FileKind::Folder) {
       SetLastSystemError(kNotFolder);
       return false;
     }

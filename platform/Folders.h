@@ -1,5 +1,5 @@
-// Folders by name: whether a name denotes one, making one with its missing parents, and the
-// names of the folders inside one.
+// Folders by name: whether a name denotes one (or anything at all), making one with its missing
+// parents, and the names of the folders inside one.
 #pragma once
 
 #include <string>
@@ -9,6 +9,10 @@ namespace korvex {
 
 // True when the name denotes a folder (a link to one included).
 bool IsFolder(const std::string& name);
+
+// True when the name denotes anything that exists, a folder or not (a link to one included; a
+// link to nothing is not).
+bool NameExists(const std::string& name);
 
 // Creates the folder and every missing folder on the way to it (each with mode 0777 less the
 // umask on POSIX). True when the name denotes a folder afterwards; false, with LastSystemError()

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/Env.h"
@@ -9,8 +10,9 @@
 #include "platform/ScopedFd.h"
 #include "platform/SystemCodes.h"
 
-// The text format. Lines are split on LF, a CR before the LF (or at the very end of the file)
-// belonging to the line break. A line whose first non-blank character is "[" and that holds a
+// The text format. A UTF-8 byte-order mark at the file's start is skipped (and kept by a write).
+// Lines are split on LF, every CR before the LF (or at the very end of the file) belonging to the
+// line break. A line whose first non-blank character is "[" and that holds a
 // "]" starts a section named by the text between the two, blanks around it trimmed. Within a
 // section a line holding "=" is a key line: the key is the text before the first "=", trimmed;
 // the value is everything after it up to the line break, kept exactly (no trimming, no quote
@@ -21,7 +23,8 @@
 // A write changes only the bytes of one line: the key's line is replaced where it stands, or a
 // new key line goes after the last key line of the section (after the section line when it has
 // none), or the section line and the key line go at the end of the file. Lines the write adds
-// end in CR LF. A write that could not be read back as written is refused (false, LastSystemError() kInvalidArgument):
+// end in CR LF. A write that could not be read back as written is refused (false, LastSystemError()
+// kInvalidArgument):
 // a section name that is empty or holds "]", a key that is empty, starts with "[" or holds "=",
 // and any name or value holding a CR or LF.
 
@@ -31,11 +34,21 @@ namespace {
 
 constexpr std::size_t kMaxValueLength = 2047;
 
+// Opens the file beside the program (OpenOwnFile), or sets LastSystemError(): that of the failed
+// call, or kInvalidArgument for a symbolic link or a file that is not a regular file.
+ScopedFd OpenSettingsFile(const std::string& file_name, const OpenRequest& request) {
+  OpenedFile file = OpenOwnFile(file_name, request);
+  if (!file.fd) {
+    SetLastSystemError(file.failure.refusal == Refusal::None ? file.failure.error
+                                                              : kInvalidArgument);
+  }
+  return std::move(file.fd);
+}
+
 // The whole file; false when it can't be opened or read. The close after a complete read can't
 // spoil what was read, so its result is not looked at.
 bool ReadWhole(const std::string& file_name, std::string& content) {
-  const ScopedFd file(
-      Env::Current().Open(file_name.c_str(), {FileAccess::Read, FileSharing::Any}));
+  const ScopedFd file = OpenSettingsFile(file_name, {FileAccess::Read, FileSharing::Any});
   if (!file) return false;
   content.clear();
   char chunk[65536];
@@ -46,12 +59,13 @@ bool ReadWhole(const std::string& file_name, std::string& content) {
   }
 }
 
-// Replaces the file's bytes with content in place: created when missing, never emptied before
-// the new bytes are in. False when any call fails; LastSystemError() is that of the first failure.
+// Replaces the file's bytes with content in place: created when missing (mode 0666 less the
+// umask on POSIX), never emptied before the new bytes are in. False when any call fails;
+// LastSystemError() is that of the first failure.
 bool WriteWhole(const std::string& file_name, const std::string& content) {
   Env& env = Env::Current();
-  ScopedFd file(env.Open(file_name.c_str(),
-                         {FileAccess::Write, FileSharing::Any, FileCreation::ExistingOrNew}));
+  ScopedFd file = OpenSettingsFile(
+      file_name, {FileAccess::Write, FileSharing::Any, FileCreation::ExistingOrNew});
   if (!file) return false;
   bool written = true;
   for (std::size_t done = 0; written && done < content.size();) {
@@ -101,6 +115,12 @@ bool SectionLine(std::string_view text, std::string_view& name) {
   return true;
 }
 
+// Where the text begins: after a UTF-8 byte-order mark, if the file starts with one.
+std::size_t StartOfText(std::string_view content) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  return content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 // Where a key stands in the file's text, or where it would go.
 struct Place {
   bool section_found = false;
@@ -115,11 +135,11 @@ Place Find(std::string_view content, std::string_view section, std::string_view 
   section = Trim(section);
   key = Trim(key);
   Place place;
-  for (std::size_t begin = 0; begin < content.size();) {
+  for (std::size_t begin = StartOfText(content); begin < content.size();) {
     const std::size_t lf = std::min(content.find('\n', begin), content.size());
     const std::size_t end = lf == content.size() ? lf : lf + 1;
     std::string_view text = content.substr(begin, lf - begin);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
 
     std::string_view name;
     if (SectionLine(text, name)) {
@@ -148,7 +168,7 @@ Place Find(std::string_view content, std::string_view section, std::string_view 
 
 // The line break that must follow content before a line can be added at its end.
 std::string_view BreakBeforeEnd(const std::string& content) {
-  if (content.empty() || content.back() == '\n') return "";
+  if (content.size() == StartOfText(content) || content.back() == '\n') return "";
   return content.back() == '\r' ? "\n" : "\r\n";
 }
 
@@ -171,7 +191,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
   if (!ReadWhole(file_name, content)) return default_value;
   const Place place = Find(content, section, key);
   if (!place.key_found) return default_value;
-  return std::string(place.value.substr(0, kMaxValueLength));
+  // A NUL ends the value, as it ends every text of the platform's text interface.
+  const std::string_view value = place.value.substr(0, place.value.find('\0'));
+  return std::string(value.substr(0, kMaxValueLength));
 }
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,

@@ -10,12 +10,13 @@
 namespace korvex {
 
 // The value of key in section, or the default when the file, section or key is missing or the
-// file can't be read; cut to its first 2047 characters. Never fails.
+// file can't be read (a symbolic link, or anything but a regular file, counts as missing); ended
+// at a NUL and cut to its first 2047 characters. Never fails.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& default_value, const std::string& file_name);
 
 // Sets key in section to value, adding the key, the section and the file where missing. False
-// when the file can't be read back or written whole.
+// when the file can't be read back or written whole, or is a symbolic link or not a regular file.
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file_name);
 

@@ -1,6 +1,8 @@
-// Dropping a file's pages from the page cache, so the next read of it comes from the drive.
+// Dropping a file's pages from the page cache, so the next read of it comes from the drive, and
+// asking how much of a file the cache holds.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace korvex {
@@ -12,5 +14,11 @@ namespace korvex {
 // A file that can't be opened, flushed or advised is left as it is: the caller's own open reports
 // a missing or unreadable file.
 void DropFromPageCache(const std::string& name);
+
+// The fraction of the file's pages that are in the page cache now (mincore over a read-only
+// mapping, which reads nothing and brings nothing in), from 0 to 1; none for a file that is
+// empty, isn't a regular file or can't be opened or mapped. Made with its own calls, not the
+// Env's: it is no part of any pass. Always none on Windows, which doesn't tell.
+std::optional<double> CachedFraction(const std::string& name);
 
 }  // namespace korvex

@@ -20,8 +20,11 @@ void UseByteStreams();
 // True when standard error is a terminal (or a console), where progress can be shown.
 bool StandardErrorIsTerminal();
 
-// The folder for temporary files, ending in its separator: $TMPDIR (or /tmp) and "/" on POSIX,
-// GetTempPathW's folder and "\" on Windows.
+// The folder for temporary files as the system gives it: $TMPDIR (or /tmp) on POSIX, GetTempPathW's
+// folder (which ends in "\") on Windows.
+std::string SystemTempFolder();
+
+// SystemTempFolder, ending in its separator: "/" on POSIX, "\" on Windows.
 std::string TempFolder();
 
 }  // namespace korvex

@@ -14,9 +14,13 @@ void UseByteStreams() {}
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-std::string TempFolder() {
+std::string SystemTempFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string path = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
+std::string TempFolder() {
+  std::string path = SystemTempFolder();
   if (path.back() != '/') path += '/';
   return path;
 }

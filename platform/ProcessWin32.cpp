@@ -31,11 +31,17 @@ bool StandardErrorIsTerminal() {
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-std::string TempFolder() {
+std::string SystemTempFolder() {
   wchar_t path[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathW(MAX_PATH + 1, path);
   if (length == 0 || length > MAX_PATH) return "C:\\Windows\\Temp\\";
   return Narrow(path, static_cast<int>(length));
+}
+
+std::string TempFolder() {
+  std::string path = SystemTempFolder();
+  if (path.back() != '\\' && path.back() != '/') path += '\\';
+  return path;
 }
 
 }  // namespace korvex

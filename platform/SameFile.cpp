@@ -1,16 +1,15 @@
 #include "platform/SameFile.h"
 
 #include "platform/Env.h"
+#include "platform/FileName.h"
 
 namespace korvex {
 
-bool SameFile(const std::string& a, const std::string& b) {
-  Env& env = Env::Current();
-  FileInfo first;
-  FileInfo second;
-  if (env.Lookup(a.c_str(), first) != 0) return false;
-  if (env.Lookup(b.c_str(), second) != 0) return false;
-  return first.id == second.id;
+bool IdentityByName(const std::string& name, FileId& identity) {
+  FileInfo info;
+  if (!NameFits(name) || Env::Current().Lookup(name.c_str(), info) != 0) return false;
+  identity = info.id;
+  return true;
 }
 
 }  // namespace korvex

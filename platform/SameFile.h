@@ -1,12 +1,14 @@
-// Whether two names denote one file: the same name, a link to it, or another spelling of its path.
+// Which file a name denotes: its FileId, the same for every name of it (a link to it, another
+// spelling of its path).
 #pragma once
 
 #include <string>
 
+#include "platform/FileId.h"
+
 namespace korvex {
 
-// True when both names denote one file (the same FileId). False when they don't, or
-// when either can't be looked up; the second name is looked up only when the first one was.
-bool SameFile(const std::string& a, const std::string& b);
+// The id of the file the name denotes (a link followed); false when it can't be looked up.
+bool IdentityByName(const std::string& name, FileId& identity);
 
 }  // namespace korvex

@@ -21,6 +21,9 @@ constexpr int kSharingViolation = ERROR_SHARING_VIOLATION;
 constexpr int kDiskFull = ERROR_DISK_FULL;
 constexpr int kInvalidArgument = ERROR_INVALID_PARAMETER;
 constexpr int kInterrupted = -1;  // Windows calls are not interrupted by signals
+constexpr int kIsLink = ERROR_STOPPED_ON_SYMLINK;  // what a no_follow open of a reparse point gives
+constexpr int kNameTaken = ERROR_ALREADY_EXISTS;   // what CreateMutexW gives for a held name
+constexpr int kNameTooLong = ERROR_FILENAME_EXCED_RANGE;
 
 inline int LastSystemError() { return static_cast<int>(GetLastError()); }
 inline void SetLastSystemError(int code) { SetLastError(static_cast<DWORD>(code)); }
@@ -35,6 +38,9 @@ constexpr int kSharingViolation = EWOULDBLOCK;
 constexpr int kDiskFull = ENOSPC;
 constexpr int kInvalidArgument = EINVAL;
 constexpr int kInterrupted = EINTR;
+constexpr int kIsLink = ELOOP;  // what an O_NOFOLLOW open of a symbolic link gives
+constexpr int kNameTaken = EADDRINUSE;
+constexpr int kNameTooLong = ENAMETOOLONG;
 
 inline int LastSystemError() { return errno; }
 inline void SetLastSystemError(int code) { errno = code; }

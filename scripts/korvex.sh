@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Korvex, builds it, and runs the window or the tests.
 #   bash scripts/korvex.sh run [korvex-cli options]   build, then open the window (or, without a
-#                                                    display, run korvex-cli with the options)
+#                                                    display, run korvex-cli with the options; with
+#                                                    none, a run of a test file it makes in the
+#                                                    current folder, uncached)
 #   bash scripts/korvex.sh test                      build, then run every test but the long ones
 #   bash scripts/korvex.sh test-windows              cross-build korvex-cli.exe and its tests for
 #                                                    Windows (mingw-w64) and run them under wine
+# Everything but the program's own output goes to standard error.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BUILD_DIR:-$here/build}"
 
-packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core fonts-dejavu-extra
-          nlohmann-json3-dev libxml2-utils python3)
+# What building and running need; the tests and benchmarks need the rest too.
+run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev nlohmann-json3-dev
+              liburing-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+               fonts-dejavu-core fonts-dejavu-extra libxml2-utils python3 openbox
+               desktop-file-utils man-db lintian)
 
 # The Windows cross build: mingw-w64 with the posix thread model, and wine to run what it builds.
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
@@ -23,40 +29,54 @@ sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs the packages named (the Linux build's when none are).
+# Installs those of the given packages that are missing.
 setup() {
-  local missing=() wanted=("$@")
-  [ ${#wanted[@]} -gt 0 ] || wanted=("${packages[@]}")
-  for p in "${wanted[@]}"; do
+  local missing=()
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
+    echo "Installing: ${missing[*]}" >&2
     sudo_if_needed apt-get update -qq
     sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
   fi
 }
 
-# Configures with the given cmake options (kept in the build folder's cache) and builds.
-build() {
+# Configures with the given cmake options (kept in the build folder's cache).
+configure() {
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$build" --parallel
 }
 
 case "${1:-}" in
   run)
     shift
-    setup
-    build
+    setup "${run_packages[@]}"
+    # A first build leaves out the tests and benchmarks, whose packages only the test command
+    # installs; a build folder that has them keeps them.
+    if [ -f "$build/CMakeCache.txt" ]; then
+      configure
+    else
+      configure -DKORVEX_WITH_TESTS=OFF -DKORVEX_WITH_BENCH=OFF
+    fi
+    cmake --build "$build" --parallel --target korvex korvex-cli >&2
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      if [ $# -gt 0 ]; then
+        echo "The window takes no options; ignored: $*" >&2
+      fi
       exec "$build/app/korvex"
+    fi
+    if [ $# -eq 0 ]; then
+      # fio's way: the drive under test is the one the user stands on.
+      echo "No display: korvex-cli on a test file it makes in $PWD (korvex-cli --help for options)." >&2
+      exec "$build/app/korvex-cli" --temp-path "$PWD/" --uncached
     fi
     echo "No display: running the console host instead (korvex-cli --help for its options)." >&2
     exec "$build/app/korvex-cli" "$@"
     ;;
   test)
-    setup
-    build -DKORVEX_WERROR=ON  # warnings are errors in the test build, as in CI
+    setup "${run_packages[@]}" "${test_packages[@]}"
+    configure -DKORVEX_WITH_TESTS=ON -DKORVEX_WITH_BENCH=ON -DKORVEX_WERROR=ON  # as in CI
+    cmake --build "$build" --parallel
     # The long runs (label "long": scale tests, a million differential values) are CI's.
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE long
     ;;

@@ -5,10 +5,16 @@
 #include <functional>
 #include <string>
 
+class QString;
+
 namespace korvex {
 
 // Shows the text of one failure and returns when the user has seen it.
 using ErrorDisplay = std::function<void(const std::string& text)>;
+
+// The text with a zero-width space between every two characters of each word longer than a
+// line of a message box could hold, so that the box can break it anywhere.
+QString WrapAnywhereInLongWords(const QString& text);
 
 // The program's display: a modal message box over the active window with the application's
 // display name as caption, the critical icon and one "OK" button.

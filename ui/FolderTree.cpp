@@ -59,7 +59,7 @@ QString FolderTree::SelectedPath() const {
 }
 
 bool FolderTree::SelectPath(const QString& path) {
-  if (!QDir::isAbsolutePath(path) || !IsFolder(QFile::encodeName(path).toStdString())) {
+  if (!QDir::isAbsolutePath(path) || !NameExists(QFile::encodeName(path).toStdString())) {
     return false;
   }
   const QString clean = QDir::cleanPath(path);

@@ -22,9 +22,9 @@ class FolderTree : public QTreeWidget {
   // Selects the folder that an absolute path names: expands the way to it, reading folders where
   // needed, and selects its node. A folder whose subfolders were read before but lack the next
   // step on the way (one created since) is read again. Nothing happens when the folder is the
-  // selected one already; when the tree has no node for it (it lies inside a hidden folder) the
-  // selection is cleared. False, with nothing changed, when the path is not absolute or names no
-  // existing folder.
+  // selected one already; when the tree has no node for it (it lies inside a hidden folder, or
+  // the path names a file) the selection is cleared. False, with nothing changed, when the path
+  // is not absolute or names nothing that exists.
   bool SelectPath(const QString& path);
 
   // Expands the selected folder's node, reading its subfolders if they were not read yet.

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,7 +13,10 @@
 #include <QShowEvent>
 
 #include "platform/Folders.h"
+#include "ui/ErrorDisplay.h"
 #include "ui/FolderTree.h"
+#include "ui/FramePlacement.h"
+#include "ui/OneLineBox.h"
 
 namespace korvex {
 
@@ -32,8 +37,9 @@ bool CreateFolderWithParents(const QString& path) {
   return path.isEmpty() || CreateFolders(QFile::encodeName(path).toStdString());
 }
 
-void ShowErrorBox(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok);
+void ShowPathErrorBox(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), WrapAnywhereInLongWords(message),
+                  QMessageBox::Ok);
   // The picker stays on top of other windows; its message must too, or it would hide behind it.
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();
@@ -44,7 +50,7 @@ int PrimaryScreenHeight() { return QGuiApplication::primaryScreen()->geometry().
 }  // namespace
 
 TFormSelPath::TFormSelPath(QWidget* parent)
-    : QDialog(parent), ShowError(ShowErrorBox), ScreenHeight(PrimaryScreenHeight) {
+    : QDialog(parent), ShowError(ShowPathErrorBox), ScreenHeight(PrimaryScreenHeight) {
   GroupBox = new QGroupBox(QStringLiteral(" Select Folder: "), this);
   GroupBox->setFont(Tahoma(13));
   ShellTreeView = new FolderTree(GroupBox);
@@ -53,6 +59,7 @@ TFormSelPath::TFormSelPath(QWidget* parent)
   ButtonOk->setFont(Tahoma(11));
   ButtonOk->setDefault(true);
   EditPath = new QLineEdit(GroupBox);
+  MakeOneLineBox(EditPath);
   EditPath->setFont(Tahoma(11));
   setTabOrder(ShellTreeView, ButtonOk);
   setTabOrder(ButtonOk, EditPath);
@@ -61,6 +68,14 @@ TFormSelPath::TFormSelPath(QWidget* parent)
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowStaysOnTopHint);
   setMinimumSize(kMinimumOuterSize, kMinimumOuterSize);
   resize(392, 349);
+  // The outer window: top 60, left 120, the screen's height less 180 (resize keeps to the
+  // minimum size); the width stays.
+  placement_ = new FramePlacement(this, [this](QWidget&) {
+    const QSize frame = frameGeometry().size() - size();
+    setMinimumSize(QSize(kMinimumOuterSize, kMinimumOuterSize) - frame);
+    resize(width(), ScreenHeight() - 180 - frame.height());
+    move(120, 60);  // a window's position is its frame's
+  });
 
   connect(ShellTreeView, &QTreeWidget::itemSelectionChanged, this,
           &TFormSelPath::ShellTreeViewChange);
@@ -68,6 +83,7 @@ TFormSelPath::TFormSelPath(QWidget* parent)
           &TFormSelPath::ShellTreeViewDblClick);
   connect(ButtonOk, &QPushButton::clicked, this, &TFormSelPath::ButtonOkClick);
   EditPath->installEventFilter(this);
+  ButtonOk->installEventFilter(this);
   // The tree selected its top node before it was connected.
   ShellTreeViewChange();
 }
@@ -108,7 +124,17 @@ bool TFormSelPath::eventFilter(QObject* watched, QEvent* event) {
   // does not count.
   if (watched == EditPath && event->type() == QEvent::FocusOut &&
       isAncestorOf(QApplication::focusWidget())) {
-    EditPathExit();
+    // A press on OK takes the focus before the button sees it: a message shown now would take
+    // the button's release, and the click would be lost. The click applies the path box itself.
+    exit_left_to_ok_ = QApplication::focusWidget() == ButtonOk &&
+                       static_cast<const QFocusEvent&>(*event).reason() == Qt::MouseFocusReason;
+    if (!exit_left_to_ok_) EditPathExit();
+  }
+  // A press on OK released off the button makes no click: the path box is applied then.
+  if (watched == ButtonOk && event->type() == QEvent::MouseButtonRelease && exit_left_to_ok_) {
+    exit_left_to_ok_ = false;
+    const auto& release = static_cast<const QMouseEvent&>(*event);
+    if (!ButtonOk->rect().contains(release.position().toPoint())) EditPathExit();
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -120,6 +146,7 @@ void TFormSelPath::ShellTreeViewChange() {
 }
 
 void TFormSelPath::ButtonOkClick() {
+  exit_left_to_ok_ = false;
   EditPathExit();
   accept();
 }
@@ -138,13 +165,7 @@ void TFormSelPath::EditPathKeyDown(const QKeyEvent& event) {
 }
 
 void TFormSelPath::FormShow() {
-  // The outer window: top 60, left 120, the screen's height less 180 (resize keeps to the
-  // minimum size); the width stays. The frame's size is known once the window has been shown.
-  const QSize frame = frameGeometry().size() - size();
-  setMinimumSize(QSize(kMinimumOuterSize, kMinimumOuterSize) - frame);
-  move(120, 60);
-  resize(width(), ScreenHeight() - 180 - frame.height());
-
+  placement_->Place();
   // A text that names no folder is ignored.
   if (ShellTreeView->SelectPath(EditPath->text())) ShellTreeView->ExpandSelected();
 }

@@ -15,6 +15,7 @@ class QPushButton;
 namespace korvex {
 
 class FolderTree;
+class FramePlacement;
 
 // One instance is created hidden at start-up and reused for every opening. The caller sets
 // EditPath's text, calls exec() and reads EditPath's text back, however the dialog was closed.
@@ -48,6 +49,9 @@ class TFormSelPath : public QDialog {
   void EditPathKeyDown(const QKeyEvent& event);
   void FormShow();
   void ShellTreeViewDblClick();
+
+  FramePlacement* placement_;  // owned by the dialog
+  bool exit_left_to_ok_ = false;  // the focus left the path box for a press on OK
 };
 
 }  // namespace korvex

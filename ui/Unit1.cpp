@@ -4,20 +4,31 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QSocketNotifier>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QTreeView>
 #include <utility>
+#include <vector>
 
 #include "engine/BenchmarkRun.h"
+#include "engine/DataNotes.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/FileStream.h"
+#include "platform/Exceptions.h"
+#include "platform/Interruption.h"
+#include "ui/FramePlacement.h"
+#include "ui/OneLineBox.h"
 #include "ui/SelPath.h"
 #include "ui/files/ResultsLog.h"
 #include "ui/files/Settings.h"
@@ -27,9 +38,23 @@ namespace {
 
 constexpr int kClientWidth = 794;
 constexpr int kClientHeight = 435;
+constexpr int kOpenDialogWidth = 760;
+constexpr int kOpenDialogHeight = 460;
+// While lines pour in, the results box is painted at most this often (a repaint at every pump,
+// a millisecond and more, would take most of a run's time and crowd the next pass).
+constexpr int kResultsRepaintMs = 40;
 constexpr char kResultsStartText[] = "Lumbrit V1.0 - drive speed tester\nReady.\n";
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+// The texts of `count` blocks from `block` on (of every block to the end when count is -1).
+std::vector<std::string> Blocks(QTextBlock block, int count) {
+  std::vector<std::string> texts;
+  for (; block.isValid() && count != 0; block = block.next(), --count) {
+    texts.push_back(block.text().toStdString());
+  }
+  return texts;
+}
 
 // A label is right-aligned and as wide as its text, its right edge where the layout puts it,
 // whatever font stands in for the layout's.
@@ -44,6 +69,7 @@ QLabel* NewLabel(QWidget* parent, const char* caption, int right, int top, int h
 QLineEdit* NewEdit(QWidget* parent, const std::string& text, const QRect& geometry) {
   auto* edit = new QLineEdit(QString::fromStdString(text), parent);
   edit->setGeometry(geometry);
+  MakeOneLineBox(edit);
   return edit;
 }
 
@@ -53,6 +79,27 @@ QPushButton* NewButton(QWidget* parent, const char* caption, const QRect& geomet
   button->setAutoDefault(true);
   button->setGeometry(geometry);
   return button;
+}
+
+// The file-open dialog: one file, whose typed name needn't exist; Qt's own dialog, resizable.
+// Its list's Size, Type and Date columns take the width of what they show once a folder is read
+// (Qt sizes them for sample texts narrower than "117 bytes"), and it opens large enough for them.
+QFileDialog* NewOpenDialog(QWidget* parent) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->resize(dialog->sizeHint().expandedTo(QSize(kOpenDialogWidth, kOpenDialogHeight)));
+  auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  if (list != nullptr && model != nullptr) {
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [list] {
+      for (int column = 1; column < list->header()->count(); ++column) {
+        list->resizeColumnToContents(column);
+      }
+    });
+  }
+  return dialog;
 }
 
 // Counts the runs in progress for as long as one of them runs.
@@ -83,20 +130,31 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display)
   font.setPixelSize(11);
   setFont(font);
   setFixedSize(kClientWidth, kClientHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  (new FramePlacement(this, CentreFrame))->Place();
   CreateControls();
   RunHandler(display_, [this] { FormCreate(); });
-  // Connected only now, so that setting up the box never rewrites the log.
-  connect(MemoResults, &QPlainTextEdit::textChanged, this,
-          [this] { RunHandler(display_, [this] { MemoResultsChange(); }); });
+  // Set up only now, so that setting up the box never rewrites the log.
+  results_log_ = std::make_unique<ResultsLog>(LogFileName(executable_path_),
+                                              Blocks(MemoResults->document()->firstBlock(), -1));
+  connect(MemoResults->document(), &QTextDocument::contentsChange, this,
+          [this](int position, int /*removed*/, int added) {
+            RunHandler(display_, [=, this] { MemoResultsChange(position, added); });
+          });
+  // SIGINT, SIGTERM and SIGHUP close the window as Exit does: a run in progress ends at its next
+  // pass (its temp file removed), and the settings are saved as the window goes.
+  if (InterruptionPipe() >= 0) {
+    auto* notifier = new QSocketNotifier(InterruptionPipe(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+      notifier->setEnabled(false);
+      close();
+    });
+  }
 }
 
 TForm1::~TForm1() {
   // The results box goes with the window's children, after this body: nothing may reach the
   // window's handlers from it then.
-  disconnect(MemoResults, nullptr, this, nullptr);
+  disconnect(MemoResults->document(), nullptr, this, nullptr);
   RunHandler(display_, [this] { FormDestroy(); });
 }
 
@@ -122,6 +180,8 @@ void TForm1::CreateControls() {
   CheckBoxWriteTest->setChecked(true);
   Label5 = NewLabel(box, "Raw write test file size (in MB):", 462, 109, 13);
   EditRawSize = NewEdit(box, initial.raw_size, {468, 106, 121, 21});
+  CheckBoxUncached = new QCheckBox(QStringLiteral("Uncached"), box);
+  CheckBoxUncached->setGeometry(654, 108, 72, 17);
 
   GroupBox2 = new QGroupBox(QStringLiteral(" Results: "), box);
   GroupBox2->setGeometry(14, 133, 768, 261);
@@ -136,14 +196,11 @@ void TForm1::CreateControls() {
   ButtonTest = NewButton(box, "Test", {14, 404, 72, 21});
   Button2 = NewButton(box, "Exit", {710, 404, 72, 21});
 
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setFileMode(QFileDialog::AnyFile);  // one file; a typed name needn't exist
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
 
   QWidget* const tab_order[] = {ButtonTest, EditBufferSize, Button2, EditTestFileName,
                                 ButtonFileSelect, EditTempPath, Button4, ButtonBufferSizeWholeFile,
-                                MemoResults, CheckBoxWriteTest, EditPasses, EditRawSize};
+                                MemoResults, CheckBoxWriteTest, EditPasses, EditRawSize,
+                                CheckBoxUncached};
   for (std::size_t i = 1; i < std::size(tab_order); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
   ButtonTest->setFocus();
 
@@ -163,24 +220,42 @@ void TForm1::OnClick(QPushButton* button, void (TForm1::*handler)()) {
 }
 
 void TForm1::FormDestroy() {
+  // A box still showing what was loaded gives back the stored bytes, also where they were no
+  // valid UTF-8 and the box shows a replacement character for them.
+  const auto text = [](const QLineEdit* edit, const std::string& loaded) {
+    return edit->text() == QString::fromStdString(loaded) ? loaded : Text(edit);
+  };
   SaveSettings(SettingsFileName(executable_path_),
-               {Text(EditBufferSize), Text(EditTestFileName), Text(EditTempPath), Text(EditPasses),
-                Text(EditRawSize)});
+               {text(EditBufferSize, loaded_.buffer_size),
+                text(EditTestFileName, loaded_.test_file), text(EditTempPath, loaded_.temp_path),
+                text(EditPasses, loaded_.passes), text(EditRawSize, loaded_.raw_size),
+                CheckBoxUncached->isChecked() ? "1" : "0"});
 }
 
 void TForm1::FormCreate() {
   const Settings settings = LoadSettings(SettingsFileName(executable_path_));
+  loaded_ = settings;
   EditBufferSize->setText(QString::fromStdString(settings.buffer_size));
   EditTestFileName->setText(QString::fromStdString(settings.test_file));
   EditTempPath->setText(QString::fromStdString(settings.temp_path));
   EditPasses->setText(QString::fromStdString(settings.passes));
   EditRawSize->setText(QString::fromStdString(settings.raw_size));
+  CheckBoxUncached->setChecked(settings.uncached == "1");
 }
 
-void TForm1::MemoResultsChange() {
-  QString text = MemoResults->toPlainText();
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  WriteWholeFile(LogFileName(executable_path_), text.toStdString());
+void TForm1::MemoResultsChange(int position, int added) {
+  // The change lies in the blocks from the one holding its start to the one holding its end
+  // (the document may count its final separator, beyond the last block); the blocks before and
+  // after it are as they were, so the log's lines from the first block on are replaced by as many
+  // as the change left.
+  const QTextDocument* document = MemoResults->document();
+  const QTextBlock first = document->findBlock(position);
+  QTextBlock last = document->findBlock(position + added);
+  if (!last.isValid()) last = document->lastBlock();
+  const int now = last.blockNumber() - first.blockNumber() + 1;
+  const int before = now + static_cast<int>(results_log_->LineCount()) - document->blockCount();
+  results_log_->Replace(static_cast<std::size_t>(first.blockNumber()),
+                        static_cast<std::size_t>(before), Blocks(first, now));
 }
 
 void TForm1::Button4Click() {
@@ -191,12 +266,27 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::ButtonTestClick() {
+  const NoteInputs notes{Text(EditTestFileName), Text(EditTempPath), CheckBoxWriteTest->isChecked(),
+                         CheckBoxUncached->isChecked()};
+  for (const std::string& note : NotesForRun(notes).lines) AppendLine(note);
   TestFile(Text(EditTestFileName), TempFileName(Text(EditTempPath)));
 }
 
+// A run ended by a signal is no error to show: the window is closing.
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {
   const RunScope scope(run_depth_);
-  korvex::TestFile(*this, test_file_name, temp_file_name);
+  // However the run ends, the box and the log hold its lines before anyone sees the end (an error
+  // box included).
+  try {
+    korvex::TestFile(*this, test_file_name, temp_file_name,
+                     RunOptions{CheckBoxUncached->isChecked()});
+  } catch (const EInterrupted&) {
+    close_requested_ = true;
+  } catch (...) {
+    ShowPendingLines();
+    throw;
+  }
+  ShowPendingLines();
 }
 
 void TForm1::ButtonBufferSizeWholeFileClick() {
@@ -204,7 +294,18 @@ void TForm1::ButtonBufferSizeWholeFileClick() {
 }
 
 void TForm1::ButtonFileSelectClick() {
-  OpenDialog1->selectFile(open_dialog_file_name_);
+  // Made at its first opening: its folder model starts threads of its own, and a process with
+  // threads pays for every system call of a pass on a shared descriptor table.
+  if (OpenDialog1 == nullptr) OpenDialog1 = NewOpenDialog(this);
+  if (open_dialog_file_name_.isEmpty()) {
+    // Before any name was chosen the field starts empty, whatever was typed at a cancelled
+    // opening (selectFile leaves the field alone for an empty name).
+    if (auto* field = OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      field->clear();
+    }
+  } else {
+    OpenDialog1->selectFile(open_dialog_file_name_);
+  }
   if (OpenDialog1->exec() != QDialog::Accepted) return;
   open_dialog_file_name_ = OpenDialog1->selectedFiles().value(0);
   EditTestFileName->setText(open_dialog_file_name_);
@@ -218,20 +319,42 @@ bool TForm1::WriteTestChecked() { return CheckBoxWriteTest->isChecked(); }
 std::string TForm1::RawSizeText() { return Text(EditRawSize); }
 
 void TForm1::AppendLine(const std::string& line) {
+  pending_lines_ += QString::fromStdString(line) + QLatin1Char('\n');
+  // Outside a run no pump follows, so the line goes in at once.
+  if (run_depth_ == 0) ShowPendingLines();
+}
+
+void TForm1::ShowPendingLines() {
+  if (pending_lines_.isEmpty()) return;
+  QString text = std::exchange(pending_lines_, QString());
   QTextCursor cursor(MemoResults->document());
   cursor.movePosition(QTextCursor::End);
-  const bool ends_with_break = cursor.atBlockStart();
-  QString text = QString::fromStdString(line) + QLatin1Char('\n');
-  if (!ends_with_break) text.prepend(QLatin1Char('\n'));
-  // One edit block: one change of the box, so one rewrite of the log.
+  if (!cursor.atBlockStart()) text.prepend(QLatin1Char('\n'));
+  // One edit block: one change of the box, so one write to the log.
   cursor.beginEditBlock();
   cursor.insertText(text);
   cursor.endEditBlock();
+  // The program's lines can't be undone: the undo history starts anew after each of them.
+  MemoResults->document()->clearUndoRedoStacks();
   MemoResults->setTextCursor(cursor);
   MemoResults->ensureCursorVisible();
+  PauseResultsPainting();
 }
 
-void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }
+void TForm1::PauseResultsPainting() {
+  if (results_painting_paused_) return;
+  results_painting_paused_ = true;
+  MemoResults->setUpdatesEnabled(false);
+  QTimer::singleShot(kResultsRepaintMs, this, [this] {
+    results_painting_paused_ = false;
+    MemoResults->setUpdatesEnabled(true);  // repaints the box as it is now
+  });
+}
+
+void TForm1::ProcessMessages() {
+  ShowPendingLines();
+  QCoreApplication::processEvents();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (run_depth_ > 0) {

@@ -6,10 +6,12 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "engine/RunHost.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/files/Settings.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -22,6 +24,7 @@ class QPushButton;
 
 namespace korvex {
 
+class ResultsLog;
 class TFormSelPath;
 
 class TForm1 : public QWidget, public RunHost {
@@ -38,7 +41,7 @@ class TForm1 : public QWidget, public RunHost {
 
   // The controls, owned by the window through Qt's parent chain.
   QPushButton* ButtonTest;
-  QFileDialog* OpenDialog1;
+  QFileDialog* OpenDialog1 = nullptr;  // made at the first opening
   QGroupBox* GroupBox1;
   QLineEdit* EditBufferSize;
   QLabel* Label1;
@@ -57,11 +60,13 @@ class TForm1 : public QWidget, public RunHost {
   QLabel* Label4;
   QLineEdit* EditRawSize;
   QLabel* Label5;
+  QCheckBox* CheckBoxUncached;  // runs the run uncached: the drive's rates, not the page cache's
 
   // The handlers. Each may raise; the window runs them through RunHandler.
   void FormDestroy();
   void FormCreate();
-  void MemoResultsChange();
+  // The results box's text changed: the `added` characters from `position` on are new.
+  void MemoResultsChange(int position, int added);
   void Button4Click();
   void ButtonTestClick();
   void TestFile(const std::string& test_file_name, const std::string& temp_file_name);
@@ -75,6 +80,8 @@ class TForm1 : public QWidget, public RunHost {
   bool WriteTestChecked() override;
   std::string RawSizeText() override;
   // The line goes at the end of the results box, on a line of its own, with its line break.
+  // During a run it waits for the next pump or the run's end: the box is painted and read only
+  // there, and the lines that come between two pumps go in as one change.
   void AppendLine(const std::string& line) override;
   void ProcessMessages() override;
 
@@ -84,15 +91,23 @@ class TForm1 : public QWidget, public RunHost {
 
  private:
   void CreateControls();
+  // Puts the lines added since the last time at the end of the results box, in one change.
+  void ShowPendingLines();
+  // Holds off the results box's painting for a moment, so that added lines are painted together.
+  void PauseResultsPainting();
   // Connects a clicked signal to a handler run through RunHandler.
   void OnClick(QPushButton* button, void (TForm1::*handler)());
 
   const std::string executable_path_;
   const ErrorDisplay display_;
   TFormSelPath* FormSelPath = nullptr;
+  std::unique_ptr<ResultsLog> results_log_;  // the results box's lines, mirrored in the log
+  Settings loaded_;                // the texts as the settings file gave them
   QString open_dialog_file_name_;  // the name chosen last in the file-open dialog
   int run_depth_ = 0;              // runs in progress, nested ones included
   bool close_requested_ = false;   // a close came while a run was in progress
+  bool results_painting_paused_ = false;
+  QString pending_lines_;  // lines added and not yet in the box, each with its line break
 };
 
 }  // namespace korvex

@@ -59,7 +59,7 @@ class CliProcess : public ::testing::Test {
     std::fflush(stdout);
     dup2(saved, 1);
     close(saved);
-    return {exit_code, ReadFile(out), ""};
+    return {exit_code, ReadFile(out), "", {}};
   }
 
   TempDir dir_;

@@ -98,8 +98,8 @@ TEST_F(CliSweepTest, BadValuesGiveTheUsageAndExit64) {
     const BinaryResult result = RunCliBinary(Arguments(c.arguments));
     EXPECT_EQ(result.exit_code, 64) << c.error;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "korvex-cli: " + c.error);
-    EXPECT_NE(result.err.find("usage: korvex-cli --test-file PATH"), std::string::npos);
+    EXPECT_EQ(result.err,
+              "korvex-cli: " + c.error + "\nTry 'korvex-cli --help' for more information.\n");
   }
   const BinaryResult help = RunCliBinary({"--help"});
   for (const char* option : {"--format text|json", "--uncached", "--sweep FROM..TO",

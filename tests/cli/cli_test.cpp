@@ -97,19 +97,76 @@ TEST_F(CliTest, MissingTestFile) {
   EXPECT_EQ(result.out, "Test File size: -1 Bytes\nBuffer size: 1.00 KB\n");
 }
 
-TEST_F(CliTest, BadOptionsGiveTheUsageAndExit64) {
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {"--test-file"}, {"--test-file", test_file_, "--bogus"}, {"--passes", "2"},
-           {"--test-file", test_file_, "--no-write-test=1"}}) {
-    const BinaryResult result = RunCliBinary(arguments);
-    EXPECT_EQ(result.exit_code, 64);
+TEST_F(CliTest, BadOptionsGiveOneLineAndExit64) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--test-file"}, "--test-file needs a value"},
+      {{"--test-file", test_file_, "--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"--test-file", test_file_, "--no-write-test=1"}, "--no-write-test takes no value"},
+      {{"--test-file", test_file_, "--test-size", "1M"},
+       "--test-size is the size of the test file made without --test-file: leave one out"},
+      {{"--test-size", "1.5G"}, "--test-size: 1.5G is not a size like 512K, 64M or 1G"},
+      {{"--test-size=1P"}, "--test-size: 1P is not a size like 512K, 64M or 1G"},
+      {{"--test-file", test_file_, "--buffer-size", "2G"},
+       "--buffer-size: 2G is not a size from 1 byte to 2147483647"},
+      {{"--test-file", test_file_, "--buffer-size=1.5M"},
+       "--buffer-size: 1.5M is not a size from 1 byte to 2147483647"},
+  };
+  for (const auto& c : cases) {
+    const BinaryResult result = RunCliBinary(c.arguments);
+    EXPECT_EQ(result.exit_code, 64) << c.error;
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("usage: korvex-cli --test-file PATH"), std::string::npos);
+    EXPECT_EQ(result.err,
+              "korvex-cli: " + c.error + "\nTry 'korvex-cli --help' for more information.\n");
   }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
   const BinaryResult help = RunCliBinary({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("usage: korvex-cli --test-file PATH", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: korvex-cli [--test-file PATH] [--test-size SIZE]", 0), 0u);
   EXPECT_EQ(help.err, "");
+  const BinaryResult short_help = RunCliBinary({"-h"});
+  EXPECT_EQ(short_help.exit_code, 0);
+  EXPECT_EQ(short_help.out, help.out);
+  // Help and version win over everything else on the line, even what would be refused.
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--version"}, {"--test-size", "bad", "--version"}}) {
+    const BinaryResult version = RunCliBinary(arguments);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "korvex-cli " KORVEX_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+  }
+}
+
+// "--name=value" and "--name value" are the same, and a buffer size takes K, M or G.
+TEST_F(CliTest, OptionFormsAndSizeSuffixes) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* buffer_line;
+  } cases[] = {
+      {{"--buffer-size", "4096", "--passes", "1"}, "Buffer size: 4.00 KB"},
+      {{"--buffer-size=4096", "--passes=1"}, "Buffer size: 4.00 KB"},
+      {{"--buffer-size", "4K", "--passes", "1"}, "Buffer size: 4.00 KB"},
+      {{"--buffer-size=1m", "--passes=1"}, "Buffer size: 1024.00 KB"},
+      {{"--buffer-size=1G", "--passes=1"}, "Buffer size: 1024.00 MB"},
+      // Any other text is the window box's: a hex pattern, and junk giving 1024.
+      {{"--buffer-size", "$1000", "--passes", "1"}, "Buffer size: 4.00 KB"},
+      {{"--buffer-size", "4KB", "--passes", "1"}, "Buffer size: 1.00 KB"},
+      {{"--buffer-size", "$80G", "--passes", "1"}, "Buffer size: 1.00 KB"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"--test-file", test_file_, "--no-write-test", "--no-summary"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const BinaryResult result = RunCliBinary(arguments);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    const auto lines = SplitLines(result.out);
+    ASSERT_EQ(lines.size(), 6u) << c.buffer_line;
+    EXPECT_EQ(lines[1], c.buffer_line);
+  }
 }
 
 TEST_F(CliTest, DefaultsAndVerbatimTexts) {
@@ -144,28 +201,45 @@ TEST_F(CliTest, BlockOpenFailureExitsTwo) {
 }
 
 #ifndef _WIN32  // a pseudo-terminal is POSIX
+// The pass in progress, and the making of a test file, shown on a terminal; nothing of it on
+// standard output, and nothing at all without a terminal (the other tests' empty standard error).
 TEST_F(CliTest, ProgressGoesToAStandardErrorThatIsATerminal) {
-  int terminal = -1;
-  int child_side = -1;
-  ASSERT_EQ(openpty(&terminal, &child_side, nullptr, nullptr, nullptr), 0);
-  const BinaryResult result =
-      RunCliBinary(Arguments({"--passes", "2", "--raw-size", "0", "--no-summary"}), {}, [&] {
-        dup2(child_side, 2);
-        close(terminal);
-      });
-  close(child_side);
-  std::string shown;
-  char chunk[4096];
-  for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
-  close(terminal);
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(SplitLines(result.out).size(), 2u + 6 * 3 + 1);  // standard output as without one
-  for (const char* progress : {"\r\033[KTFileStream read pass 1 of 2...",
-                               "\r\033[KAssignFile() read pass 2 of 2...",
-                               "\r\033[KAssignFile() write pass 2 of 2..."}) {
-    EXPECT_NE(shown.find(progress), std::string::npos) << progress;
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t lines;
+    std::vector<std::string> progress;
+  } cases[] = {
+      {Arguments({"--passes", "2", "--raw-size", "0", "--no-summary"}),
+       2 + 6 * 3 + 1,
+       {"\r\033[KTFileStream read pass 1 of 2...", "\r\033[KAssignFile() read pass 2 of 2...",
+        "\r\033[KAssignFile() write pass 2 of 2..."}},
+      {{"--temp-path", temp_path_, "--test-size", "9M", "--passes", "1", "--no-write-test",
+        "--no-summary"},
+       1 + 2 + 2 * 2,
+       {"\r\033[KMaking the test file: 4.00 MB of 9.00 MB...",
+        "\r\033[KMaking the test file: 9.00 MB of 9.00 MB...\r\033[K",
+        "\r\033[KAssignFile() read pass 1 of 1..."}},
+  };
+  for (const auto& c : cases) {
+    int terminal = -1;
+    int child_side = -1;
+    ASSERT_EQ(openpty(&terminal, &child_side, nullptr, nullptr, nullptr), 0);
+    const BinaryResult result = RunCliBinary(c.arguments, {}, [&] {
+      dup2(child_side, 2);
+      close(terminal);
+    });
+    close(child_side);
+    std::string shown;
+    char chunk[4096];
+    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
+    close(terminal);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(SplitLines(result.out).size(), c.lines);  // standard output as without one
+    for (const std::string& progress : c.progress) {
+      EXPECT_NE(shown.find(progress), std::string::npos) << progress;
+    }
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");  // cleared at the end
   }
-  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");  // cleared at the end
 }
 #endif
 

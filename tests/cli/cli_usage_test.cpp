@@ -1,18 +1,19 @@
-// The usage text, made from the option table: the synopsis filled to 80 columns, the options'
+// The usage texts, made from the option tables: the synopsis filled to 80 columns, the options'
 // help in a column, each default in its help.
 #include <gtest/gtest.h>
 
 #include "cli/CliOptions.h"
+#include "cli/ProfileOptions.h"
 
 namespace korvex::test {
 namespace {
 
 TEST(CliUsageTest, UsageIsTheWholeText) {
   EXPECT_EQ(CliUsage(),
-            "usage: korvex-cli --test-file PATH [--temp-path TEXT] [--buffer-size TEXT]\n"
-            "                  [--passes TEXT] [--raw-size TEXT] [--no-write-test]\n"
-            "                  [--format text|json|csv] [--no-summary] [--history [FILE]]\n"
-            "                  [--uncached]\n"
+            "usage: korvex-cli [--test-file PATH] [--test-size SIZE] [--temp-path TEXT]\n"
+            "                  [--buffer-size TEXT] [--passes TEXT] [--raw-size TEXT]\n"
+            "                  [--no-write-test] [--format text|json|csv] [--no-summary]\n"
+            "                  [--history [FILE]] [--uncached]\n"
             "                  [--sweep FROM..TO [--all-methods] [--chart FILE.svg]]\n"
             "       korvex-cli compare A B [--force]\n"
             "\n"
@@ -20,11 +21,14 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
             "pass, through a file stream and through block-file I/O, and prints one line per\n"
             "pass and an average per phase. PATH is only read.\n"
             "\n"
-            "  --test-file PATH    the file to read (never written)\n"
+            "  --test-file PATH    the file to read (never written); without it, a file of\n"
+            "                      random bytes made in the temp folder, removed at the end\n"
+            "  --test-size SIZE    without --test-file: the size of the file made, in bytes\n"
+            "                      or with K, M, G or T (1024-based; default 1G)\n"
             "  --temp-path TEXT    folder text for the temporary file, joined directly with\n"
             "                      \"write_test.tmp\" (default: $TMPDIR or /tmp, with a \"/\")\n"
-            "  --buffer-size TEXT  bytes per read and write (default 1024; a text that is no\n"
-            "                      whole number gives 1024)\n"
+            "  --buffer-size TEXT  bytes per read and write, also with K, M or G (1024-based;\n"
+            "                      default 1024; a text that is no whole number gives 1024)\n"
             "  --passes TEXT       passes per phase (default 10)\n"
             "  --raw-size TEXT     size of the written file in MB of 1048576 bytes (default 500)\n"
             "  --no-write-test     only the two read phases\n"
@@ -45,7 +49,8 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
             "                      64M...; at most 1G), one table row of MB/s per size\n"
             "  --all-methods       with --sweep: the stream read and write too\n"
             "  --chart FILE.svg    with --sweep: an SVG bar chart of the rates per buffer size\n"
-            "  --help              this text\n"
+            "  --version           the program's name and version\n"
+            "  -h, --help          this text\n"
             "\n"
             "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
             "whether B is faster, slower or not significantly different (Welch's test), then\n"
@@ -55,6 +60,39 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
             "\n"
             "Exit status: 0 done, 1 failed (the error on standard error), 2 a block-file open\n"
             "failed (\"AssignFile(): IOError.\"), 64 bad options.\n");
+}
+
+// The profile command's usage: the synopsis and the options from its own table, the profiles
+// between them.
+TEST(CliUsageTest, ProfileUsageIsTheWholeText) {
+  EXPECT_EQ(ProfileUsage(),
+            "usage: korvex-cli --profile [default|peak|real] [--test-file PATH]\n"
+            "                  [--test-size SIZE] [--temp-path FOLDER] [--duration SECONDS]\n"
+            "                  [--passes N] [--buffered] [--format text|json|csv]\n"
+            "\n"
+            "Measures the drive with block tests, each read and then written, in time-bounded\n"
+            "passes, and prints per test the best and mean MB/s, MiB/s, IOPS and, for the\n"
+            "random tests, the latency (mean, p50, p99, p99.9).\n"
+            "\n"
+            "  default  SEQ1M Q8T1, SEQ1M Q1T1, RND4K Q32T1, RND4K Q1T1\n"
+            "  peak     SEQ1M Q8T1, SEQ128K Q32T1, RND4K Q32T16, RND4K Q1T1\n"
+            "  real     SEQ1M Q1T1, RND4K Q1T1\n"
+            "  (SEQ/RND: sequential or random blocks of 1M, 128K, 4K; Q: transfers in flight\n"
+            "  per thread; T: threads)\n"
+            "\n"
+            "  --profile [default|peak|real]\n"
+            "                      the tests, as listed above (default when left out)\n"
+            "  --test-file PATH    read tests only, on this file (it is never written)\n"
+            "  --test-size SIZE    without --test-file: the size of the file made for the\n"
+            "                      tests in the temp folder and removed at the end (default 1G)\n"
+            "  --temp-path FOLDER  where that file is made (default: $TMPDIR or /tmp)\n"
+            "  --duration SECONDS  length of each pass (default 5)\n"
+            "  --passes N          passes per test and direction (default 5)\n"
+            "  --buffered          through the page cache instead of direct I/O (O_DIRECT)\n"
+            "  --format text|json|csv\n"
+            "                      text (default), json or csv\n"
+            "  --version           the program's name and version\n"
+            "  -h, --help          this text\n");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 namespace korvex::test {
 namespace {
 
+using ::testing::Property;
+using ::testing::Throws;
 using ::testing::ThrowsMessage;
 
 TEST_F(EngineTest, InputsThatEndTheRunBeforeAnyLine) {
@@ -87,6 +89,50 @@ TEST_F(EngineTest, BlockCopyOpenFailureRemovesTheCopyItCreated) {
             "TFileStream read-write average: 00.00:00.00 (12.00MB/s)");
 }
 
+// Each pass removes the temp file and makes it anew, so a link planted at its name between two
+// passes meets the next create, whichever method: refused, the test file untouched.
+TEST_F(EngineTest, ALinkPlantedBetweenPassesIsNeverWrittenThrough) {
+  struct Case {
+    int pump;  // pumps with two passes: 1-4 in the reads, 5 after the first stream copy pass
+    bool hard;
+    RunEnd end;          // when the create sets an I/O code rather than raising
+    const char* reason;  // the stream create's refusal
+  } cases[] = {
+      {5, true, RunEnd::Completed, "It is a file with other hard links"},
+      {5, false, RunEnd::Completed, "It is a symbolic link"},
+      {7, true, RunEnd::BlockOpenFailed, nullptr},  // before the block copy: its open line
+  };
+  struct stat before;
+  ASSERT_EQ(stat(test_file_.c_str(), &before), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pump);
+    RecordingHost host = host_;  // its pumps counted from 1
+    host.passes = "2";
+    host.at_pump = [&](int pump) {
+      if (pump != c.pump) return;
+      if (c.hard) {
+        ASSERT_EQ(link(test_file_.c_str(), temp_file_.c_str()), 0);
+      } else {
+        ASSERT_EQ(symlink(test_file_.c_str(), temp_file_.c_str()), 0);
+      }
+    };
+    const auto run = [&] { return TestFile(host, test_file_, temp_file_); };
+    if (c.reason != nullptr) {
+      EXPECT_THAT(run, ThrowsMessage<EFCreateError>("Cannot create file \"" + temp_file_ +
+                                                    "\". " + c.reason));
+    } else {
+      EXPECT_EQ(run(), c.end);
+      EXPECT_EQ(host.Lines().back(), "AssignFile(): IOError.");
+    }
+    ASSERT_EQ(unlink(temp_file_.c_str()), 0);  // the planted link, still there
+    struct stat after;
+    ASSERT_EQ(stat(test_file_.c_str(), &after), 0);
+    EXPECT_EQ(ReadFile(test_file_), kTenBytes);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_nlink, 1u);
+  }
+}
+
 TEST_F(EngineTest, BlockWriteCreateFailureInALaterPass) {
   host_.passes = "2";
   // Opens: two a read pass, two a copy pass, one a write pass; the 16th is the last pass's.
@@ -124,8 +170,9 @@ TEST_F(EngineTest, StreamReadThatFailsShortOfTheEnd) {
 }
 
 TEST_F(EngineTest, StreamCopyWriteThatFallsShortRemovesTheCopy) {
-  // The stream copy makes the run's first write.
-  env_.ShortenFrom(Call::Write, 1, 2);
+  // The stream copy makes the run's first write; a short write goes on, one that moves nothing
+  // can't.
+  env_.ShortenFrom(Call::Write, 1, 0);
   EXPECT_THAT([&] { Run(); }, ThrowsMessage<EWriteError>("Stream write error"));
   EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
 }
@@ -165,6 +212,38 @@ TEST_F(EngineTest, BlockFileFailuresRaiseTheirIoErrorAndRemoveTheTempFile) {
     EXPECT_FALSE(Exists(temp_file_)) << c.message;
     EXPECT_EQ(ReadFile(test_file_), kTenBytes);
   }
+}
+
+// The error keeps the system's text for the failed call as its cause; a failure with no system
+// error behind it has none.
+TEST_F(EngineTest, FailuresKeepTheSystemTextAsTheirCause) {
+  struct Case {
+    Call call;
+    std::int64_t index;
+    int error_number;
+    const char* cause;
+  } cases[] = {
+      {Call::Write, 4, ENOSPC, "No space left on device"},  // the block copy's first write
+      {Call::Read, 4, EIO, "Input/output error"},           // the block read's first read
+      {Call::Close, 2, EIO, "Input/output error"},          // the block read's close
+      {Call::Read, 1, EIO, "Input/output error"},           // the stream read's: "Stream read error"
+      {Call::Write, 1, ENOSPC, "No space left on device"},  // the stream copy's: "Stream write error"
+  };
+  for (const Case& c : cases) {
+    FaultEnv env;
+    env.StepClock(0, 1000);
+    ScopedEnv scoped(env);
+    env.FailNthOf(c.call, c.index, c.error_number);
+    try {
+      Run();
+      ADD_FAILURE() << c.cause;
+    } catch (const Exception& failure) {
+      EXPECT_EQ(failure.Cause(), c.cause) << failure.what();
+    }
+  }
+  env_.ShortenFrom(Call::Write, 8, 0);
+  host_.passes = "1";
+  EXPECT_THAT([&] { Run(); }, Throws<EInOutError>(Property(&Exception::Cause, "")));
 }
 
 TEST_F(EngineTest, BlockWriteThatMovesNothingIsADiskFull) {

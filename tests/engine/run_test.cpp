@@ -132,7 +132,7 @@ TEST_F(EngineTest, RawSizeIsMegabytesRoundedUpToWholeBuffers) {
 }
 
 // The copies are seen by failing the removal after a pass, so the file stays for a look at the
-// pump that follows; the next pass's create empties it again.
+// pump that follows; the next pass's create removes it (the second removal) and makes it anew.
 TEST_F(EngineTest, CopiesHoldTheSourceRoundedUpToWholeBuffers) {
   host_.passes = "1";
   std::vector<std::string> copies;
@@ -140,7 +140,7 @@ TEST_F(EngineTest, CopiesHoldTheSourceRoundedUpToWholeBuffers) {
     if (pump == 4 || pump == 6) copies.push_back(ReadFile(temp_file_));
   };
   env_.FailNthOf(Call::Remove, 1, EACCES);  // after the stream copy
-  env_.FailNthOf(Call::Remove, 2, EACCES);  // after the block copy
+  env_.FailNthOf(Call::Remove, 3, EACCES);  // after the block copy
   ASSERT_EQ(Run(), RunEnd::Completed);
   ASSERT_EQ(copies.size(), 2u);
   // Three rounds of 4: the last read got "89" and left "67" of the round before it.
@@ -157,7 +157,8 @@ TEST_F(EngineTest, RawWriteBufferHoldsRandomBytesBelow255AndDiffersFromRunToRun)
     if (pump == 7 || pump == 16) written.push_back(ReadFile(temp_file_));
   };
   env_.FailNthOf(Call::Remove, 3, EACCES);  // after the first stream write pass
-  env_.FailNthOf(Call::Remove, 7, EACCES);  // the same in the second run
+  // The block write's create removes the file left over (the 4th), and removes its own after it.
+  env_.FailNthOf(Call::Remove, 8, EACCES);  // the same in the second run
   ASSERT_EQ(Run(), RunEnd::Completed);
   host_.events.clear();
   env_.StepClock(123456789, 1000);  // a different counter value to seed from

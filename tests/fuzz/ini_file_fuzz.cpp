@@ -1,7 +1,7 @@
 // Fuzz target: the settings-file reader and writer on any file. The input's first byte picks a
 // key of the settings and its section, the second the length of a value that the next bytes
 // give; the rest is the file. Reading never fails; a write that is refused changes no byte; a
-// write that is made reads back as written, and every other key reads as before.
+// write that is made reads back as written (up to a NUL), and every other key reads as before.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string now =
           korvex::GetPrivateProfileString(kSections[s], kKeys[k], kDefault, name);
       const bool written = kSections[s] == section && kKeys[k] == key;
-      if (now != (written ? value.substr(0, 2047) : before[s][k])) {
+      // A NUL ends a value as it is read back, as it ends every text of the platform.
+      if (now != (written ? value.substr(0, value.find('\0')).substr(0, 2047) : before[s][k])) {
         Fail(written ? "the written value reads back otherwise" : "another value changed",
              kSections[s], kKeys[k]);
       }

@@ -79,6 +79,16 @@ TEST_F(FileSizeByNameTest, AsksTheFileSystemWithoutOpeningTheFile) {
   EXPECT_EQ(env.Calls(), 1);
 }
 
+// A NUL would end the name the system sees: such a name denotes no file and isn't asked about.
+TEST_F(FileSizeByNameTest, ANameWithANulGivesMinusOneWithoutACall) {
+  const std::string name = dir_.File("data.bin");
+  test::WriteFile(name, "12345");
+  FaultEnv env;
+  ScopedEnv scoped(env);
+  EXPECT_EQ(FileSizeByName(name + std::string(1, '\0') + "x"), -1);
+  EXPECT_EQ(env.Calls(), 0);
+}
+
 TEST_F(FileSizeByNameTest, AFailedQueryGivesMinusOne) {
   const std::string name = dir_.File("data.bin");
   test::WriteFile(name, "12345");

@@ -2,11 +2,13 @@
 // time never mix their records, and every failure names the file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "platform/AppendFile.h"
 #include "platform/Exceptions.h"
@@ -32,14 +34,19 @@ TEST(AppendRecordTest, AddsAtTheEndOfWhatIsThere) {
   EXPECT_EQ(ReadFile(file), "one\npartialtwo\n");
 }
 
-TEST(AppendRecordTest, RefusesASymbolicLink) {
+// Neither a symbolic link nor anything but a regular file is written as the history; a FIFO
+// without a reader is refused at once, not waited on.
+TEST(AppendRecordTest, RefusesALinkAndWhatIsNotARegularFile) {
   TempDir dir;
   const std::string target = dir.File("target.txt");
   WriteFile(target, "kept");
   ASSERT_EQ(symlink(target.c_str(), dir.File("link").c_str()), 0);
-  EXPECT_THAT([&] { AppendRecord(dir.File("link"), "x\n"); },
-              ThrowsMessage<EFOpenError>("Cannot open file \"" + dir.File("link") +
-                                         "\". Too many levels of symbolic links"));
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  for (const auto& [name, reason] : {std::pair{std::string("link"), "It is a symbolic link"},
+                                     std::pair{std::string("fifo"), "No such device or address"}}) {
+    EXPECT_THAT([&] { AppendRecord(dir.File(name), "x\n"); },
+                ThrowsMessage<EFOpenError>("Cannot open file \"" + dir.File(name) + "\". " + reason));
+  }
   EXPECT_EQ(ReadFile(target), "kept");
 }
 
@@ -62,7 +69,9 @@ TEST(AppendRecordTest, FailuresNameTheFile) {
     WriteFile(file, "old\n");
     FaultEnv env;
     if (row.shorten) {
+      // 3 bytes, and the write for the rest fails.
       env.ShortenFrom(row.kind, 1, 3);
+      env.FailNthOf(row.kind, 2, ENOSPC);
     } else {
       env.FailNthOf(row.kind, 1, row.kind == Call::Write ? ENOSPC : EIO);
     }

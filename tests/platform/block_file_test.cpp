@@ -265,7 +265,7 @@ TEST_F(BlockFileTest, InjectedFailures) {
   EXPECT_EQ(file.state, FileState::Closed);
   EXPECT_TRUE(env.OpenDescriptors().empty());
 
-  env.FailNthOf(Call::Truncate, 1, EIO);
+  env.FailNthOf(Call::Remove, 1, EIO);  // the old file can't be removed: it stays as it was
   EXPECT_EQ(Open(file, dir_.File("f"), true), 10000 + EIO);
   EXPECT_TRUE(env.OpenDescriptors().empty());
   EXPECT_EQ(ReadFile(dir_.File("f")), "data");

@@ -27,6 +27,7 @@ using ::testing::ThrowsMessage;
 
 const std::string kInUse =
     "The process cannot access the file because it is being used by another process";
+const std::string kInUseByAnother = "It is a file in use by another process";
 
 // Opening and creating the file, as actions for ThrowsMessage.
 auto Opening(const std::string& name) {
@@ -52,7 +53,7 @@ TEST(FileStreamTest, FailedOpensNameTheAbsoluteFileAndLeaveNothingOpen) {
       {false, dir.File("folder"),
        "Cannot open file \"" + dir.File("folder") + "\". Is a directory"},
       {true, dir.File("folder"),
-       "Cannot create file \"" + dir.File("folder") + "\". Is a directory"},
+       "Cannot create file \"" + dir.File("folder") + "\". It is not a regular file"},
       {true, dir.File("no/such/folder/f"),
        "Cannot create file \"" + dir.File("no/such/folder/f") + "\". No such file or directory"},
       {true, dir.File("file/f"),
@@ -112,8 +113,8 @@ TEST(FileStreamTest, AFileHeldByAStreamOrBlockFileIsNeitherOpenedNorEmptied) {
   WriteFile(name, "contents");
   {
     const auto holder = TFileStream::OpenRead(name);
-    EXPECT_THAT(Creating(name),
-                ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". " + kInUse));
+    EXPECT_THAT(Creating(name), ThrowsMessage<EFCreateError>("Cannot create file \"" + name +
+                                                             "\". " + kInUseByAnother));
     EXPECT_THAT(Opening(name),
                 ThrowsMessage<EFOpenError>("Cannot open file \"" + name + "\". " + kInUse));
   }
@@ -122,11 +123,11 @@ TEST(FileStreamTest, AFileHeldByAStreamOrBlockFileIsNeitherOpenedNorEmptied) {
     AssignFile(holder, name);
     Reset(holder, 1);
     ASSERT_EQ(IOResult(), 0);
-    EXPECT_THAT(Creating(name),
-                ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". " + kInUse));
+    EXPECT_THAT(Creating(name), ThrowsMessage<EFCreateError>("Cannot create file \"" + name +
+                                                             "\". " + kInUseByAnother));
   }
   EXPECT_EQ(ReadFile(name), "contents");
-  TFileStream::Create(name);  // free again: emptied
+  TFileStream::Create(name);  // free again: made anew
   EXPECT_EQ(ReadFile(name), "");
 }
 
@@ -191,8 +192,8 @@ TEST(FileStreamTest, AFileHeldByAnotherProcessIsNeitherOpenedNorEmptied) {
   WriteFile(name, "contents");
   ChildHolder child(name);
   ASSERT_TRUE(child.Holding()) << "the child could not open the file";
-  EXPECT_THAT(Creating(name),
-              ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". " + kInUse));
+  EXPECT_THAT(Creating(name), ThrowsMessage<EFCreateError>("Cannot create file \"" + name +
+                                                           "\". " + kInUseByAnother));
   EXPECT_THAT(Opening(name),
               ThrowsMessage<EFOpenError>("Cannot open file \"" + name + "\". " + kInUse));
   EXPECT_EQ(ReadFile(name), "contents");
@@ -217,9 +218,12 @@ TEST(FileStreamTest, ReadSizeAndPositionOnARealFile) {
   EXPECT_EQ(stream->Write(buffer, 1), 0);  // opened for reading only: the write fails
 }
 
-TEST(FileStreamTest, CreateEmptiesAnUnheldFileAndWrites) {
+// An old file of one's own at the name is removed and the file made anew, for the owner alone.
+TEST(FileStreamTest, CreateReplacesAnOldFileOfOnesOwnAndWrites) {
   TempDir dir;
   WriteFile(dir.File("out"), "old contents");
+  struct stat old_file;
+  ASSERT_EQ(stat(dir.File("out").c_str(), &old_file), 0);
   {
     const auto stream = TFileStream::Create(dir.File("out"));
     EXPECT_EQ(stream->Size(), 0);
@@ -228,13 +232,20 @@ TEST(FileStreamTest, CreateEmptiesAnUnheldFileAndWrites) {
     EXPECT_EQ(stream->Size(), 5);
     char buffer[4];
     EXPECT_EQ(stream->Read(buffer, 4), 0);  // at the end
+    struct stat made;
+    ASSERT_EQ(stat(dir.File("out").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0600u);
+    EXPECT_EQ(stream->Identity().index, made.st_ino);
+    EXPECT_EQ(stream->Identity().volume, made.st_dev);
   }
   EXPECT_EQ(ReadFile(dir.File("out")), "abcde");
 }
 
-// The order of the system calls is what keeps a held file whole: the open, which takes the
-// sharing, comes before the truncation, and the size query is three seeks. A file the create makes anew is empty already
-// and is not truncated.
+// The order of the system calls is what keeps another's file whole: the name's reservation is
+// asked first (the folder's look-up, then a probe of the name, closed again), an old file is
+// looked at and its sharing tested (an open shared with nobody) before it is removed, and the
+// create never opens a file it didn't make; the open of a create takes the sharing. The size
+// query is three seeks.
 TEST(FileStreamTest, CallsGoThroughTheEnvInOrder) {
   TempDir dir;
   WriteFile(dir.File("old"), "data");
@@ -244,14 +255,18 @@ TEST(FileStreamTest, CallsGoThroughTheEnvInOrder) {
     const auto stream = TFileStream::Create(dir.File("old"));
     stream->Size();
   }
-  EXPECT_EQ(env.Log(), (std::vector<Call>{Call::Open, Call::Open, Call::Describe, Call::Truncate,
-                                          Call::Seek, Call::Seek, Call::Seek, Call::Close}));
+  EXPECT_EQ(env.Log(),
+            (std::vector<Call>{Call::Lookup, Call::ReserveName, Call::Close, Call::Open,
+                               Call::LookupLink, Call::Open, Call::Describe, Call::Close,
+                               Call::Remove, Call::Open, Call::Describe, Call::Seek, Call::Seek,
+                               Call::Seek, Call::Close}));
   FaultEnv fresh;
   {
     ScopedEnv scoped(fresh);
     const auto stream = TFileStream::Create(dir.File("new"));
   }
-  EXPECT_EQ(fresh.Log(), (std::vector<Call>{Call::Open, Call::Describe, Call::Close}));
+  EXPECT_EQ(fresh.Log(), (std::vector<Call>{Call::Lookup, Call::ReserveName, Call::Close,
+                                            Call::Open, Call::Describe, Call::Close}));
   EXPECT_TRUE(env.OpenDescriptors().empty());
   EXPECT_TRUE(fresh.OpenDescriptors().empty());
 }
@@ -262,13 +277,23 @@ TEST(FileStreamTest, InjectedFailures) {
   {
     FaultEnv env;
     ScopedEnv scoped(env);
-    env.FailNthOf(Call::Truncate, 1, EIO);
+    env.FailNthOf(Call::Remove, 1, EIO);  // the old file can't be removed: it stays as it was
     EXPECT_THAT(Creating(dir.File("f")),
                 ThrowsMessage<EFCreateError>("Cannot create file \"" + dir.File("f") +
                                              "\". Input/output error"));
     EXPECT_TRUE(env.OpenDescriptors().empty());
   }
   EXPECT_EQ(ReadFile(dir.File("f")), "data");
+  {
+    FaultEnv env;
+    ScopedEnv scoped(env);
+    env.FailNthOf(Call::Describe, 1, EIO);  // the new file's look: it is removed again
+    EXPECT_THAT(Creating(dir.File("new")),
+                ThrowsMessage<EFCreateError>("Cannot create file \"" + dir.File("new") +
+                                             "\". Input/output error"));
+    EXPECT_TRUE(env.OpenDescriptors().empty());
+  }
+  EXPECT_FALSE(test::Exists(dir.File("new")));
   {
     FaultEnv env;
     ScopedEnv scoped(env);
@@ -306,6 +331,35 @@ TEST(FileStreamTest, ReadWholeFile) {
   EXPECT_THAT([&] { ReadWholeFile(dir.File("f")); },
               ThrowsMessage<EReadError>("Stream read error"));
   EXPECT_TRUE(env.OpenDescriptors().empty());
+}
+
+}  // namespace
+}  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// A write that falls short writes the rest once more; a failure of that one is the stream's
+// cause, the system's text for it.
+TEST(FileStreamTest, AShortWriteWritesTheRestOnceAndKeepsItsFailure) {
+  TempDir dir;
+  const std::string name = dir.File("short.bin");
+  const std::string bytes(8, 'w');
+  FaultEnv env;
+  ScopedEnv scoped(env);
+  {
+    const auto stream = TFileStream::Create(name);
+    env.ShortenFrom(Call::Write, 1, 5);
+    EXPECT_EQ(stream->Write(bytes.data(), 8), 8);  // 5, then the other 3
+    EXPECT_EQ(stream->Cause(), "");
+    env.FailNthOf(Call::Write, 4, ENOSPC);
+    EXPECT_EQ(stream->Write(bytes.data(), 8), 5);
+    EXPECT_EQ(stream->Cause(), "No space left on device");
+    EXPECT_THAT([&] { RaiseStreamWriteError(*stream); },
+                ThrowsMessage<EWriteError>("Stream write error"));
+  }
+  EXPECT_EQ(env.CallsOf(Call::Write), 4);
+  EXPECT_EQ(ReadFile(name), std::string(13, 'w'));
 }
 
 }  // namespace

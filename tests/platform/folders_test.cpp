@@ -65,6 +65,29 @@ TEST(FoldersTest, AFailedStepStopsTheCreation) {
   EXPECT_FALSE(IsFolder(dir.File("a/b")));
 }
 
+TEST(FoldersTest, TellsFoldersFromOtherNames) {
+  TempDir dir;
+  CreateFolders(dir.File("folder"));
+  WriteFile(dir.File("file"), "x");
+  std::filesystem::create_directory_symlink(dir.File("folder"), dir.File("folder-link"));
+  std::filesystem::create_symlink(dir.File("file"), dir.File("file-link"));
+  std::filesystem::create_symlink(dir.File("missing"), dir.File("dangling"));
+  struct Case {
+    const char* name;  // under the temporary folder
+    bool folder;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"folder", true, true},     {"folder-link", true, true}, {"file", false, true},
+      {"file-link", false, true}, {"dangling", false, false},  {"missing", false, false},
+      {"file/x", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsFolder(dir.File(c.name)), c.folder) << c.name;
+    EXPECT_EQ(NameExists(dir.File(c.name)), c.exists) << c.name;
+  }
+}
+
 TEST(FoldersTest, ListsTheVisibleSubfoldersAndLinksToFolders) {
   TempDir dir;
   for (const char* folder : {"b/inner", "a", ".hidden"}) CreateFolders(dir.File(folder));

@@ -172,6 +172,26 @@ TEST_F(IniFileTest, ReadsValuesByTheFormatsRules) {
   for (const auto& c : cases) EXPECT_EQ(Get(c.section, c.key), c.value) << c.key;
 }
 
+// Files from other editors: CR CR LF (or any run of CRs) ends a line, and a UTF-8 byte-order mark
+// at the start is skipped when reading and kept when writing.
+TEST_F(IniFileTest, TrailingCarriageReturnsAndAByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  WriteFile(name_, bom + "[Settings]\r\r\nPasses=3\r\r\nRawSize=20\r\r\r\nTestFile=/t\r");
+  EXPECT_EQ(Get("Settings", "Passes"), "3");
+  EXPECT_EQ(Get("Settings", "RawSize"), "20");
+  EXPECT_EQ(Get("Settings", "TestFile"), "/t");
+  // What was read can be written back; the mark and the other lines stay, no section is added.
+  EXPECT_TRUE(Set("Settings", "Passes", Get("Settings", "Passes")));
+  EXPECT_TRUE(Set("Settings", "TempPath", "/tmp/"));
+  EXPECT_EQ(ReadFile(name_), bom + "[Settings]\r\r\nPasses=3\r\nRawSize=20\r\r\r\nTestFile=/t\r\n"
+                                   "TempPath=/tmp/\r\n");
+
+  // A file of the mark alone gets the section right after it.
+  WriteFile(name_, bom);
+  EXPECT_TRUE(Set("Settings", "Passes", "4"));
+  EXPECT_EQ(ReadFile(name_), bom + "[Settings]\r\nPasses=4\r\n");
+}
+
 TEST_F(IniFileTest, LongValueIsSavedWholeAndReadBackCutTo2047) {
   std::string value(3000, 'v');
   for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>('a' + i % 26);

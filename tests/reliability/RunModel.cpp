@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kSharingText =
     "The process cannot access the file because it is being used by another process";
+constexpr const char* kInUse = "It is a file in use by another process";
 
 // Every pass of the modelled run takes one step of the test clock: 1000 ns.
 const long double kPassMilliseconds = static_cast<long double>(1000) / 1000000000 * 1000;
@@ -82,53 +83,88 @@ class Model {
 
   int Error() const { return injection_.error_number; }
 
-  // The open that both methods share: open with the sharing (a create first tries to make the
-  // file anew, then opens the one that is there), look at the file, and empty a file that a create
-  // found there.
-  // The errno of the failure, or 0. A failed open releases what it took, and a file that the
-  // failed create made is removed again.
-  // Only the temp file is ever created.
-  int OpenShared(bool create, bool held_exclusively) {
-    bool made = false;
-    if (Fails(Call::Open)) return Error();
-    if (create && (temp_exists_ || setup_.temp_is_test)) {
-      if (Fails(Call::Open)) return Error();  // it is there already: opened as it stands
-    } else if (create) {
-      made = temp_exists_ = true;
-    }
-    // The open takes the sharing: a file that another opener holds fails it, and the Env removes
-    // a file that it made.
-    if (held_exclusively) {
-      if (made) temp_exists_ = false;
-      return EWOULDBLOCK;
-    }
+  // What an open or create that failed leaves: the system's code of a failed call, or the text of
+  // what the create refused.
+  struct Failure {
     int error = 0;
-    if (Fails(Call::Describe)) error = Error();
-    if (error == 0 && create && !made && Fails(Call::Truncate)) error = Error();
-    if (error == 0) {
-      if (create) temp_size_ = 0;
-      return 0;
-    }
+    std::string refusal;
+    bool failed() const { return error != 0 || !refusal.empty(); }
+  };
+
+  // The look at a file just opened, which took its sharing (made: by the create, which removes
+  // it again when this fails).
+  Failure Look(bool made) {
+    if (!Fails(Call::Describe)) return {};
+    const Failure failure{Error(), ""};
     Fails(Call::Close);
     if (made && !Fails(Call::Remove)) temp_exists_ = false;
-    return error;
+    return failure;
   }
 
-  static std::string Text(int error) {
-    return error == EWOULDBLOCK ? kSharingText : SystemMessage(error);
+  // The open of an existing file: open (with its sharing), look.
+  Failure OpenExisting() {
+    if (Fails(Call::Open)) return {Error(), ""};
+    return Look(false);
+  }
+
+  // Whether another process holds the temp file's name: the folder's look-up and, when the run
+  // holds no reservation, a probe of the name, closed again.
+  bool ReservedElsewhere() {
+    if (Fails(Call::Lookup) || reserved_) return false;
+    if (Fails(Call::ReserveName)) return Error() == EADDRINUSE;
+    Fails(Call::Close);
+    return false;
+  }
+
+  // The create of the temp file: only ever a file it makes itself. An old file at the name (a
+  // removal that failed) is looked at, its sharing tested (an open shared with nobody), and
+  // removed before the file is made.
+  Failure CreateNew() {
+    if (ReservedElsewhere()) return {0, kInUse};
+    if (Fails(Call::Open)) return {Error(), ""};
+    if (setup_.temp_is_test) {
+      // A second name of the test file: a file with two links, refused as it is found.
+      if (Fails(Call::LookupLink)) return {Error(), ""};
+      return {0, "It is a file with other hard links"};
+    }
+    if (temp_exists_) {
+      if (Fails(Call::LookupLink)) return {Error(), ""};
+      if (Fails(Call::Open)) {  // the sharing test's open
+        if (Error() == EWOULDBLOCK) return {0, kInUse};
+        if (Error() == ELOOP) return {0, "It is a symbolic link"};
+        return {Error(), ""};
+      }
+      if (Fails(Call::Describe)) {
+        Fails(Call::Close);
+        return {Error(), ""};
+      }
+      Fails(Call::Close);
+      if (Fails(Call::Remove)) return {Error(), ""};
+      temp_exists_ = false;
+      if (Fails(Call::Open)) return {Error(), ""};
+    }
+    temp_exists_ = true;
+    const Failure failure = Look(true);
+    if (!failure.failed()) temp_size_ = 0;
+    return failure;
+  }
+
+  static std::string Text(const Failure& failure) {
+    if (!failure.refusal.empty()) return failure.refusal;
+    return failure.error == EWOULDBLOCK ? kSharingText : SystemMessage(failure.error);
   }
 
   void StreamOpenRead() {
-    if (const int error = OpenShared(false, false)) {
+    if (const Failure failure = OpenExisting(); failure.failed()) {
       throw Raised{"EFOpenError",
-                   "Cannot open file \"" + AbsolutePath(setup_.test_file) + "\". " + Text(error)};
+                   "Cannot open file \"" + AbsolutePath(setup_.test_file) + "\". " + Text(failure)};
     }
   }
 
-  void StreamCreate(bool test_file_held) {
-    if (const int error = OpenShared(true, setup_.temp_is_test && test_file_held)) {
-      throw Raised{"EFCreateError",
-                   "Cannot create file \"" + AbsolutePath(setup_.temp_file) + "\". " + Text(error)};
+  void StreamCreate() {
+    if (const Failure failure = CreateNew(); failure.failed()) {
+      throw Raised{"EFCreateError", "Cannot create file \"" + AbsolutePath(setup_.temp_file) +
+                                        "\". " + Text(failure)};
     }
   }
 
@@ -138,10 +174,26 @@ class Model {
     return std::min(Moved(Call::Read, setup_.buffer_size), setup_.test_size - position);
   }
 
-  // One write of `asked` bytes; -1 when the system write fails.
+  // A write of `asked` bytes, going on after a short write until all is written or a write
+  // moves nothing; -1 when the system write fails before anything was written.
   std::int64_t Write(std::int64_t asked) {
-    if (Fails(Call::Write)) return -1;
-    return Moved(Call::Write, asked);
+    std::int64_t done = 0;
+    do {
+      if (Fails(Call::Write)) return done > 0 ? done : -1;
+      const std::int64_t moved = Moved(Call::Write, asked - done);
+      if (moved == 0) break;
+      done += moved;
+    } while (done < asked);
+    return done;
+  }
+
+  // A stream's write of `asked` bytes: one write, and one more for the rest when the first moved
+  // some but not all; 0 when the first write fails.
+  std::int64_t StreamWriteOnce(std::int64_t asked) {
+    const std::int64_t done = Write(asked);
+    if (done < 0) return 0;
+    if (done == 0 || done == asked) return done;
+    return done + std::max<std::int64_t>(Write(asked - done), 0);
   }
 
   // The stream's size: the position, the end and back, three seeks; -1 when any of them fails.
@@ -183,7 +235,7 @@ class Model {
 
   // Phase 2: block reads until one gets nothing.
   std::int64_t BlockRead() {
-    if (OpenShared(false, false) != 0) throw OpenFailed{};
+    if (OpenExisting().failed()) throw OpenFailed{};
     std::int64_t position = 0;
     std::int64_t got;
     do {
@@ -198,14 +250,14 @@ class Model {
   // Phase 3: read, write the whole buffer, size, position, until the position reaches the size.
   std::int64_t StreamCopy() {
     StreamOpenRead();
-    StreamCreate(true);
+    StreamCreate();
     created_ = true;
     std::int64_t position = 0;
     std::int64_t size;
     do {
       const std::int64_t got = std::max<std::int64_t>(Read(position), 0);
       position += got;
-      const std::int64_t written = Write(setup_.buffer_size);
+      const std::int64_t written = StreamWriteOnce(setup_.buffer_size);
       if (written != setup_.buffer_size) throw Raised{"EWriteError", "Stream write error"};
       temp_size_ += written;
       size = StreamSize();
@@ -221,10 +273,10 @@ class Model {
 
   // Phase 4: block read, write what was read, until a read gets less than the buffer.
   std::int64_t BlockCopy() {
-    const int source_error = OpenShared(false, false);
-    const int copy_error = OpenShared(true, false);
-    if (copy_error == 0) created_ = true;
-    if (source_error != 0 || copy_error != 0) throw OpenFailed{};
+    const bool source_failed = OpenExisting().failed();
+    const bool copy_failed = CreateNew().failed();
+    if (!copy_failed) created_ = true;
+    if (source_failed || copy_failed) throw OpenFailed{};
     std::int64_t position = 0;
     std::int64_t got;
     do {
@@ -243,11 +295,11 @@ class Model {
 
   // Phase 5: write the buffer and ask the position, until it reaches the raw size.
   std::int64_t StreamWrite() {
-    StreamCreate(false);
+    StreamCreate();
     created_ = true;
     std::int64_t told;
     do {
-      const std::int64_t written = Write(setup_.buffer_size);
+      const std::int64_t written = StreamWriteOnce(setup_.buffer_size);
       if (written != setup_.buffer_size) throw Raised{"EWriteError", "Stream write error"};
       temp_size_ += written;
       told = StreamPosition(temp_size_);
@@ -259,7 +311,7 @@ class Model {
 
   // Phase 6: block writes until the total reaches the raw size.
   std::int64_t BlockWrite() {
-    if (OpenShared(true, false) != 0) throw OpenFailed{};
+    if (CreateNew().failed()) throw OpenFailed{};
     created_ = true;
     std::int64_t total = 0;
     do {
@@ -284,7 +336,7 @@ class Model {
     }
   }
 
-  // The size by name of a file that exists: one stat.
+  // The size by name of a file that exists: one look-up.
   std::int64_t SizeByName(std::int64_t size) { return Fails(Call::Lookup) ? -1 : size; }
 
   void RunPhase(int phase) {
@@ -315,7 +367,7 @@ class Model {
     outcome_.lines.push_back("Buffer size: " + FormatSize(setup_.buffer_size));
     RunPhase(0);
     RunPhase(1);
-    // The guard against a temp file that is the test file: a stat of each by name; the temp
+    // The guard against a temp file that is the test file: a look-up of each by name; the temp
     // file's is made whenever the test file's worked, and finds nothing when there is no file.
     place_ = "same-file check: ";
     if (!Fails(Call::Lookup) && !Fails(Call::Lookup) && setup_.temp_is_test) {
@@ -323,11 +375,25 @@ class Model {
                                         "\". It is the test file \"" +
                                         AbsolutePath(setup_.test_file) + "\", which is only read"};
     }
+    // The temp file's name is reserved for the rest of the run: the folder's look-up, then the
+    // reservation's handle, closed at the run's end. A name that can't be reserved is used
+    // unreserved.
+    place_ = "reservation: ";
+    if (!Fails(Call::Lookup)) {
+      if (!Fails(Call::ReserveName)) {
+        reserved_ = true;
+      } else if (Error() == EADDRINUSE) {
+        throw Raised{"EFCreateError",
+                     "Cannot create file \"" + AbsolutePath(setup_.temp_file) + "\". " + kInUse};
+      }
+    }
     RunPhase(2);
     RunPhase(3);
     outcome_.lines.push_back("Write Test File size: " + FormatSize(setup_.raw_size));
     RunPhase(4);
     RunPhase(5);
+    place_ = "end: ";
+    if (reserved_) Fails(Call::Close);
   }
 
   const ModelSetup& setup_;
@@ -338,6 +404,7 @@ class Model {
   bool temp_exists_ = false;
   std::int64_t temp_size_ = 0;
   bool created_ = false;  // the current pass created the temp file
+  bool reserved_ = false;  // the run holds the temp file's name
 };
 
 }  // namespace
@@ -357,6 +424,8 @@ const char* CallName(Call kind) {
     case Call::Close: return "Close";
     case Call::Lookup: return "Lookup";
     case Call::Remove: return "Remove";
+    case Call::LookupLink: return "LookupLink";
+    case Call::ReserveName: return "ReserveName";
     default: return "another call";
   }
 }

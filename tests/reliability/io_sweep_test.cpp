@@ -78,6 +78,8 @@ std::vector<int> ErrorsFor(Call kind) {
     case Call::Close: return {EIO};
     case Call::Lookup: return {ENOENT, EACCES};
     case Call::Remove: return {EACCES};
+    case Call::LookupLink: return {EACCES};
+    case Call::ReserveName: return {EADDRINUSE, EMFILE};  // held by another process; out of descriptors
     default: return {};
   }
 }

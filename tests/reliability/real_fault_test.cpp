@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/BenchmarkRun.h"
+#include "engine/DataNotes.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
 #include "tests/support/RecordingHost.h"
@@ -27,6 +28,7 @@
 namespace korvex::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ThrowsMessage;
 
 // Writes a file into the folder until the file system is full.
@@ -132,7 +134,9 @@ TEST_F(RealFaultTest, FullDriveThroughTheConsoleHost) {
                   {"--test-file", test_file_, "--temp-path", mount + "/", "--buffer-size", "4096",
                    "--passes", "2", "--raw-size", c.raw_size});
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.err, "Stream write error.\n");
+    // The message as the window shows it, then the system's text for the failed write.
+    EXPECT_EQ(result.err, "Stream write error.\nCause: No space left on device\n");
+    EXPECT_THAT(result.notes, Contains(TempFileInMemoryNote(mount, "tmpfs")));
     EXPECT_EQ(SplitLines(result.out).size(), c.lines) << result.out;
     EXPECT_FALSE(Exists(mount + "/write_test.tmp"));
   }
@@ -196,7 +200,8 @@ TEST_F(RealFaultTest, TestFileLockedByAnotherProcess) {
   EXPECT_EQ(released.exit_code, 0) << released.err;
 }
 
-// A process that may hold only one file open at a time beside its standard streams: the reads
+// A process that may hold only one file open at a time beside its standard streams, the pipe
+// that signals are told through and the socket that reserves the temp file's name: the reads
 // work, the stream copy can't open its second file.
 TEST_F(RealFaultTest, OutOfDescriptors) {
 #ifdef __SANITIZE_ADDRESS__
@@ -206,7 +211,7 @@ TEST_F(RealFaultTest, OutOfDescriptors) {
       KORVEX_CLI, dir_,
       {"--test-file", test_file_, "--temp-path", dir_.Path() + "/", "--passes", "1"}, {}, [] {
         closefrom(3);  // what this process inherited would count against the limit
-        const rlimit limit{4, 4};
+        const rlimit limit{7, 7};
         setrlimit(RLIMIT_NOFILE, &limit);
       });
   EXPECT_EQ(result.exit_code, 1);

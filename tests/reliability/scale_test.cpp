@@ -89,7 +89,7 @@ TEST(ScaleCliTest, TenThousandPasses) {
   const BinaryResult result =
       RunBinary(KORVEX_CLI, dir,
                 {"--test-file", dir.File("test.bin"), "--temp-path", dir.Path() + "/",
-                 "--buffer-size", "4096", "--passes", "10000", "--raw-size", "0"});
+                 "--buffer-size", "4096", "--passes", "10000", "--raw-size", "0", "--no-summary"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const std::vector<std::string> lines = SplitLines(result.out);

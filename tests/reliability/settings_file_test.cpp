@@ -51,7 +51,8 @@ TEST_F(SettingsFileTest, DuplicateSectionsAndKeys) {
 }
 
 // The boxes are never validated: every text a one-line box can hold is saved and loaded back
-// exactly, up to the 2047 characters a value is read back with.
+// exactly, up to the 2047 characters a value is read back with and up to a NUL, which ends a
+// value as it ends every text the platform's text interface passes.
 TEST_F(SettingsFileTest, EveryOddBoxTextComesBackAsItWas) {
   const std::vector<std::string> texts = {
       "", " ", "  leading and trailing  ", "\t", "-", "+", "$", "0x", "$FFFFFFFF", "2147483648",
@@ -65,13 +66,16 @@ TEST_F(SettingsFileTest, EveryOddBoxTextComesBackAsItWas) {
     unlink(name_.c_str());
     TIniFile ini(name_);
     for (const char* key : keys) ini.WriteString("Settings", key, text);
+    const auto read_back = [](const std::string& written) {
+      return written.substr(0, written.find('\0')).substr(0, 2047);
+    };
     for (const char* key : keys) {
-      EXPECT_EQ(ini.ReadString("Settings", key, "<default>"), text.substr(0, 2047));
+      EXPECT_EQ(ini.ReadString("Settings", key, "<default>"), read_back(text));
     }
     // Written over a file that holds other texts already.
     for (const char* key : keys) ini.WriteString("Settings", key, "x" + text);
     for (const char* key : keys) {
-      EXPECT_EQ(ini.ReadString("Settings", key, "<default>"), ("x" + text).substr(0, 2047));
+      EXPECT_EQ(ini.ReadString("Settings", key, "<default>"), read_back("x" + text));
     }
   }
 }

@@ -128,7 +128,22 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
   }
   int status = 0;
   waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  BinaryResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), "", {}};
+  result.err = WithoutNotes(ReadFile(err), &result.notes);
+  return result;
+}
+
+std::string WithoutNotes(const std::string& err, std::vector<std::string>* notes) {
+  std::string rest;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Note: ", 0) == 0) {
+      if (notes != nullptr) notes->push_back(line);
+    } else {
+      rest += line + (lines.eof() ? "" : "\n");
+    }
+  }
+  return rest;
 }
 
 #endif

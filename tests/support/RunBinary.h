@@ -14,7 +14,10 @@ namespace korvex::test {
 struct BinaryResult {
   int exit_code;  // -1 when the program did not exit normally (a signal, a crash)
   std::string out;
-  std::string err;
+  std::string err;  // standard error without its notes
+  // The lines of standard error that begin with "Note: ", which tell where the data of a run
+  // lives (freshly written test files are in the page cache), apart from the rest.
+  std::vector<std::string> notes;
 };
 
 // Runs `program` with the arguments, the C locale plus the given "NAME=value" settings, and
@@ -24,6 +27,9 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
                        const std::vector<std::string>& arguments,
                        const std::vector<std::string>& environment = {},
                        const std::function<void()>& in_child = {});
+
+// Standard error's text without the lines of its notes, which go to `notes` when given.
+std::string WithoutNotes(const std::string& err, std::vector<std::string>* notes = nullptr);
 
 // The text split at its line breaks, without them.
 std::vector<std::string> SplitLines(const std::string& text);

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -38,14 +39,25 @@ struct Window {
   std::string Ini() const { return executable + ".ini"; }
   std::string Log() const { return std::filesystem::path(executable).parent_path() / "Log.txt"; }
 
-  // The lines of the results box after its two start lines.
+  // The lines of the results box after its two start lines, without the notes that a Test
+  // puts before a run (a freshly written test file is in the page cache).
   QStringList RunLines() const {
+    QStringList lines = AllRunLines();
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Note: ")); });
+    return lines;
+  }
+  // The notes alone, and every line.
+  QStringList Notes() const {
+    return AllRunLines().filter(QRegularExpression(QStringLiteral("^Note: ")));
+  }
+  QStringList AllRunLines() const {
     QStringList lines = form->MemoResults->toPlainText().split(QLatin1Char('\n'));
     lines.removeLast();  // what follows the last line break
     return lines.mid(2);
   }
 
-  // Calls back with each line added to the results box, after the window has logged it.
+  // Calls back at each change of the results box with its last line, after the window has logged
+  // it (during a run, a change brings every line added since the last pump).
   void OnLine(std::function<void(const QString& line)> seen) {
     QObject::connect(form->MemoResults, &QPlainTextEdit::textChanged, form.get(), [this, seen] {
       const QStringList lines = RunLines();

@@ -267,7 +267,7 @@ class SelPathTest : public QObject {
     QTest::newRow("already selected") << "@/a" << "@/a" << "@/a";
     QTest::newRow("made after its parent was read") << "@/late" << "@/late" << "@/late/";
     QTest::newRow("missing folder") << "@/missing" << "@/a" << "@/missing";
-    QTest::newRow("a file") << "@/file" << "@/a" << "@/file";
+    QTest::newRow("a file") << "@/file" << "" << "/";  // the tree has no node for it
     QTest::newRow("relative path") << "a" << "@/a" << "a";
     QTest::newRow("inside a hidden folder") << "@/.hidden/x" << "" << "/";
   }

@@ -75,7 +75,8 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "korvex ended with status $status"
 
-settings 3 >"$work/expected.ini"
+# Saved with the uncached switch after the five keys, which the file above lacked: unchecked.
+{ settings 3; printf 'Uncached=0\r\n'; } >"$work/expected.ini"
 cmp "$work/korvex.ini" "$work/expected.ini" || fail "saved settings differ: $(od -c "$work/korvex.ini")"
 
 # The log: the two start lines, then the run's lines, every line ended by CR LF.
@@ -85,7 +86,9 @@ cmp "$work/korvex.ini" "$work/expected.ini" || fail "saved settings differ: $(od
 sed -n 1p "$work/Log.txt" | grep -q '^Lumbrit V1\.0' || fail "no banner in the log"
 
 mask() { tr -d '\r' | sed -E 's/[0-9][0-9.E]*/N/g'; }
-tail -n +3 "$work/Log.txt" | mask >"$work/window.lines"
+# The notes before the run (its freshly written test file is in the page cache) go to the
+# console's standard error, not with its lines.
+tail -n +3 "$work/Log.txt" | grep -v '^Note: ' | mask >"$work/window.lines"
 "$korvex_cli" --test-file "$work/test.bin" --temp-path "$work/tmp/" --buffer-size 65536 \
   --passes 2 --raw-size 1 --no-summary >"$work/cli.out" || fail "korvex-cli failed"
 mask <"$work/cli.out" >"$work/cli.lines"

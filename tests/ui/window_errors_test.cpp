@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/Exceptions.h"
+#include "platform/FaultEnv.h"
 #include "platform/SystemError.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/ErrorDisplay.h"
@@ -67,17 +68,79 @@ class WindowErrorsTest : public QObject {
     Window window(folder);
     window.Open();
     window.SetInputs(TestFile(dir), dir.Path() + "/", "1", true);
+    std::size_t box_changes = 0;
+    QObject::connect(window.form->MemoResults, &QPlainTextEdit::textChanged, window.form.get(),
+                     [&box_changes] { ++box_changes; });
     QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
     const QStringList lines = window.RunLines();
     QCOMPARE(Label(lines.last()), QStringLiteral("AssignFile() write average"));
     const std::string log_failure = "Cannot create file \"" + folder + "/Log.txt\". " +
                                     SystemMessage(EROFS) + ".";
-    QCOMPARE(window.errors, std::vector<std::string>(lines.size(), log_failure));
+    // One failure for each change of the box (the notes' too).
+    QVERIFY(box_changes > 1);
+    QCOMPARE(window.errors, std::vector<std::string>(box_changes, log_failure));
 
     window.errors.clear();
     window.form.reset();
     QCOMPARE(window.errors,
              std::vector<std::string>{"Unable to write to " + folder + "/korvex.ini."});
+  }
+
+  // A run's lines wait in the window for the next pump, where they go into the box together;
+  // a failure ends the run with every line added before it in the box and in the log by the time
+  // the error shows.
+  void LinesAddedBeforeAFailureAreShownWithIt() {
+    TempDir dir;
+    Window window(dir.Path());
+    QString box_at_error;
+    std::string log_at_error;
+    window.form = std::make_unique<TForm1>(window.executable, [&](const std::string& text) {
+      window.errors.push_back(text);
+      box_at_error = window.form->MemoResults->toPlainText();
+      log_at_error = ReadFile(window.Log());
+    });
+    window.form->show();
+    const std::string test_file = dir.File("ten.bin");
+    WriteFile(test_file, "0123456789");
+    window.SetInputs(test_file, dir.Path() + "/", "3", false);
+    QStringList last_at_changes;  // the box's last line at each change, notes left out
+    window.OnLine([&](const QString& line) {
+      if (!line.startsWith(QLatin1String("Note: "))) last_at_changes << Label(line);
+    });
+    const QStringList read_labels = {"Test File size", "Buffer size",
+                                     "TFileStream read 1", "TFileStream read 2",
+                                     "TFileStream read 3", "TFileStream read average",
+                                     "AssignFile() read 1", "AssignFile() read 2",
+                                     "AssignFile() read 3", "AssignFile() read average"};
+
+    FaultEnv env;
+    {
+      ScopedEnv scoped(env);
+      // A stream pass reads once, a block pass twice (the second read finds the end).
+      env.FailNthOf(Call::Read, 8, EIO);  // the block read's third pass
+      QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
+    }
+    QCOMPARE(window.errors, std::vector<std::string>{"I/O error 10005."});
+    QCOMPARE(Labels(window.RunLines()), read_labels.mid(0, 8));
+    QCOMPARE(box_at_error, window.form->MemoResults->toPlainText());
+    QCOMPARE(QString::fromStdString(log_at_error),
+             box_at_error.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    // The stream read pumps after each pass, the block read only after its average.
+    QCOMPARE(last_at_changes,
+             (QStringList{"TFileStream read 1", "TFileStream read 2", "TFileStream read 3",
+                          "TFileStream read average", "AssignFile() read 2"}));
+
+    // Without the failure the block read's passes and average come at its average's pump.
+    window.errors.clear();
+    window.form->MemoResults->setPlainText(QString());
+    last_at_changes.clear();
+    QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
+    QVERIFY(window.errors.empty());
+    QStringList lines = window.form->MemoResults->toPlainText().split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& line) { return line.isEmpty() || line.startsWith("Note: "); });
+    QCOMPARE(Labels(lines), read_labels);
+    QCOMPARE(last_at_changes.mid(last_at_changes.size() - 2),
+             (QStringList{"TFileStream read average", "AssignFile() read average"}));
   }
 
   void ErrorTextRule_data() {

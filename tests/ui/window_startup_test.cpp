@@ -52,6 +52,7 @@ class WindowStartupTest : public QObject {
         {form.ButtonBufferSizeWholeFile, form.GroupBox1, {310, 77, 72, 21}, "Whole file"},
         {form.EditPasses, form.GroupBox1, {468, 77, 121, 21}, "10"},
         {form.CheckBoxWriteTest, form.GroupBox1, {169, 108, 76, 17}, "Write test"},
+        {form.CheckBoxUncached, form.GroupBox1, {654, 108, 72, 17}, "Uncached"},
         {form.EditRawSize, form.GroupBox1, {468, 106, 121, 21}, "500"},
         {form.GroupBox2, form.GroupBox1, {14, 133, 768, 261}, " Results: "},
         {form.MemoResults, form.GroupBox2, {8, 16, 751, 237}, ""},
@@ -94,6 +95,7 @@ class WindowStartupTest : public QObject {
     }
 
     QVERIFY(form.CheckBoxWriteTest->isChecked());
+    QVERIFY(!form.CheckBoxUncached->isChecked());
     QCOMPARE(form.MemoResults->toPlainText(),
              QStringLiteral("Lumbrit V1.0 - drive speed tester\nReady.\n"));
     QCOMPARE(form.MemoResults->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -109,7 +111,7 @@ class WindowStartupTest : public QObject {
                                     form.EditTempPath, form.Button4,
                                     form.ButtonBufferSizeWholeFile, form.MemoResults,
                                     form.CheckBoxWriteTest, form.EditPasses, form.EditRawSize,
-                                    form.ButtonTest};
+                                    form.CheckBoxUncached, form.ButtonTest};
     for (std::size_t i = 1; i < std::size(order); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), order[i]);
@@ -161,16 +163,25 @@ class WindowStartupTest : public QObject {
     Window window(dir.Path());
     window.Open();
     window.SetInputs(TestFile(dir), dir.Path() + "/", "2", true);
-    std::string log_after_first_line;
-    window.OnLine([&](const QString&) {
-      if (log_after_first_line.empty()) log_after_first_line = ReadFile(window.Log());
+    // The run's first lines reach the box together at its first pump, and the log with them.
+    std::string log_after_first_lines;
+    QString box_after_first_lines;
+    window.OnLine([&](const QString& line) {
+      if (log_after_first_lines.empty() && !line.startsWith(QLatin1String("Note: "))) {
+        log_after_first_lines = ReadFile(window.Log());
+        box_after_first_lines = window.form->MemoResults->toPlainText();
+      }
     });
 
     QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
 
     QVERIFY(window.errors.empty());
-    QCOMPARE(QString::fromStdString(log_after_first_line),
-             QString::fromStdString(kStartLog + "Test File size: 97.66 KB\r\n"));
+    // The notes, if any (a freshly written test file is in the page cache), come first.
+    std::string notes;
+    for (const QString& note : window.Notes()) notes += note.toStdString() + "\r\n";
+    QVERIFY(log_after_first_lines.starts_with(kStartLog + notes + "Test File size: 97.66 KB\r\n"));
+    QCOMPARE(QString::fromStdString(log_after_first_lines),
+             box_after_first_lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     const QStringList lines = window.RunLines();
     QStringList expected = kReadLabels;
     expected << "TFileStream read-write 1" << "TFileStream read-write 2"
@@ -197,8 +208,8 @@ class WindowStartupTest : public QObject {
     window.SetInputs(TestFile(dir), dir.File("pre"), "1", true);
     QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
     QCOMPARE(window.errors, std::vector<std::string>{"Cannot create file \"" +
-                                                     dir.File("prewrite_test.tmp") + "\". " +
-                                                     SystemMessage(EISDIR) + "."});
+                                                     dir.File("prewrite_test.tmp") +
+                                                     "\". It is not a regular file."});
   }
 
   void TestAtAPumpRunsANestedRunFirst() {

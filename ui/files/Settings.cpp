@@ -14,12 +14,13 @@ struct Key {
   std::string Settings::*text;
 };
 
-constexpr std::array<Key, 5> kKeys = {{
+constexpr std::array<Key, 6> kKeys = {{
     {"BufferSize", &Settings::buffer_size},
     {"TestFile", &Settings::test_file},
     {"TempPath", &Settings::temp_path},
     {"Passes", &Settings::passes},
     {"RawSize", &Settings::raw_size},
+    {"Uncached", &Settings::uncached},
 }};
 
 }  // namespace

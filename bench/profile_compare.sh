@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The profile tests (korvex-cli --profile's runner) side by side with fio on one file and the
+# same settings, in alternating pairs: fio with ioengine=io_uring, direct=1, the same bs,
+# iodepth, numjobs and time_based runtime. Per test and direction: the median IOPS of each, the
+# median of the pairs' ratios, CPU time per I/O (user + system of the whole process, from
+# /usr/bin/time), latency percentiles from submission to completion (fio's lat_percentiles) and
+# Korvex's peak memory; then sequential direct reads against a plain O_DIRECT loop into a
+# huge-page buffer (korvex_direct_loop).
+#
+#   bash bench/profile_compare.sh [--pairs N] [--seconds S] [--size MIB] [--dir DIR]
+#
+#   --pairs N    alternating pairs per test and direction (default 5)
+#   --seconds S  length of each run (default 2)
+#   --size MIB   the test file, random bytes (default 1024)
+#   --dir DIR    its folder (default build-bench/profile, on the project's own file system;
+#                it must support O_DIRECT)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
+pairs=5
+seconds=2
+size_mib=1024
+dir="$build/profile"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --pairs) pairs=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --size) size_mib=$2; shift 2 ;;
+    --dir) dir=$2; shift 2 ;;
+    *) sed -n '2,18p' "$0"; exit 64 ;;
+  esac
+done
+
+sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+for p in fio time liburing-dev cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev pkg-config; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+    sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null
+done
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WITH_UI=OFF >/dev/null
+cmake --build "$build" --parallel 4 --target korvex_profile_one korvex_direct_loop >/dev/null
+
+mkdir -p "$dir"
+file="$dir/test.bin"
+if [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ne $((size_mib << 20)) ]; then
+  head -c "$((size_mib << 20))" /dev/urandom >"$file"
+  sync
+fi
+raw="$dir/raw.txt"
+: >"$raw"
+
+# One Korvex run: "korvex TEST DIR iops cpu_per_io_us p50 p99 p999 mean maxrss".
+korvex() {  # bs depth threads seq|rnd read|write name
+  local out
+  out=$(/usr/bin/time -f "time=%U+%S" "$build/bench/korvex_profile_one" "$file" "$1" "$2" "$3" "$4" "$5" "$seconds" 2>&1)
+  python3 - "$6" "$5" "$out" <<'PY' >>"$raw"
+import sys, re
+name, direction, out = sys.argv[1], sys.argv[2], sys.argv[3]
+f = dict(re.findall(r"(\w+)=([\d.+]+)", out))
+cpu = sum(float(x) for x in f["time"].split("+"))
+print("korvex", name.replace(" ", "_"), direction, f["iops"], cpu / float(f["ios"]) * 1e6,
+      f["p50_us"], f["p99_us"], f["p999_us"], f["lat_mean_us"], f["maxrss_kib"])
+PY
+}
+
+# One fio run with the same shape.
+fio_run() {  # bs depth threads seq|rnd read|write name
+  local rw out
+  case "$4$5" in seqread) rw=read ;; seqwrite) rw=write ;; rndread) rw=randread ;; *) rw=randwrite ;; esac
+  out=$(/usr/bin/time -f "time=%U+%S" fio --name=p --filename="$file" --ioengine=io_uring --direct=1 \
+    --rw=$rw --bs="$1" --iodepth="$2" --numjobs="$3" --time_based --runtime="$seconds" \
+    --group_reporting --lat_percentiles=1 --randrepeat=0 --norandommap --output-format=json 2>&1)
+  python3 - "$6" "$5" "$out" <<'PY' >>"$raw"
+import sys, json, re
+name, direction, out = sys.argv[1], sys.argv[2], sys.argv[3]
+cpu = sum(float(x) for x in re.search(r"time=([\d.]+\+[\d.]+)", out).group(1).split("+"))
+job = json.loads(out[out.index("{"):out.rindex("}") + 1])["jobs"][0][direction]
+pct = job["lat_ns"]["percentile"]
+print("fio", name.replace(" ", "_"), direction, job["iops"], cpu / job["total_ios"] * 1e6,
+      pct["50.000000"] / 1e3, pct["99.000000"] / 1e3, pct["99.900000"] / 1e3,
+      job["lat_ns"]["mean"] / 1e3, 0)
+PY
+}
+
+tests=("1048576 8 1 seq SEQ1M_Q8T1" "1048576 1 1 seq SEQ1M_Q1T1" "131072 32 1 seq SEQ128K_Q32T1"
+       "4096 32 1 rnd RND4K_Q32T1" "4096 32 16 rnd RND4K_Q32T16" "4096 1 1 rnd RND4K_Q1T1")
+for t in "${tests[@]}"; do
+  read -r bs depth threads kind name <<<"$t"
+  for direction in read write; do
+    for ((i = 0; i < pairs; i++)); do
+      if ((i % 2 == 0)); then
+        korvex "$bs" "$depth" "$threads" "$kind" "$direction" "$name"
+        fio_run "$bs" "$depth" "$threads" "$kind" "$direction" "$name"
+      else
+        fio_run "$bs" "$depth" "$threads" "$kind" "$direction" "$name"
+        korvex "$bs" "$depth" "$threads" "$kind" "$direction" "$name"
+      fi
+    done
+  done
+done
+# Sequential direct reads against the plain loop, 1 MiB at depth 8 and 4 MiB at depth 1.
+for ((i = 0; i < pairs; i++)); do
+  echo "loop SEQ1M_Q8T1 read $("$build/bench/korvex_direct_loop" "$file" 1048576 "$seconds" | cut -d= -f2)" >>"$raw"
+  echo "loop SEQ4M_Q1T1 read $("$build/bench/korvex_direct_loop" "$file" 4194304 "$seconds" | cut -d= -f2)" >>"$raw"
+  korvex 4194304 1 1 seq read SEQ4M_Q1T1
+  fio_run 4194304 1 1 seq read SEQ4M_Q1T1
+done
+
+python3 - "$raw" "$pairs" <<'PY'
+import sys, statistics as st
+rows = [l.split() for l in open(sys.argv[1])]
+def runs(tool, name, d):
+    return [r for r in rows if r[0] == tool and r[1] == name and r[2] == d]
+print(f"{'test':<14} {'dir':<5} {'korvex IOPS':>11} {'fio IOPS':>10} {'k/fio':>6} {'pairs':>13} "
+      f"{'CPU us/IO k':>11} {'fio':>6} {'p50 k/fio':>9} {'p99 k/fio':>9} {'p99.9 k/fio':>11} {'RSS MiB':>7}")
+seen = []
+for r in rows:
+    if r[0] == "korvex" and (r[1], r[2]) not in seen:
+        seen.append((r[1], r[2]))
+for name, d in seen:
+    k, f = runs("korvex", name, d), runs("fio", name, d)
+    if not f:
+        continue
+    col = lambda rs, i: [float(x[i]) for x in rs]
+    ratios = [a / b for a, b in zip(col(k, 3), col(f, 3))]
+    med = lambda rs, i: st.median(col(rs, i))
+    print(f"{name.replace('_', ' '):<14} {d:<5} {med(k,3):>11.0f} {med(f,3):>10.0f} {med(k,3)/med(f,3):>6.3f} "
+          f"{st.median(ratios):>5.3f} [{min(ratios):.2f}-{max(ratios):.2f}] {med(k,4):>11.2f} {med(f,4):>6.2f} "
+          f"{med(k,5)/med(f,5):>9.3f} {med(k,6)/med(f,6):>9.3f} {med(k,7)/med(f,7):>11.3f} {med(k,9)/1024:>7.1f}")
+print()
+print(f"{'sequential read':<14} {'loop MB/s':>10} {'korvex MB/s':>11} {'k/loop':>6} {'fio MB/s':>9}")
+for name, bs in (("SEQ1M_Q8T1", 1048576), ("SEQ4M_Q1T1", 4194304)):
+    loop = st.median(float(r[3]) for r in runs("loop", name, "read"))
+    kv = st.median(float(r[3]) * bs / 1e6 for r in runs("korvex", name, "read"))
+    fv = st.median(float(r[3]) * bs / 1e6 for r in runs("fio", name, "read"))
+    print(f"{name.replace('_', ' '):<14} {loop:>10.0f} {kv:>11.0f} {kv/loop:>6.3f} {fv:>9.0f}")
+PY

@@ -1,0 +1,99 @@
+#include "cli/ProfileCli.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "cli/Cli.h"
+#include "cli/OptionTable.h"
+#include "cli/ProfileReport.h"
+#include "cli/StandardOutput.h"
+#include "helpers/HelperVarnask.h"
+#include "platform/ErrorText.h"
+#include "platform/Exceptions.h"
+#include "platform/Interruption.h"
+#include "platform/IoFile.h"
+
+namespace korvex {
+namespace {
+
+constexpr const char* kBufferedHint =
+    "Run with --buffered to measure through the page cache instead.";
+constexpr const char* kNoHugePagesNote =
+    "Note: the kernel gave no huge pages; the buffers are in ordinary pages.";
+
+// A line to standard output (checked: raises OutputError) or to standard error.
+void Line(std::FILE* stream, const std::string& text) {
+  if (stream == stdout) return WriteOutput(text + "\n");
+  std::fprintf(stream, "%s\n", text.c_str());
+  std::fflush(stream);
+}
+
+// The first line of a text run: what runs where, and how.
+std::string Heading(const ProfileOptions& options) {
+  const ProfileRunInputs& run = options.run;
+  const double seconds = static_cast<double>(run.settings.duration_nanos) / 1e9;
+  char timing[96];
+  std::snprintf(timing, sizeof timing, "%d passes of %g s", run.settings.passes, seconds);
+  const std::string where =
+      run.test_file.empty()
+          ? "a " + FormatSize(run.test_size) + " file made in " + run.temp_folder + " (" +
+                FileSystemType(run.temp_folder) + "), read and written"
+          : run.test_file + " (" + FileSystemType(run.test_file) + "), read only";
+  return std::string("Profile ") + run.profile->name + ": " +
+         (run.direct ? "direct I/O" : "buffered I/O") + " on " + where + ", " + timing;
+}
+
+}  // namespace
+
+int RunProfileCli(const std::vector<std::string>& arguments) {
+  std::string error;
+  const auto options = ParseProfileOptions(arguments, error);
+  const auto usage_exit =
+      UsageExit(options.has_value(), {options && options->help, options && options->version},
+                error, "korvex-cli --profile", ProfileUsage());
+  if (usage_exit) return *usage_exit;
+  // Text and CSV print each row as its test ends; JSON prints one document at the end.
+  std::vector<TestFigures> results;
+  bool noted = false;
+  const auto done = [&](const TestFigures& figures) {
+    if (results.empty()) {
+      if (options->format == OutputFormat::Text) Line(stdout, ProfileTableHeader());
+      if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvHeader());
+    }
+    if (options->run.direct && !figures.huge_pages && !noted) {
+      Line(stderr, kNoHugePagesNote);
+      noted = true;
+    }
+    if (options->format == OutputFormat::Text) Line(stdout, ProfileTableRow(figures));
+    if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvRow(figures));
+    results.push_back(figures);
+  };
+  int exit_code = kExitDone;
+  try {
+    Line(options->format == OutputFormat::Text ? stdout : stderr, Heading(*options));
+    RunProfile(options->run, done);
+    // A signal at the very end still counts: the user asked for the profile to stop.
+    RaiseIfInterrupted();
+  } catch (const OutputError& failure) {
+    return OutputFailed(failure.error_number);
+  } catch (const EInterrupted& interruption) {
+    error = interruption.Message();
+    Line(stderr, error);
+    exit_code = kExitSignalBase + interruption.Signal();
+  } catch (const std::exception& failure) {
+    error = ErrorText(failure.what());
+    Line(stderr, error);
+    if (dynamic_cast<const EDirectIORefused*>(&failure) != nullptr) Line(stderr, kBufferedHint);
+    exit_code = kExitFailed;
+  }
+  if (options->format == OutputFormat::Json) {
+    try {
+      WriteOutput(ProfileJson(*options, results, error));
+    } catch (const OutputError& failure) {
+      return OutputFailed(failure.error_number);
+    }
+  }
+  return exit_code;
+}
+
+}  // namespace korvex

@@ -1,0 +1,94 @@
+#include "engine/MadeTestFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "helpers/HelperVarnask.h"
+#include "platform/Env.h"
+#include "platform/Exceptions.h"
+#include "platform/Interruption.h"
+#include "platform/NewFile.h"
+#include "platform/RandomBytes.h"
+#include "platform/Storage.h"
+#include "platform/SystemCodes.h"
+#include "platform/SystemError.h"
+
+namespace korvex {
+namespace {
+
+// Bytes generated and written at a time: large enough that the system calls cost nothing next
+// to the generator, small enough to keep the progress moving.
+constexpr std::size_t kPiece = std::size_t{4} << 20;
+
+std::string HexName(RandomBytes& random) {
+  unsigned char bytes[6];
+  random.Fill(bytes, sizeof bytes);
+  char text[2 * sizeof bytes + 1];
+  for (std::size_t i = 0; i < sizeof bytes; ++i) std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
+  return text;
+}
+
+[[noreturn]] void RaiseWriteError(const std::string& name) {
+  throw EWriteError("Cannot write the test file \"" + AbsolutePath(name) + "\". " +
+                    SystemMessage(LastSystemError()));
+}
+
+}  // namespace
+
+MadeTestFile::RemovedName::~RemovedName() {
+  if (created) Env::Current().Remove(text.c_str());
+}
+
+MadeTestFile::MadeTestFile(const std::string& temp_path, std::int64_t size,
+                           std::int64_t written_beside, const Progress& progress)
+    : temp_path_(temp_path) {
+  CheckFreeSpace(size, written_beside);
+  RandomBytes random;
+  NewFile file = Create(random);
+  Fill(file, random, size, progress);
+}
+
+MadeTestFile::~MadeTestFile() = default;
+
+// A drive that can't be asked is not refused here: the create then says what is wrong.
+void MadeTestFile::CheckFreeSpace(std::int64_t size, std::int64_t written_beside) {
+  // The folder that a file named temp_path_ + something goes in.
+  const std::string folder = FolderOf(AbsolutePath(temp_path_ + "x"));
+  const std::optional<FileSystemFacts> drive = DescribeFileSystem(folder);
+  if (!drive || drive->free_bytes < 0) return;
+  const std::int64_t needed = size + written_beside + (size + written_beside) / 10;
+  if (drive->free_bytes >= needed) return;
+  throw EFCreateError("Not enough free space in \"" + folder +
+                      "\" for the run: it needs " + FormatSize(needed) + " (a " + FormatSize(size) + " test file, " +
+                      FormatSize(written_beside) + " written beside it and 10% to spare), and " +
+                      FormatSize(drive->free_bytes) + " is free");
+}
+
+// 48 random bits make a name that no other run picks; one that is taken all the same is refused
+// by the create, never reused.
+NewFile MadeTestFile::Create(RandomBytes& random) {
+  std::string name = temp_path_ + "korvex-testfile-" + HexName(random) + ".bin";
+  NewFile file = NewFile::Create(name);
+  name_.text = std::move(name);
+  name_.created = true;
+  return file;
+}
+
+void MadeTestFile::Fill(NewFile& file, RandomBytes& random, std::int64_t size,
+                        const Progress& progress) {
+  std::vector<unsigned char> piece(kPiece);
+  for (std::int64_t written = 0; written < size;) {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(kPiece), size - written));
+    RaiseIfInterrupted();
+    random.Fill(piece.data(), count);
+    if (!file.WriteAll(piece.data(), count)) RaiseWriteError(Name());
+    written += static_cast<std::int64_t>(count);
+    if (progress) progress(written, size);
+  }
+  if (!file.FlushAndDrop() || !file.Close()) RaiseWriteError(Name());
+}
+
+}  // namespace korvex

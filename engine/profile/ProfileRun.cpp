@@ -1,0 +1,28 @@
+#include "engine/profile/ProfileRun.h"
+
+#include <optional>
+
+#include "engine/MadeTestFile.h"
+#include "platform/IoFile.h"
+
+namespace korvex {
+
+void RunProfile(const ProfileRunInputs& inputs,
+                const std::function<void(const TestFigures&)>& done) {
+  // Declared first, so the file is closed before it is removed.
+  std::optional<MadeTestFile> made;
+  if (inputs.test_file.empty()) {
+    std::string folder = inputs.temp_folder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    // The tests write the made file in place: nothing is written beside it.
+    made.emplace(folder, inputs.test_size, 0, MadeTestFile::Progress());
+  }
+  const IoFile file(made ? made->Name() : inputs.test_file,
+                    made ? IoFile::Access::ReadWrite : IoFile::Access::Read, inputs.direct);
+  for (const ProfileTest& test : inputs.profile->tests) {
+    done(RunProfileTest(file, test, Direction::Read, inputs.settings));
+    if (made) done(RunProfileTest(file, test, Direction::Write, inputs.settings));
+  }
+}
+
+}  // namespace korvex

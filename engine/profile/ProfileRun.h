@@ -1,0 +1,28 @@
+// A whole profile: each of its tests read, then written, on the user's file (reads only, never
+// written) or on a test file made for the run (engine/MadeTestFile.h) and removed at its end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/profile/ProfileRunner.h"
+#include "engine/profile/ProfileTests.h"
+
+namespace korvex {
+
+struct ProfileRunInputs {
+  const Profile* profile;
+  std::string test_file;    // the user's file, read only; empty to make one
+  std::string temp_folder;  // where the made file goes
+  std::int64_t test_size;   // bytes of the made file, a multiple of 1 MiB
+  bool direct = true;       // O_DIRECT; false runs through the page cache
+  ProfileSettings settings;
+};
+
+// Runs the profile and gives each direction of each test to `done` as it ends. Failures raise
+// the platform's errors, and a signal EInterrupted between passes; the made file is gone by the
+// time they leave.
+void RunProfile(const ProfileRunInputs& inputs, const std::function<void(const TestFigures&)>& done);
+
+}  // namespace korvex

@@ -1,0 +1,45 @@
+// One profile test in one direction: time-bounded passes of block transfers on one file, with
+// io_uring for queue depths above 1 (plain pread and pwrite at depth 1) and a thread per worker.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/profile/LatencyHistogram.h"
+#include "engine/profile/ProfileTests.h"
+#include "platform/IoFile.h"
+
+namespace korvex {
+
+enum class Direction { Read, Write };
+
+struct ProfileSettings {
+  std::int64_t duration_nanos = 5'000'000'000;  // per pass
+  int passes = 5;
+};
+
+struct PassFigures {
+  std::int64_t transfers = 0;  // finished transfers, each of the test's block size
+  std::int64_t bytes = 0;
+  std::int64_t nanoseconds = 0;  // from the start of the pass to its last transfer's end
+  LatencyHistogram latency;
+
+  double MegabytesPerSecond() const;  // of 1,000,000 bytes
+  double Iops() const;
+};
+
+struct TestFigures {
+  ProfileTest test;
+  Direction direction;
+  std::vector<PassFigures> passes;
+  LatencyHistogram latency;  // of every pass
+  bool huge_pages = false;   // the buffers are in huge pages
+};
+
+// Runs the test's passes on the file, which must hold at least one block. A write test writes
+// over the file's blocks in place, with new random bytes every pass, and never changes its size.
+// Failures raise the platform's errors (EReadError, EWriteError naming the file).
+TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Direction direction,
+                           const ProfileSettings& settings);
+
+}  // namespace korvex

@@ -1,0 +1,42 @@
+#include "engine/profile/ProfileTests.h"
+
+namespace korvex {
+namespace {
+
+constexpr std::uint32_t kKiB = 1024;
+constexpr std::uint32_t kMiB = 1024 * 1024;
+
+constexpr ProfileTest kSeq1MQ8T1{kMiB, 8, 1, false};
+constexpr ProfileTest kSeq1MQ1T1{kMiB, 1, 1, false};
+constexpr ProfileTest kSeq128KQ32T1{128 * kKiB, 32, 1, false};
+constexpr ProfileTest kRnd4KQ32T1{4 * kKiB, 32, 1, true};
+constexpr ProfileTest kRnd4KQ32T16{4 * kKiB, 32, 16, true};
+constexpr ProfileTest kRnd4KQ1T1{4 * kKiB, 1, 1, true};
+
+}  // namespace
+
+std::string TestName(const ProfileTest& test) {
+  const std::string size = test.block_size % kMiB == 0
+                               ? std::to_string(test.block_size / kMiB) + "M"
+                               : std::to_string(test.block_size / kKiB) + "K";
+  return std::string(test.random ? "RND" : "SEQ") + size + " Q" +
+         std::to_string(test.queue_depth) + "T" + std::to_string(test.threads);
+}
+
+const std::vector<Profile>& Profiles() {
+  static const std::vector<Profile> profiles = {
+      {"default", {kSeq1MQ8T1, kSeq1MQ1T1, kRnd4KQ32T1, kRnd4KQ1T1}},
+      {"peak", {kSeq1MQ8T1, kSeq128KQ32T1, kRnd4KQ32T16, kRnd4KQ1T1}},
+      {"real", {kSeq1MQ1T1, kRnd4KQ1T1}},
+  };
+  return profiles;
+}
+
+const Profile* FindProfile(const std::string& name) {
+  for (const Profile& profile : Profiles()) {
+    if (name == profile.name) return &profile;
+  }
+  return nullptr;
+}
+
+}  // namespace korvex

@@ -1,0 +1,172 @@
+#include "platform/IoFile.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Env.h"
+#include "platform/Exceptions.h"
+#include "platform/SystemError.h"
+
+namespace korvex {
+namespace {
+
+std::string Quoted(const std::string& name) { return "\"" + AbsolutePath(name) + "\""; }
+
+// The mount whose device is the file's: field 3 of /proc/self/mountinfo is "major:minor", the
+// type follows the " - " separator.
+std::string MountType(dev_t device) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers;
+    fields >> id >> parent >> numbers;
+    const std::size_t separator = line.find(" - ");
+    if (numbers != wanted || separator == std::string::npos) continue;
+    std::istringstream rest(line.substr(separator + 3));
+    std::string type;
+    rest >> type;
+    return type;
+  }
+  return "unknown";
+}
+
+// File systems whose "direct" I/O is a copy in memory like any other.
+bool KeepsDataInMemory(int fd) {
+  struct statfs info;
+  return fstatfs(fd, &info) == 0 &&
+         (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
+}
+
+[[noreturn]] void ThrowDirectRefused(const std::string& name, const std::string& type) {
+  throw EDirectIORefused("Cannot open file " + Quoted(name) + " for direct I/O: its file system (" +
+                         type + ") does not support it");
+}
+
+}  // namespace
+
+IoFile::IoFile(const std::string& name, Access access, bool direct)
+    : name_(name), direct_(direct) {
+  Env& env = Env::Current();
+  OpenRequest request{access == Access::Read ? FileAccess::Read : FileAccess::ReadWrite,
+                      FileSharing::Any};
+  request.direct = direct;
+  fd_ = env.Open(name.c_str(), request);
+  if (fd_ < 0 && direct && errno == EINVAL) {
+    // Try without O_DIRECT, only to tell a refused O_DIRECT from any other failure.
+    request.direct = false;
+    const int plain = env.Open(name.c_str(), request);
+    if (plain >= 0) {
+      FileInfo info;
+      const std::string type =
+          env.Describe(plain, info) == 0 ? MountType(info.id.volume) : "unknown";
+      env.Close(plain);
+      ThrowDirectRefused(name, type);
+    }
+  }
+  if (fd_ < 0) throw EFOpenError("Cannot open file " + Quoted(name) + ". " + SystemMessage(errno));
+  // Gives the descriptor back before raising.
+  const auto undo = [&] {
+    env.Close(fd_);
+    fd_ = -1;
+  };
+  FileInfo info;
+  const int error = env.Describe(fd_, info) != 0         ? errno
+                    : info.kind == FileKind::Folder ? EISDIR
+                                                     : 0;
+  if (error != 0) {
+    undo();
+    throw EFOpenError("Cannot open file " + Quoted(name) + ". " + SystemMessage(error));
+  }
+  if (direct && KeepsDataInMemory(fd_)) {
+    undo();
+    ThrowDirectRefused(name, MountType(info.id.volume));
+  }
+  struct statx extended;
+  if (statx(fd_, "", AT_EMPTY_PATH, STATX_DIOALIGN, &extended) == 0 &&
+      (extended.stx_mask & STATX_DIOALIGN) != 0 && extended.stx_dio_offset_align != 0) {
+    block_size_ = extended.stx_dio_offset_align;
+  }
+}
+
+IoFile::IoFile(IoFile&& other) noexcept
+    : name_(std::move(other.name_)),
+      fd_(other.fd_),
+      direct_(other.direct_),
+      block_size_(other.block_size_) {
+  other.fd_ = -1;
+}
+
+IoFile::~IoFile() {
+  if (fd_ >= 0) Env::Current().Close(fd_);
+}
+
+std::int64_t IoFile::Size() const {
+  FileInfo info;
+  if (Env::Current().Describe(fd_, info) != 0) {
+    throw EReadError("Cannot read file " + Quoted(name_) + ". " + SystemMessage(errno));
+  }
+  return info.size;
+}
+
+namespace {
+
+// Moves `count` bytes with pread or pwrite, going on after a partial transfer so that a full
+// drive shows as its error rather than as a short write.
+template <typename Transfer>
+void Whole(Transfer transfer, bool write, const std::string& name, std::size_t count,
+           std::int64_t offset) {
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t moved = transfer(done, offset + static_cast<std::int64_t>(done));
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) ThrowTransferError(write, name, moved < 0 ? -errno : 0);
+    done += static_cast<std::size_t>(moved);
+  }
+}
+
+}  // namespace
+
+void IoFile::ReadAt(void* buffer, std::size_t count, std::int64_t offset) const {
+  Whole([&](std::size_t done, std::int64_t at) {
+          return pread(fd_, static_cast<char*>(buffer) + done, count - done, at);
+        },
+        false, name_, count, offset);
+}
+
+void IoFile::WriteAt(const void* buffer, std::size_t count, std::int64_t offset) const {
+  Whole([&](std::size_t done, std::int64_t at) {
+          return pwrite(fd_, static_cast<const char*>(buffer) + done, count - done, at);
+        },
+        true, name_, count, offset);
+}
+
+void IoFile::Flush() const {
+  if (Env::Current().Flush(fd_) != 0) ThrowTransferError(true, name_, -errno);
+}
+
+void ThrowTransferError(bool write, const std::string& name, std::int64_t result) {
+  const std::string text = result < 0 ? SystemMessage(static_cast<int>(-result))
+                           : write    ? "Short write"
+                                      : "Short read";
+  const std::string message =
+      std::string(write ? "Cannot write file " : "Cannot read file ") + Quoted(name) + ". " + text;
+  if (write) throw EWriteError(message);
+  throw EReadError(message);
+}
+
+std::string FileSystemType(const std::string& name) {
+  FileInfo info;
+  if (Env::Current().Lookup(name.c_str(), info) != 0) return "unknown";
+  return MountType(info.id.volume);
+}
+
+}  // namespace korvex

@@ -1,0 +1,55 @@
+// A file opened for positioned block I/O, by default with O_DIRECT so that transfers go between
+// the drive and the caller's buffer without the page cache. Owns its descriptor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace korvex {
+
+class IoFile {
+ public:
+  enum class Access { Read, ReadWrite };
+
+  // Opens an existing file. With `direct`, a file system that refuses O_DIRECT, or one that
+  // keeps file data only in memory (tmpfs, ramfs), raises EDirectIORefused naming the file and
+  // the file system; any other failure raises EFOpenError.
+  IoFile(const std::string& name, Access access, bool direct);
+  ~IoFile();
+  IoFile(IoFile&& other) noexcept;
+  IoFile& operator=(IoFile&&) = delete;
+  IoFile(const IoFile&) = delete;
+
+  int Descriptor() const { return fd_; }
+  const std::string& Name() const { return name_; }
+  bool Direct() const { return direct_; }
+  // The size in bytes, found anew.
+  std::int64_t Size() const;
+  // The alignment that direct transfers need for their offsets and lengths: the file system's
+  // direct-I/O alignment (the device's logical block size), 4096 where it doesn't say.
+  std::uint32_t BlockSize() const { return block_size_; }
+
+  // One whole transfer at `offset`; a failed or short one raises EReadError or EWriteError.
+  void ReadAt(void* buffer, std::size_t count, std::int64_t offset) const;
+  void WriteAt(const void* buffer, std::size_t count, std::int64_t offset) const;
+  // Flushes the file's data to the drive (fdatasync); a failure raises EWriteError.
+  void Flush() const;
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  bool direct_;
+  std::uint32_t block_size_ = 4096;
+};
+
+// The error of a transfer that gave `result` (bytes moved, fewer than asked for, or -errno),
+// naming the file: EReadError "Cannot read file "<name>". <system text>" or EWriteError
+// "Cannot write file ...". A short transfer reads "Short read" or "Short write" for the text.
+[[noreturn]] void ThrowTransferError(bool write, const std::string& name, std::int64_t result);
+
+// The type name of the file system holding `name` ("ext4", "tmpfs"), "unknown" when the mount
+// table doesn't say.
+std::string FileSystemType(const std::string& name);
+
+}  // namespace korvex

@@ -1,0 +1,23 @@
+// Pseudo-random bytes in bulk, for data that no compressing or deduplicating drive can shrink:
+// xoshiro256** (8 bytes a step, several GB/s), seeded from the system's entropy, so no two runs
+// write the same bytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace korvex {
+
+class RandomBytes {
+ public:
+  RandomBytes();
+  // Fills the buffer, every byte of it, with the sequence's next bytes.
+  void Fill(unsigned char* buffer, std::size_t size);
+
+ private:
+  std::uint64_t Next();
+  std::array<std::uint64_t, 4> state_;
+};
+
+}  // namespace korvex

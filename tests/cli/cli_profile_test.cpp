@@ -1,0 +1,184 @@
+// korvex-cli --profile as scripts run it: the table, JSON and CSV, nothing left behind, a user's
+// file only read, tmpfs's refusal of direct I/O and --buffered there, Ctrl-C, and bad options.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/cli/CliProcess.h"
+#include "tests/cli/LiveCli.h"
+#include "tests/support/Tmpfs.h"
+
+namespace korvex::test {
+namespace {
+
+const std::vector<std::string> kShort = {"--duration", "0.02", "--passes", "1",
+                                         "--test-size", "2M"};
+
+std::vector<std::string> With(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// The profile command run in the fixture's folder; the fixture's test file, of 4 MiB, is a user's
+// file to read.
+class CliProfile : public CliProcess {
+ protected:
+  CliProfile() : CliProcess({}, std::size_t{4} << 20) {}
+};
+
+// The names in a folder, without "." and "..".
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+TEST_F(CliProfile, PrintsTheTableAndLeavesNothingBehind) {
+  const std::string folder = dir_.File("work");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const BinaryResult result =
+      RunCliBinary(With({"--profile", "real", "--temp-path", folder}, kShort));
+  if (result.exit_code == 1 && result.err.find("for direct I/O") != std::string::npos) {
+    GTEST_SKIP() << "the temporary folder's file system has no direct I/O: " << result.err;
+  }
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::vector<std::string> lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 6u) << result.out;
+  EXPECT_EQ(lines[0].rfind("Profile real: direct I/O on a 2.00 MB file made in " + folder, 0), 0u);
+  EXPECT_EQ(lines[1].rfind("Test ", 0), 0u);
+  const char* labels[] = {"SEQ1M Q1T1 read ", "SEQ1M Q1T1 write ", "RND4K Q1T1 read ",
+                          "RND4K Q1T1 write "};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[2 + i].rfind(labels[i], 0), 0u) << lines[2 + i];
+  EXPECT_TRUE(Entries(folder).empty());
+}
+
+TEST_F(CliProfile, AUsersFileIsOnlyReadAndJsonNamesThePhases) {
+  const std::string& file = test_file_;
+  const std::string bytes = ReadFile(file);
+  const BinaryResult result = RunCliBinary(
+      {"--profile=peak", "--test-file", file, "--buffered", "--duration", "0.02",
+            "--passes", "2", "--format", "json"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const auto document = nlohmann::json::parse(result.out);
+  EXPECT_EQ(document["inputs"]["profile"], "peak");
+  EXPECT_EQ(document["inputs"]["direct"], false);
+  std::vector<std::string> labels;
+  for (const auto& phase : document["phases"]) {
+    labels.push_back(phase["label"]);
+    EXPECT_EQ(phase["passes"].size(), 2u);
+    EXPECT_EQ(phase.contains("latency_us"), phase["label"].get<std::string>().rfind("RND", 0) == 0);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"SEQ1M Q8T1 read", "SEQ128K Q32T1 read",
+                                              "RND4K Q32T16 read", "RND4K Q1T1 read"}));
+  const auto& random = document["phases"][2];
+  EXPECT_GT(random["average"]["iops"].get<double>(), 0);
+  EXPECT_GE(random["latency_us"]["p99.9"].get<double>(), random["latency_us"]["p50"].get<double>());
+  EXPECT_EQ(ReadFile(file), bytes);
+  EXPECT_EQ(Entries(dir_.Path()).size(), 3u);  // the file and the two output captures
+}
+
+TEST_F(CliProfile, CsvHasARowPerTestAndDirection) {
+  const BinaryResult result = RunCliBinary(
+      With({"--profile", "real", "--buffered", "--temp-path", dir_.Path(), "--format", "csv"},
+                kShort));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::vector<std::string> lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].rfind("test,block_size,queue_depth,threads,", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("SEQ1M Q1T1 read,1048576,1,1,", 0), 0u);
+  EXPECT_EQ(Count(lines[1], ","), Count(lines[0], ","));
+  EXPECT_EQ(Count(lines[4], ","), Count(lines[0], ","));
+}
+
+// On a tmpfs, direct I/O is refused with the file and the file system named, and a hint; the
+// folder is left empty. --buffered runs there.
+TEST_F(CliProfile, TmpfsRefusesDirectIOAndRunsBuffered) {
+  Tmpfs fs(dir_.File("mem"), "8m");
+  if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
+  const std::string folder = dir_.File("mem");
+  BinaryResult result = RunCliBinary(With({"--profile", "--temp-path", folder}, kShort));
+  EXPECT_EQ(result.exit_code, 1);
+  const std::string made = folder + "/korvex-testfile-";
+  EXPECT_EQ(result.err.find("Cannot open file \"" + made), 0u) << result.err;
+  EXPECT_NE(result.err.find(
+                "\" for direct I/O: its file system (tmpfs) does not support it.\n"
+                "Run with --buffered to measure through the page cache instead.\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_TRUE(Entries(folder).empty());
+  result = RunCliBinary(With({"--profile", "--temp-path", folder, "--buffered"}, kShort));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(SplitLines(result.out).size(), 10u);
+  EXPECT_TRUE(Entries(folder).empty());
+}
+
+// A drive too small for the test file: refused before anything is written, and nothing left.
+TEST_F(CliProfile, AFullDriveFailsCleanly) {
+  Tmpfs fs(dir_.File("mem"), "1m");
+  if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
+  const std::string folder = dir_.File("mem");
+  const BinaryResult result = RunCliBinary(
+      {"--profile", "--temp-path", folder, "--buffered", "--test-size", "4M"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err.rfind("Not enough free space in \"" + folder + "\" for the run: it needs ", 0),
+            0u)
+      << result.err;
+  EXPECT_TRUE(Entries(folder).empty());
+}
+
+// Ctrl-C during a test ends the profile at its next pass with 130, the rows so far printed and
+// the made file removed.
+TEST_F(CliProfile, ASignalEndsItAndLeavesNothingBehind) {
+  const std::string folder = dir_.File("work");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string err = dir_.File("live-err.txt");
+  LiveCli cli({"--profile", "real", "--buffered", "--duration", "0.05", "--passes", "20",
+               "--test-size", "2M", "--temp-path", folder},
+              err);
+  ASSERT_TRUE(cli.WaitFor("SEQ1M Q1T1 read "));
+  cli.Signal(SIGINT);
+  EXPECT_EQ(cli.Wait(), 130);
+  EXPECT_EQ(WithoutNotes(ReadFile(err)), "Interrupted by SIGINT\n");
+  EXPECT_EQ(Count(cli.Rest(), "RND4K"), 0u);
+  EXPECT_TRUE(Entries(folder).empty());
+}
+
+TEST_F(CliProfile, BadOptionsAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--profile", "fast"}, "--profile is default, peak or real, not fast"},
+      {{"--profile", "--duration", "0"}, "--duration takes seconds above 0 and up to 3600, not 0"},
+      {{"--profile", "--duration", "2s"}, "--duration takes seconds above 0 and up to 3600, not 2s"},
+      {{"--profile", "--passes", "0"}, "--passes takes a whole number from 1 to 9999, not 0"},
+      {{"--profile", "--test-size", "1000K"},
+       "--test-size takes a whole number of MiB such as 256M or 1G, not 1000K"},
+      {{"--profile", "--format", "xml"}, "--format is text, json or csv, not xml"},
+      {{"--profile", "--test-file", "f", "--test-size", "1G"},
+       "--test-size is for the file a profile makes: leave it out with --test-file"},
+      {{"--profile", "--buffered=yes"}, "--buffered takes no value"},
+      {{"--profile", "--raw-size", "5"}, "unknown option --raw-size"},
+      {{"--profile", "--passes"}, "--passes needs a value"},
+  };
+  for (const Case& c : cases) {
+    const BinaryResult result = RunCliBinary(c.arguments);
+    EXPECT_EQ(result.exit_code, 64) << c.message;
+    EXPECT_EQ(result.err, "korvex-cli: " + c.message +
+                              "\nTry 'korvex-cli --profile --help' for more information.\n");
+  }
+}
+
+}  // namespace
+}  // namespace korvex::test

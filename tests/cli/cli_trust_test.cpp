@@ -1,0 +1,272 @@
+// korvex-cli where files and processes work against it: links and others' files at the names it
+// writes, files it can't read safely, signals, a closed or full output, a second run on the same
+// temp file, a block device. Real files, real processes, real signals; in every case the test
+// file's bytes and modification time stay as they were and no temp file is left.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <linux/loop.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/cli/CliProcess.h"
+#include "tests/cli/LiveCli.h"
+#include "tests/support/TempDir.h"
+
+namespace korvex::test {
+namespace {
+
+// A 16 MiB test file, so a run with a few passes of a large raw size takes a while.
+class CliTrustTest : public CliProcess {
+ protected:
+  CliTrustTest() : CliProcess({}, 16 << 20) { stat(test_file_.c_str(), &test_before_); }
+  ~CliTrustTest() override {
+    struct stat after;
+    stat(test_file_.c_str(), &after);
+    EXPECT_EQ(ReadFile(test_file_), std::string(16 << 20, 'k'));
+    EXPECT_EQ(after.st_mtim.tv_sec, test_before_.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, test_before_.st_mtim.tv_nsec);
+    EXPECT_FALSE(Exists(temp_file_) && !keep_temp_) << "the temp file was left behind";
+  }
+
+  // A run of the passes, 256 MiB written in each raw write pass: on a fast drive about 0.2 s a
+  // pass.
+  std::vector<std::string> LongRun(std::vector<std::string> extra = {},
+                                   const std::string& passes = "4") const {
+    std::vector<std::string> options{"--passes", passes, "--raw-size", "256", "--buffer-size", "65536"};
+    options.insert(options.end(), extra.begin(), extra.end());
+    return Arguments(options);
+  }
+
+  const std::string temp_file_ = temp_path_ + "write_test.tmp";
+  const std::string err_file_ = dir_.File("live-err.txt");
+  bool keep_temp_ = false;  // the name holds something the run must leave as it is
+  struct stat test_before_ {};
+};
+
+// Cases 1 and 2: a link or another's file at the temp name is refused at the first create; what
+// it points to, and the name itself, stay as they were.
+TEST_F(CliTrustTest, WhatStandsAtTheTempNameIsNeverWrittenThrough) {
+  const std::string victim = dir_.File("victim");
+  WriteFile(victim, "another user's data");
+  keep_temp_ = true;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string reason;
+  } cases[] = {
+      {"a link to another file", [&] { symlink(victim.c_str(), temp_file_.c_str()); },
+       "It is a symbolic link"},
+      {"a link to the test file", [&] { symlink(test_file_.c_str(), temp_file_.c_str()); }, ""},
+      {"a dangling link", [&] { symlink(dir_.File("made-by-root").c_str(), temp_file_.c_str()); },
+       "It is a symbolic link"},
+      {"a hard link to another file", [&] { link(victim.c_str(), temp_file_.c_str()); },
+       "It is a file with other hard links"},
+      {"another user's file",
+       [&] {
+         WriteFile(temp_file_, "theirs");
+         chown(temp_file_.c_str(), 65534, 65534);
+       },
+       "It is another user's file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.reason == "It is another user's file" && geteuid() != 0) continue;  // needs root
+    c.plant();
+    const BinaryResult result = RunCliBinary(Arguments({"--passes", "1", "--raw-size", "1"}));
+    EXPECT_EQ(result.exit_code, 1);
+    const std::string expected =
+        c.reason.empty() ? "Cannot create file \"" + temp_file_ + "\". It is the test file \"" +
+                               test_file_ + "\", which is only read.\n"
+                         : "Cannot create file \"" + temp_file_ + "\". " + c.reason + ".\n";
+    EXPECT_EQ(result.err, expected);
+    EXPECT_EQ(ReadFile(victim), "another user's data");
+    EXPECT_FALSE(Exists(dir_.File("made-by-root")));
+    EXPECT_EQ(unlink(temp_file_.c_str()), 0) << "the name was removed";
+  }
+}
+
+// Case 3: a chart that would overwrite the test file fails before the sweep; one whose name holds
+// a link fails after it, the link and its target left alone.
+TEST_F(CliTrustTest, TheChartIsWrittenOnlyAsANewFile) {
+  const std::string hard = dir_.File("hard.svg");
+  ASSERT_EQ(link(test_file_.c_str(), hard.c_str()), 0);
+  for (const std::string& chart : {test_file_, hard}) {
+    const BinaryResult result = RunCliBinary(Arguments({"--sweep", "4K..8K", "--chart", chart}));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");  // not a single size measured
+    EXPECT_EQ(result.err, "Cannot create file \"" + chart + "\". It is the test file \"" +
+                              test_file_ + "\", which is only read.\n");
+  }
+  const std::string victim = dir_.File("victim");
+  WriteFile(victim, "keep");
+  ASSERT_EQ(symlink(victim.c_str(), dir_.File("chart.svg").c_str()), 0);
+  const BinaryResult linked =
+      RunCliBinary(Arguments({"--sweep", "4K..8K", "--passes", "1", "--chart", dir_.File("chart.svg")}));
+  EXPECT_EQ(linked.exit_code, 1);
+  EXPECT_EQ(linked.err, "Cannot create file \"" + dir_.File("chart.svg") +
+                            "\". It is a symbolic link.\n");
+  EXPECT_EQ(ReadFile(victim), "keep");
+}
+
+// Case 4: a character device or a FIFO as the test file is refused at once, without a read.
+TEST_F(CliTrustTest, ATestFileThatCantBeReadSafelyIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+  for (const std::string& name : {std::string("/dev/zero"), dir_.File("fifo")}) {
+    const BinaryResult result = RunBinary(
+        KORVEX_CLI, dir_, {"--test-file", name, "--temp-path", temp_path_}, {}, [] { alarm(20); });
+    EXPECT_EQ(result.exit_code, 1) << name;
+    EXPECT_EQ(result.err, "Cannot open file \"" + name +
+                              "\". It is not a regular file or a block device.\n");
+  }
+}
+
+// Case 6: each signal during a write pass removes the temp file, gives the lines so far and
+// exits with 128 + its number; in JSON the document says what ended the run.
+TEST_F(CliTrustTest, ASignalEndsTheRunAndLeavesNothingBehind) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const bool json : {false, true}) {
+      const std::string name = sigabbrev_np(signal_number);
+      SCOPED_TRACE(name + (json ? " json" : " text"));
+      LiveCli cli(LongRun(json ? std::vector<std::string>{"--format", "json"}
+                               : std::vector<std::string>{}),
+                  err_file_);
+      if (json) {
+        // Nothing is written before the end: the temp file shows the write phases have begun.
+        for (int i = 0; i < 2000 && !Exists(temp_file_); ++i) usleep(5000);
+      } else {
+        ASSERT_TRUE(cli.WaitFor("TFileStream read-write 1: "));
+      }
+      cli.Signal(signal_number);
+      const int exit_code = cli.Wait();
+      const std::string out = cli.Rest();
+      EXPECT_EQ(exit_code, 128 + signal_number);
+      EXPECT_EQ(WithoutNotes(ReadFile(err_file_)), "Interrupted by SIG" + name + "\n");
+      EXPECT_FALSE(Exists(temp_file_));
+      if (json) {
+        const auto document = nlohmann::json::parse(out);
+        EXPECT_EQ(document["error"], "Interrupted by SIG" + name);
+        EXPECT_GE(document["phases"].size(), 2u);
+      } else {
+        EXPECT_EQ(out.back(), '\n');
+        EXPECT_EQ(Count(out, "TFileStream read average: "), 1u);
+      }
+    }
+  }
+}
+
+// Case 6, the closed output: `korvex-cli ... | head -n 3` ends quietly with 141 as soon as a
+// line finds no reader, its temp file removed although the pass line comes before the removal.
+TEST_F(CliTrustTest, AClosedOutputEndsTheRunQuietly) {
+  LiveCli cli(LongRun(), err_file_);
+  ASSERT_TRUE(cli.WaitFor("TFileStream read-write 1: "));
+  cli.CloseOutput();
+  EXPECT_EQ(cli.Wait(), 141);
+  EXPECT_EQ(WithoutNotes(ReadFile(err_file_)), "");
+  EXPECT_FALSE(Exists(temp_file_));
+}
+
+// Case 7: results that can't be written are an error, in text and JSON.
+TEST_F(CliTrustTest, AFullOutputIsAWriteError) {
+  for (const char* format : {"text", "json"}) {
+    const BinaryResult result = RunBinary(
+        KORVEX_CLI, dir_, Arguments({"--passes", "1", "--raw-size", "1", "--format", format}), {},
+        [] {
+          const int full = open("/dev/full", O_WRONLY);
+          dup2(full, 1);
+        });
+    EXPECT_EQ(result.exit_code, 1) << format;
+    EXPECT_EQ(result.err, "korvex-cli: write error: No space left on device\n") << format;
+  }
+}
+
+// Case 8: a second run on the same temp file (of another test file, as a stream shares its test
+// file with nobody), whichever phases it runs, is refused as soon as it would write; the first
+// runs to its end undisturbed, every pass rated on its whole file.
+TEST_F(CliTrustTest, ASecondRunOnTheSameTempFileIsRefused) {
+  const std::string other_test_file = dir_.File("other.bin");
+  WriteFile(other_test_file, "other");
+  LiveCli first(LongRun({}, "20"), err_file_);
+  ASSERT_TRUE(first.WaitFor("TFileStream read-write 1: "));
+  const std::string refused = "Cannot create file \"" + temp_file_ +
+                              "\". It is a file in use by another process.\n";
+  for (const std::vector<std::string>& second :
+       {std::vector<std::string>{"--passes", "1", "--raw-size", "1"},
+        std::vector<std::string>{"--sweep", "4K..4K", "--passes", "1", "--raw-size", "1"}}) {
+    std::vector<std::string> arguments{"--test-file", other_test_file, "--temp-path", temp_path_};
+    arguments.insert(arguments.end(), second.begin(), second.end());
+    const BinaryResult result = RunCliBinary(arguments);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, refused);
+  }
+  EXPECT_EQ(first.Wait(), 0);
+  const std::string out = first.Rest();
+  EXPECT_EQ(WithoutNotes(ReadFile(err_file_)), "");
+  EXPECT_EQ(Count(out, "AssignFile() write average: "), 1u) << out;
+  EXPECT_EQ(Count(out, "(-"), 0u) << "a pass rated on a missing file: " << out;
+}
+
+// A loop device over a file of the test folder, for the test's lifetime (root only).
+class LoopDevice {
+ public:
+  explicit LoopDevice(const std::string& backing) {
+    if (geteuid() != 0) {
+      reason_ = "attaching a loop device needs root";
+      return;
+    }
+    const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int number = control < 0 ? -1 : ioctl(control, LOOP_CTL_GET_FREE);
+    if (control >= 0) close(control);
+    const int file = open(backing.c_str(), O_RDONLY | O_CLOEXEC);
+    name_ = "/dev/loop" + std::to_string(number);
+    device_ = number < 0 ? -1 : open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (device_ < 0 || file < 0 || ioctl(device_, LOOP_SET_FD, file) != 0) {
+      reason_ = "no loop device could be attached";
+      if (device_ >= 0) close(device_);
+      device_ = -1;
+    }
+    if (file >= 0) close(file);
+  }
+  ~LoopDevice() {
+    if (device_ < 0) return;
+    ioctl(device_, LOOP_CLR_FD, 0);
+    close(device_);
+  }
+  bool Attached() const { return device_ >= 0; }
+  const std::string& Name() const { return name_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  int device_ = -1;
+  std::string name_;
+  std::string reason_;
+};
+
+// Case 10: a block device is read, read-only, with its real size in the header and the rates.
+TEST_F(CliTrustTest, ABlockDeviceIsReadWithItsRealSize) {
+  const LoopDevice loop(test_file_);
+  if (!loop.Attached()) GTEST_SKIP() << loop.Reason();
+  const BinaryResult result =
+      RunBinary(KORVEX_CLI, dir_,
+                {"--test-file", loop.Name(), "--passes", "1", "--no-write-test", "--format", "json"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const auto document = nlohmann::json::parse(result.out);
+  ASSERT_EQ(document["phases"].size(), 2u);
+  for (const auto& phase : document["phases"]) {
+    EXPECT_EQ(phase["passes"][0]["bytes"], 16 << 20);
+    EXPECT_GT(phase["passes"][0]["mb_per_s"], 0);
+  }
+  const BinaryResult text = RunBinary(
+      KORVEX_CLI, dir_, {"--test-file", loop.Name(), "--passes", "1", "--no-write-test"});
+  EXPECT_EQ(SplitLines(text.out)[0], "Test File size: 16.00 MB");
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,141 @@
+// Profile tests on real files in a temporary folder, through the page cache so that any file
+// system serves: the figures add up, a write test changes only its own file and never its size,
+// a read test changes nothing, and the file a profile makes is private, never one that was
+// there, and gone afterwards.
+#include "engine/profile/ProfileRunner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/profile/ProfileRun.h"
+#include "platform/Exceptions.h"
+#include "platform/Interruption.h"
+#include "tests/support/TempDir.h"
+
+namespace korvex {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+using ::testing::ThrowsMessage;
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+ProfileSettings Short() { return {20'000'000, 2}; }
+
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 % 251);
+  return bytes;
+}
+
+TEST(ProfileRunner, FiguresOfEveryShapeAddUp) {
+  TempDir dir;
+  const std::string name = dir.File("data");
+  WriteFile(name, Pattern(2 * kMiB));
+  const IoFile file(name, IoFile::Access::ReadWrite, false);
+  for (const ProfileTest test : {ProfileTest{4096, 1, 1, true}, ProfileTest{4096, 8, 1, true},
+                                 ProfileTest{4096, 4, 3, true}, ProfileTest{65536, 4, 1, false}}) {
+    for (const Direction direction : {Direction::Read, Direction::Write}) {
+      const TestFigures figures = RunProfileTest(file, test, direction, Short());
+      ASSERT_EQ(figures.passes.size(), 2u) << TestName(test);
+      std::uint64_t transfers = 0;
+      for (const PassFigures& pass : figures.passes) {
+        EXPECT_GT(pass.transfers, 0) << TestName(test);
+        EXPECT_EQ(pass.bytes, pass.transfers * test.block_size);
+        EXPECT_EQ(pass.latency.Count(), static_cast<std::uint64_t>(pass.transfers));
+        // A pass lasts its duration and ends with the transfers in flight.
+        EXPECT_GE(pass.nanoseconds, Short().duration_nanos);
+        EXPECT_GT(pass.MegabytesPerSecond(), 0);
+        EXPECT_NEAR(pass.Iops() * test.block_size, pass.MegabytesPerSecond() * 1e6,
+                    pass.MegabytesPerSecond());
+        transfers += pass.transfers;
+      }
+      EXPECT_EQ(figures.latency.Count(), transfers);
+    }
+  }
+  EXPECT_EQ(file.Size(), 2 * kMiB);
+}
+
+TEST(ProfileRunner, ReadsLeaveTheFileAsItWasAndWritesPutNewBytes) {
+  TempDir dir;
+  const std::string name = dir.File("data");
+  const std::string before = Pattern(kMiB);
+  WriteFile(name, before);
+  {
+    const IoFile file(name, IoFile::Access::Read, false);
+    RunProfileTest(file, {4096, 4, 2, true}, Direction::Read, Short());
+  }
+  EXPECT_EQ(ReadFile(name), before);
+  {
+    const IoFile file(name, IoFile::Access::ReadWrite, false);
+    RunProfileTest(file, {4096, 1, 1, false}, Direction::Write, Short());
+  }
+  const std::string after = ReadFile(name);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NE(after.substr(0, 4096), before.substr(0, 4096));
+}
+
+TEST(ProfileRunner, AFileSmallerThanOneBlockIsAnError) {
+  TempDir dir;
+  WriteFile(dir.File("small"), "abc");
+  const IoFile file(dir.File("small"), IoFile::Access::Read, false);
+  EXPECT_THAT([&] { RunProfileTest(file, {4096, 1, 1, true}, Direction::Read, Short()); },
+              ThrowsMessage<EReadError>("Cannot read file \"" + dir.File("small") +
+                                        "\". It is smaller than one block of 4096 bytes"));
+}
+
+TEST(ProfileRun, AUsersFileIsOnlyRead) {
+  TempDir dir;
+  const std::string before = Pattern(2 * kMiB);
+  WriteFile(dir.File("mine"), before);
+  ProfileRunInputs inputs{FindProfile("real"), dir.File("mine"), dir.Path(), kMiB, false,
+                          {10'000'000, 1}};
+  std::vector<std::string> seen;
+  RunProfile(inputs, [&](const TestFigures& figures) {
+    seen.push_back(TestName(figures.test) +
+                   (figures.direction == Direction::Read ? " read" : " write"));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"SEQ1M Q1T1 read", "RND4K Q1T1 read"}));
+  EXPECT_EQ(ReadFile(dir.File("mine")), before);
+}
+
+TEST(ProfileRun, AMadeFileIsReadThenWrittenPerTest) {
+  TempDir dir;
+  ProfileRunInputs inputs{FindProfile("real"), "", dir.Path(), 2 * kMiB, false, {10'000'000, 1}};
+  std::vector<std::string> seen;
+  RunProfile(inputs, [&](const TestFigures& figures) {
+    seen.push_back(TestName(figures.test) +
+                   (figures.direction == Direction::Read ? " read" : " write"));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"SEQ1M Q1T1 read", "SEQ1M Q1T1 write",
+                                            "RND4K Q1T1 read", "RND4K Q1T1 write"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A signal ends the profile at the next pass, not inside one: the test under way gives no
+// figures, and the made file is gone.
+TEST(ProfileRun, ASignalEndsItBetweenPassesAndRemovesTheFile) {
+  TempDir dir;
+  CatchInterruptions();
+  ProfileRunInputs inputs{FindProfile("real"), "", dir.Path(), 2 * kMiB, false, {10'000'000, 3}};
+  std::vector<Direction> seen;
+  EXPECT_THAT([&] {
+    RunProfile(inputs, [&](const TestFigures& figures) {
+      seen.push_back(figures.direction);
+      kill(getpid(), SIGINT);
+    });
+  }, ThrowsMessage<EInterrupted>("Interrupted by SIGINT"));
+  ClearInterruption();
+  EXPECT_EQ(seen, std::vector<Direction>{Direction::Read});
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+}  // namespace
+}  // namespace korvex

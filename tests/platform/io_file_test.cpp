@@ -1,0 +1,111 @@
+// Direct-I/O files, their buffers and the io_uring: a memory file system's refusal with its
+// message, private exclusive creates, aligned buffers, and ring transfers that land where asked.
+#include "platform/IoFile.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/Exceptions.h"
+#include "platform/IoBuffer.h"
+#include "platform/IoRing.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Tmpfs.h"
+
+namespace korvex {
+namespace {
+
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::Tmpfs;
+using test::WriteFile;
+using ::testing::ThrowsMessage;
+
+// tmpfs keeps file data in memory only, so "direct" I/O there would measure memory: refused,
+// for reading and for writing, and fine when buffered.
+TEST(IoFile, TmpfsRefusesDirectIOWithAClearMessage) {
+  TempDir dir;
+  Tmpfs fs(dir.File("mem"), "4m");
+  if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
+  const std::string name = dir.File("mem/file");
+  WriteFile(name, std::string(8192, 'x'));
+  const std::string expected = "Cannot open file \"" + name +
+                               "\" for direct I/O: its file system (tmpfs) does not support it";
+  EXPECT_THAT([&] { IoFile file(name, IoFile::Access::Read, true); },
+              ThrowsMessage<EDirectIORefused>(expected));
+  EXPECT_THAT([&] { IoFile file(name, IoFile::Access::ReadWrite, true); },
+              ThrowsMessage<EDirectIORefused>(expected));
+  const IoFile buffered(name, IoFile::Access::Read, false);
+  char block[4096];
+  buffered.ReadAt(block, sizeof block, 4096);
+  EXPECT_EQ(block[0], 'x');
+}
+
+TEST(IoFile, FailuresNameTheFile) {
+  TempDir dir;
+  struct Case {
+    std::string name;
+    std::string message;
+  };
+  for (const Case& c : {Case{dir.File("none"), "No such file or directory"},
+                        Case{dir.Path(), "Is a directory"}}) {
+    EXPECT_THAT([&] { IoFile file(c.name, IoFile::Access::Read, false); },
+                ThrowsMessage<EFOpenError>("Cannot open file \"" + c.name + "\". " + c.message));
+  }
+  WriteFile(dir.File("short"), "abc");
+  const IoFile file(dir.File("short"), IoFile::Access::Read, false);
+  char block[4096];
+  EXPECT_THAT([&] { file.ReadAt(block, sizeof block, 0); },
+              ThrowsMessage<EReadError>("Cannot read file \"" + dir.File("short") +
+                                        "\". Short read"));
+}
+
+TEST(IoBuffer, AlignedToHugePagesAndZeroed) {
+  for (const std::size_t size : {std::size_t{1}, IoBuffer::kHugePage, IoBuffer::kHugePage + 1}) {
+    const IoBuffer buffer(size);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.Data()) % IoBuffer::kHugePage, 0u);
+    EXPECT_GE(buffer.Size(), size);
+    EXPECT_EQ(buffer.Size() % IoBuffer::kHugePage, 0u);
+    EXPECT_EQ(buffer.Data()[buffer.Size() - 1], 0);
+  }
+}
+
+// Blocks written through the ring at scattered offsets read back through it where they belong.
+TEST(IoRing, TransfersLandAtTheirOffsets) {
+  TempDir dir;
+  const std::string name = dir.File("ring");
+  WriteFile(name, std::string(64 * 4096, '\0'));
+  const IoFile file(name, IoFile::Access::ReadWrite, false);
+  IoBuffer buffer(8 * 4096);
+  for (unsigned slot = 0; slot < 8; ++slot) {
+    std::memset(buffer.Data() + slot * 4096, 'a' + slot, 4096);
+  }
+  const auto run = [&](bool write) {
+    IoRing ring(8, file.Descriptor(), buffer.Data(), 8 * 4096);
+    for (unsigned slot = 0; slot < 8; ++slot) {
+      ring.Queue(write, buffer.Data() + slot * 4096, 4096, (slot * 7 % 64) * 4096, slot);
+    }
+    IoRing::Completion done[8];
+    for (unsigned finished = 0; finished < 8;) {
+      const unsigned count = ring.SubmitAndWait(done, 8);
+      for (unsigned i = 0; i < count; ++i) EXPECT_EQ(done[i].result, 4096);
+      finished += count;
+    }
+  };
+  run(true);
+  const std::string contents = ReadFile(name);
+  for (unsigned slot = 0; slot < 8; ++slot) {
+    EXPECT_EQ(contents[(slot * 7 % 64) * 4096 + 100], 'a' + static_cast<char>(slot));
+  }
+  std::memset(buffer.Data(), 0, 8 * 4096);
+  run(false);
+  for (unsigned slot = 0; slot < 8; ++slot) EXPECT_EQ(buffer.Data()[slot * 4096 + 5], 'a' + slot);
+}
+
+}  // namespace
+}  // namespace korvex

@@ -1,0 +1,46 @@
+#include "ui/FramePlacement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace korvex {
+
+FramePlacement::FramePlacement(QWidget* window, std::function<void(QWidget& window)> place)
+    : QObject(window), window_(window), place_(std::move(place)) {
+  window_->installEventFilter(this);
+}
+
+void FramePlacement::Place() {
+  place_(*window_);
+  frame_ = Frame();
+  pending_ = true;
+}
+
+bool FramePlacement::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Paint && pending_) {
+    pending_ = false;
+    if (Frame() != frame_) place_(*window_);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+QMargins FramePlacement::Frame() const {
+  const QRect outer = window_->frameGeometry();
+  const QRect inner = window_->geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+void CentreFrame(QWidget& window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QSize frame = window.frameGeometry().size();
+  // A window's position is its frame's.
+  window.move(area.topLeft() + QPoint((area.width() - frame.width()) / 2,
+                                      (area.height() - frame.height()) / 2));
+}
+
+}  // namespace korvex
