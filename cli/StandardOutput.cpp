@@ -16,7 +16,9 @@ void WriteOutput(const std::string& text) {
 }
 
 int OutputFailed(int error_number) {
+#ifdef SIGPIPE
   if (error_number == EPIPE) return kExitSignalBase + SIGPIPE;
+#endif
   std::fprintf(stderr, "korvex-cli: write error: %s\n", SystemMessage(error_number).c_str());
   return kExitFailed;
 }

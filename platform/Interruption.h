@@ -1,7 +1,8 @@
 // Ending a run early on SIGINT, SIGTERM or SIGHUP. The handler only records the signal (and
 // writes its number to a pipe that an event loop can watch); the run looks at the record between
 // passes and when a system call was interrupted, never inside a timed loop, and ends by raising
-// EInterrupted, so every file it made is removed on the way out.
+// EInterrupted, so every file it made is removed on the way out. On Windows the console's Ctrl+C
+// and Ctrl+Break are caught instead, as SIGINT and SIGBREAK, and there is no pipe.
 #pragma once
 
 namespace korvex {

@@ -21,7 +21,7 @@ constexpr int kSharingViolation = ERROR_SHARING_VIOLATION;
 constexpr int kDiskFull = ERROR_DISK_FULL;
 constexpr int kInvalidArgument = ERROR_INVALID_PARAMETER;
 constexpr int kInterrupted = -1;  // Windows calls are not interrupted by signals
-constexpr int kIsLink = ERROR_STOPPED_ON_SYMLINK;  // what a no_follow open of a reparse point gives
+constexpr int kIsLink = ERROR_CANT_ACCESS_FILE;  // what Win32Env gives a no_follow open of a link
 constexpr int kNameTaken = ERROR_ALREADY_EXISTS;   // what CreateMutexW gives for a held name
 constexpr int kNameTooLong = ERROR_FILENAME_EXCED_RANGE;
 

@@ -1,10 +1,12 @@
 // The Windows Env: each call is the Win32 call that does what it names, with names in UTF-16.
 // A handle is the HANDLE's value, which Windows keeps within 32 bits.
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cstdint>
 
 #include "platform/Env.h"
+#include "platform/SystemCodes.h"
 #include "platform/Utf16.h"
 
 namespace korvex {
@@ -19,13 +21,42 @@ int Number(HANDLE handle) {
 
 std::uint64_t Join(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
 
+// A reparse point (a symbolic link or a junction) is one only when opened as itself
+// (FILE_FLAG_OPEN_REPARSE_POINT); a console or pipe is another kind. Windows has no owner check
+// of the POSIX kind: every file counts as the user's own.
 int Describe(HANDLE handle, FileInfo& info) {
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+    info = {};
+    info.kind = FileKind::Other;
+    return 0;
+  }
   BY_HANDLE_FILE_INFORMATION details;
   if (!GetFileInformationByHandle(handle, &details)) return -1;
-  info.folder = (details.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const DWORD attributes = details.dwFileAttributes;
+  info.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? FileKind::SymbolicLink
+              : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? FileKind::Folder
+                                                               : FileKind::Regular;
   info.size = static_cast<std::int64_t>(Join(details.nFileSizeHigh, details.nFileSizeLow));
   info.id = {details.dwVolumeSerialNumber, Join(details.nFileIndexHigh, details.nFileIndexLow)};
+  info.links = details.nNumberOfLinks;
+  info.own = true;
   return 0;
+}
+
+// Describes what the name denotes through an open for no access at all, which a folder allows
+// with backup semantics and which no share mode of another opener refuses.
+int LookupWith(const char* path, DWORD flags, FileInfo& info) {
+  const HANDLE handle = CreateFileW(Widen(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
+                                    nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  const int result = Describe(handle, info);
+  const DWORD error = GetLastError();
+  CloseHandle(handle);
+  SetLastError(error);
+  return result;
 }
 
 // The share modes that each sharing grants the other openers of the file.
@@ -55,12 +86,25 @@ DWORD Disposition(FileCreation creation) {
 
 class Win32Env final : public Env {
  public:
-  // Handles are not inherited by child processes.
+  // Handles are not inherited by child processes. A no_follow open opens a reparse point as
+  // itself and refuses it (kIsLink). owner_only has nothing to add: a file made here gets the
+  // folder's inherited access list. no_wait has no meaning: opening a file never waits.
   int Open(const char* path, const OpenRequest& request) override {
-    const DWORD flags =
-        FILE_ATTRIBUTE_NORMAL | (request.no_follow ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    return Number(CreateFileW(Widen(path).c_str(), Access(request), ShareMode(request.sharing),
-                              nullptr, Disposition(request.creation), flags, nullptr));
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL |
+                        (request.no_follow ? FILE_FLAG_OPEN_REPARSE_POINT : 0) |
+                        (request.direct ? FILE_FLAG_NO_BUFFERING : 0);
+    const HANDLE handle =
+        CreateFileW(Widen(path).c_str(), Access(request), ShareMode(request.sharing), nullptr,
+                    Disposition(request.creation), flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE || !request.no_follow) return Number(handle);
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      CloseHandle(handle);
+      SetLastError(kIsLink);
+      return -1;
+    }
+    return Number(handle);
   }
   // A transfer takes at most 4 GiB - 1 bytes at a time; the callers move less.
   std::int64_t Read(int fd, void* buffer, std::size_t count) override {
@@ -89,17 +133,9 @@ class Win32Env final : public Env {
   }
   int Describe(int fd, FileInfo& info) override { return korvex::Describe(HandleOf(fd), info); }
   int Close(int fd) override { return CloseHandle(HandleOf(fd)) ? 0 : -1; }
-  // An open for no access at all, which a folder allows with backup semantics and which no share
-  // mode of another opener refuses.
-  int Lookup(const char* path, FileInfo& info) override {
-    const HANDLE handle = CreateFileW(Widen(path).c_str(), 0, ShareMode(FileSharing::Any),
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return -1;
-    const int result = korvex::Describe(handle, info);
-    const DWORD error = GetLastError();
-    CloseHandle(handle);
-    SetLastError(error);
-    return result;
+  int Lookup(const char* path, FileInfo& info) override { return LookupWith(path, 0, info); }
+  int LookupLink(const char* path, FileInfo& info) override {
+    return LookupWith(path, FILE_FLAG_OPEN_REPARSE_POINT, info);
   }
   int Remove(const char* path) override { return DeleteFileW(Widen(path).c_str()) ? 0 : -1; }
   int Flush(int fd) override { return FlushFileBuffers(HandleOf(fd)) ? 0 : -1; }
@@ -135,6 +171,34 @@ class Win32Env final : public Env {
     if (error == ERROR_NO_MORE_FILES) return 0;
     SetLastError(error);
     return -1;
+  }
+
+  int DeviceSize(int fd, std::uint64_t& size) override {
+    GET_LENGTH_INFORMATION length;
+    DWORD returned = 0;
+    if (!DeviceIoControl(HandleOf(fd), IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length,
+                         sizeof length, &returned, nullptr)) {
+      return -1;
+    }
+    size = static_cast<std::uint64_t>(length.Length.QuadPart);
+    return 0;
+  }
+  // A mutex named in this session's namespace; it goes with the last handle to it, when the
+  // handle is closed or the process ends.
+  int ReserveName(const std::string& key) override {
+    const std::wstring name = L"Local\\" + Widen(key);
+    if (name.size() >= MAX_PATH) {
+      SetLastError(kNameTooLong);
+      return -1;
+    }
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) return -1;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+      CloseHandle(mutex);
+      SetLastError(kNameTaken);
+      return -1;
+    }
+    return Number(mutex);
   }
 
   // QueryPerformanceCounter's ticks in nanoseconds, whole seconds and the rest apart so that no

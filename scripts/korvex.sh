@@ -85,11 +85,16 @@ case "${1:-}" in
     cmake -S "$here" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       --toolchain "$here/cmake/mingw-w64-x86_64.cmake" -DKORVEX_WITH_UI=OFF \
       -DKORVEX_WITH_BENCH=OFF -DKORVEX_WERROR=ON >/dev/null
-    cmake --build "$windows_build" --parallel
-    # One wineserver for the whole run, stopped at the end whatever the outcome.
+    cmake --build "$windows_build" --parallel >&2
+    # One wineserver for the whole run, stopped at the end whatever the outcome. Wine's own
+    # services (services.exe, winedevice.exe, rpcss.exe...) are started here, with their standard
+    # streams on /dev/null: started by the first test, they would keep that test's output pipe
+    # open, and ctest would wait on it until its timeout.
     export WINEPREFIX="$windows_build/wine-prefix" WINEDEBUG=-all
+    mkdir -p "$WINEPREFIX"
     trap 'wineserver -k 2>/dev/null || true' EXIT
     wineserver -p 60
+    wine wineboot </dev/null >/dev/null 2>&1
     ctest --test-dir "$windows_build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
       -LE long
     ;;

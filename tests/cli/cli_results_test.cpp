@@ -41,9 +41,6 @@ constexpr const char* kCsvToJson =
     "    print(json.dumps(list(csv.reader(f, strict=True))))\n";
 
 TEST_F(CliResultsTest, SummaryOfASinglePassAndItsAbsence) {
-#ifdef _WIN32
-  GTEST_SKIP() << "under wine this test does not end (not looked into yet)";
-#endif
   const BinaryResult one = RunCliBinary(Arguments({"--passes", "1", "--no-write-test"}));
   EXPECT_EQ(one.exit_code, 0) << one.err;
   const auto lines = SplitLines(one.out);

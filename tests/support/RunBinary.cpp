@@ -94,7 +94,9 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
     CloseHandle(process.hProcess);
   }
   // An exit code above 255 is a crash's exception code; POSIX reads it as no normal exit.
-  return {started && code <= 255 ? static_cast<int>(code) : -1, ReadFile(out), ReadFile(err)};
+  BinaryResult result{started && code <= 255 ? static_cast<int>(code) : -1, ReadFile(out), "", {}};
+  result.err = WithoutNotes(ReadFile(err), &result.notes);
+  return result;
 }
 
 #else
@@ -133,6 +135,8 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
   return result;
 }
 
+#endif
+
 std::string WithoutNotes(const std::string& err, std::vector<std::string>* notes) {
   std::string rest;
   std::istringstream lines(err);
@@ -145,8 +149,6 @@ std::string WithoutNotes(const std::string& err, std::vector<std::string>* notes
   }
   return rest;
 }
-
-#endif
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;

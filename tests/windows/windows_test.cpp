@@ -7,9 +7,11 @@
 #include <string>
 
 #include "platform/BlockFile.h"
+#include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/SameFile.h"
+#include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
@@ -52,6 +54,39 @@ TEST(WindowsShareModes, StreamsAndBlockFiles) {
   EXPECT_EQ(ReadFile(name), "data");  // the refused create emptied nothing
 }
 
+// The safe create: an old file at the name that another opener holds (here a block file, which
+// shares with block files only) is refused as in use and left whole; once nobody holds it, it is
+// replaced. A name's reservation is a named mutex, which a second holder can't take.
+TEST(WindowsSafeCreate, HeldFilesAndReservedNames) {
+  TempDir dir;
+  const std::string name = dir.File("old.bin");
+  WriteFile(name, "data");
+  TFile holder;
+  AssignFile(holder, name);
+  Reset(holder, 1);
+  ASSERT_EQ(IOResult(), 0);
+  try {
+    TFileStream::Create(name);
+    ADD_FAILURE() << "a held file was replaced";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot create file \"" + name + "\". It is a file in use by another process");
+  }
+  CloseFile(holder);
+  EXPECT_EQ(ReadFile(name), "data");
+  EXPECT_EQ(TFileStream::Create(name)->Size(), 0);
+
+  Env& env = Env::System();
+  const int held = env.ReserveName("korvex-test/reservation");
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(env.ReserveName("korvex-test/reservation"), -1);
+  EXPECT_EQ(LastSystemError(), kNameTaken);
+  env.Close(held);
+  const int again = env.ReserveName("korvex-test/reservation");
+  EXPECT_GE(again, 0);
+  env.Close(again);
+}
+
 // One file whatever the letter case and separators of its name; another file is another.
 TEST(WindowsSameFile, ByFileIdAcrossSpellings) {
   TempDir dir;
@@ -61,18 +96,23 @@ TEST(WindowsSameFile, ByFileIdAcrossSpellings) {
   for (char& c : slashed) {
     if (c == '\\') c = '/';
   }
-  EXPECT_TRUE(SameFile(dir.File("Test.bin"), dir.File("test.bin")));
-  EXPECT_TRUE(SameFile(dir.File("Test.bin"), slashed));
-  EXPECT_TRUE(SameFile(dir.File("Test.bin"), dir.File(".\\Test.bin")));
-  EXPECT_FALSE(SameFile(dir.File("Test.bin"), dir.File("other.bin")));
-  EXPECT_FALSE(SameFile(dir.File("Test.bin"), dir.File("missing.bin")));
+  FileId test_file;
+  ASSERT_TRUE(IdentityByName(dir.File("Test.bin"), test_file));
+  for (const std::string& name : {dir.File("test.bin"), slashed, dir.File(".\\Test.bin")}) {
+    FileId same;
+    EXPECT_TRUE(IdentityByName(name, same) && same == test_file) << name;
+  }
+  FileId other;
+  ASSERT_TRUE(IdentityByName(dir.File("other.bin"), other));
+  EXPECT_NE(other, test_file);
+  EXPECT_FALSE(IdentityByName(dir.File("missing.bin"), other));
 }
 
 // UTF-8 names reach the system as the names they spell, through both methods and the messages.
 TEST(WindowsNames, OutsideAscii) {
   TempDir dir;
   const std::string name = dir.File("Prüfdatei-測試.bin");
-  WriteWholeFile(name, "über");
+  WriteNewFile(name, "über");
   EXPECT_EQ(ReadWholeFile(name), "über");
   EXPECT_TRUE(Exists(name));
   TFile file;
