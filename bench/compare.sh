@@ -36,34 +36,21 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
-size_mib=1024
-rounds=3
-passes=1
-block_sizes="4K 64K 1M 16M"
-pairs=20
-pairs_mib=64
-dir=""
-cpu=$(( $(nproc) - 1 ))
+quick() { size_mib=128; rounds=2; pairs=10; pairs_mib=32; }
 
-usage() {
-  sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
-}
-
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --size) size_mib=$2; shift 2 ;;
-    --rounds) rounds=$2; shift 2 ;;
-    --passes) passes=$2; shift 2 ;;
-    --block-sizes) block_sizes=$2; shift 2 ;;
-    --pairs) pairs=$2; shift 2 ;;
-    --pairs-size) pairs_mib=$2; shift 2 ;;
-    --dir) dir=$2; shift 2 ;;
-    --cpu) cpu=$2; shift 2 ;;
-    --quick) size_mib=128; rounds=2; pairs=10; pairs_mib=32; shift ;;
-    --help) usage; exit 0 ;;
-    *) echo "compare: unknown option $1" >&2; usage >&2; exit 64 ;;
-  esac
-done
+. "$here/bench/options.sh"
+options=(
+  --size size_mib 1024
+  --rounds rounds 3
+  --passes passes 1
+  --block-sizes block_sizes "4K 64K 1M 16M"
+  --pairs pairs 20
+  --pairs-size pairs_mib 64
+  --dir dir ""
+  --cpu cpu $(( $(nproc) - 1 ))
+)
+flags=(--quick quick)
+parse_options "$@"
 dir="${dir:-$build/compare}"
 export LC_ALL=C
 

@@ -18,19 +18,9 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
-pairs=5
-seconds=2
-size_mib=1024
-dir="$build/profile"
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --pairs) pairs=$2; shift 2 ;;
-    --seconds) seconds=$2; shift 2 ;;
-    --size) size_mib=$2; shift 2 ;;
-    --dir) dir=$2; shift 2 ;;
-    *) sed -n '2,18p' "$0"; exit 64 ;;
-  esac
-done
+. "$here/bench/options.sh"
+options=(--pairs pairs 5 --seconds seconds 2 --size size_mib 1024 --dir dir "$build/profile")
+parse_options "$@"
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 for p in fio time liburing-dev cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev pkg-config; do
