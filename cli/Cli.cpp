@@ -81,9 +81,7 @@ int RunCli(const std::vector<std::string>& arguments) {
   if (IsProfileCommand(arguments)) return RunProfileCli(arguments);
   std::string error;
   const auto options = ParseCliOptions(arguments, error);
-  const auto usage_exit =
-      UsageExit(options.has_value(), {options && options->help, options && options->version},
-                error, "korvex-cli", CliUsage());
+  const auto usage_exit = UsageExit(options, error, "korvex-cli", CliUsage());
   if (usage_exit) return *usage_exit;
   CliOptions run_options = *options;  // with the made test file's name, when one is made
   JsonReport report(run_options);
