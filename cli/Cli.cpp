@@ -89,8 +89,12 @@ int RunCli(const std::vector<std::string>& arguments) {
   std::optional<MadeTestFile> made;  // removed on every way out of this function
   int exit_code = kExitDone;
   std::string cause;
+  report.GatherMetadata();
   try {
-    if (run_options.make_test_file) MakeTestFile(made, run_options, host);
+    if (run_options.make_test_file) {
+      MakeTestFile(made, run_options, host);
+      report.GatherMetadata();  // now with the made file's file system and drive
+    }
     const DataNotes notes = NotesForRun({run_options.test_file, run_options.temp_path,
                                          run_options.write_test, run_options.uncached});
     for (const std::string& note : notes.lines) host.Note(note);
