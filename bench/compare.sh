@@ -164,6 +164,17 @@ mean_of() {
   for i in $(seq "$passes"); do rm -f "$temp_file"; "$@"; done | awk '{ s += $1 } END { print s / NR }'
 }
 
+# Runs a command after an untimed write of the test file's size into the temp file, removed again.
+# korvex-cli's write phases follow its copy phases in one process, and these machines hand memory
+# that has lain free for about a second back to their host, after which the next write into the
+# page cache runs far slower; so every tool's timed write starts just after a write of the same
+# size, as korvex-cli's do.
+warmed() {
+  "${pin[@]}" dd if="$test_file" of="$temp_file" bs=1M status=none
+  rm -f "$temp_file"
+  "$@"
+}
+
 dd_rate() {
   "${pin[@]}" dd "$@" 2>&1 >/dev/null | awk '/copied/ { print $1 / $(NF - 3) / 1e6 }'
 }
@@ -172,7 +183,7 @@ run_dd() {
   local bs=$1
   echo "dd read $(mean_of dd_rate if="$test_file" of=/dev/null bs="$bs")"
   echo "dd copy $(mean_of dd_rate if="$test_file" of="$temp_file" bs="$bs")"
-  echo "dd write $(mean_of dd_rate if=/dev/zero of="$temp_file" bs="$bs" count=$(( size_bytes / bs )))"
+  echo "dd write $(mean_of warmed dd_rate if=/dev/zero of="$temp_file" bs="$bs" count=$(( size_bytes / bs )))"
   rm -f "$temp_file"
 }
 
@@ -192,7 +203,7 @@ fio_rate() {
 run_fio() {
   local bs=$1
   echo "fio read $(mean_of fio_rate read "$test_file" "$bs")"
-  echo "fio write $(mean_of fio_rate write "$temp_file" "$bs")"
+  echo "fio write $(mean_of warmed fio_rate write "$temp_file" "$bs")"
   rm -f "$temp_file"
 }
 
