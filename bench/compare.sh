@@ -36,34 +36,21 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
-size_mib=1024
-rounds=3
-passes=1
-block_sizes="4K 64K 1M 16M"
-pairs=20
-pairs_mib=64
-dir=""
-cpu=$(( $(nproc) - 1 ))
+quick() { size_mib=128; rounds=2; pairs=10; pairs_mib=32; }
 
-usage() {
-  sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
-}
-
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --size) size_mib=$2; shift 2 ;;
-    --rounds) rounds=$2; shift 2 ;;
-    --passes) passes=$2; shift 2 ;;
-    --block-sizes) block_sizes=$2; shift 2 ;;
-    --pairs) pairs=$2; shift 2 ;;
-    --pairs-size) pairs_mib=$2; shift 2 ;;
-    --dir) dir=$2; shift 2 ;;
-    --cpu) cpu=$2; shift 2 ;;
-    --quick) size_mib=128; rounds=2; pairs=10; pairs_mib=32; shift ;;
-    --help) usage; exit 0 ;;
-    *) echo "compare: unknown option $1" >&2; usage >&2; exit 64 ;;
-  esac
-done
+. "$here/bench/options.sh"
+options=(
+  --size size_mib 1024
+  --rounds rounds 3
+  --passes passes 1
+  --block-sizes block_sizes "4K 64K 1M 16M"
+  --pairs pairs 20
+  --pairs-size pairs_mib 64
+  --dir dir ""
+  --cpu cpu $(( $(nproc) - 1 ))
+)
+flags=(--quick quick)
+parse_options "$@"
 dir="${dir:-$build/compare}"
 export LC_ALL=C
 
@@ -177,6 +164,17 @@ mean_of() {
   for i in $(seq "$passes"); do rm -f "$temp_file"; "$@"; done | awk '{ s += $1 } END { print s / NR }'
 }
 
+# Runs a command after an untimed write of the test file's size into the temp file, removed again.
+# korvex-cli's write phases follow its copy phases in one process, and these machines hand memory
+# that has lain free for about a second back to their host, after which the next write into the
+# page cache runs far slower; so every tool's timed write starts just after a write of the same
+# size, as korvex-cli's do.
+warmed() {
+  "${pin[@]}" dd if="$test_file" of="$temp_file" bs=1M status=none
+  rm -f "$temp_file"
+  "$@"
+}
+
 dd_rate() {
   "${pin[@]}" dd "$@" 2>&1 >/dev/null | awk '/copied/ { print $1 / $(NF - 3) / 1e6 }'
 }
@@ -185,7 +183,7 @@ run_dd() {
   local bs=$1
   echo "dd read $(mean_of dd_rate if="$test_file" of=/dev/null bs="$bs")"
   echo "dd copy $(mean_of dd_rate if="$test_file" of="$temp_file" bs="$bs")"
-  echo "dd write $(mean_of dd_rate if=/dev/zero of="$temp_file" bs="$bs" count=$(( size_bytes / bs )))"
+  echo "dd write $(mean_of warmed dd_rate if=/dev/zero of="$temp_file" bs="$bs" count=$(( size_bytes / bs )))"
   rm -f "$temp_file"
 }
 
@@ -205,7 +203,7 @@ fio_rate() {
 run_fio() {
   local bs=$1
   echo "fio read $(mean_of fio_rate read "$test_file" "$bs")"
-  echo "fio write $(mean_of fio_rate write "$temp_file" "$bs")"
+  echo "fio write $(mean_of warmed fio_rate write "$temp_file" "$bs")"
   rm -f "$temp_file"
 }
 

@@ -14,22 +14,12 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -ge 1 ] || { sed -n '6,13p' "$0" >&2; exit 64; }
+. "$here/bench/options.sh"
+[ $# -ge 1 ] || { usage >&2; exit 64; }
 revision=$1
 shift
-runs=6
-rounds=10
-cpu=3
-dir=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --runs) runs=$2; shift 2 ;;
-    --rounds) rounds=$2; shift 2 ;;
-    --cpu) cpu=$2; shift 2 ;;
-    --dir) dir=$2; shift 2 ;;
-    *) echo "unknown option $1" >&2; exit 64 ;;
-  esac
-done
+options=(--runs runs 6 --rounds rounds 10 --cpu cpu 3 --dir dir "")
+parse_options "$@"
 [ -n "$dir" ] || dir=$(mktemp -d /tmp/korvex-pairs-XXXXXX)
 mkdir -p "$dir/old"
 pin=()

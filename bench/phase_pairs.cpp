@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/BareLoops.h"
+#include "bench/LoopArguments.h"
 #include "engine/Phases.h"
 #include "engine/Run.h"
 #include "engine/RunOptions.h"
@@ -48,22 +49,16 @@ class PairHost : public RunHost {
 
 int main(int argc, char** argv) {
   using namespace korvex;
-  if (argc != 6) {
-    std::fputs("usage: korvex_phase_pairs TEST_FILE TEMP_FILE BUFFER_BYTES ROUNDS RAW_MIB\n", stderr);
-    return 64;
-  }
-  const std::string test_file = argv[1];
-  const std::string temp_file = argv[2];
-  const auto count = static_cast<std::int32_t>(std::atol(argv[3]));
-  const int rounds = std::atoi(argv[4]);
-  if (count < 1 || rounds < 1) {
-    std::fputs("korvex_phase_pairs: BUFFER_BYTES and ROUNDS must be at least 1\n", stderr);
-    return 64;
-  }
+  const auto arguments = bare::ParseLoopArguments(argc, argv, "korvex_phase_pairs", "ROUNDS");
+  if (!arguments) return 64;
+  const std::string& test_file = arguments->test_file;
+  const std::string& temp_file = arguments->temp_file;
+  const std::int32_t count = arguments->count;
+  const int rounds = arguments->n;
   // As in korvex-cli's run: the signals caught, the temp file's name reserved.
   CatchInterruptions();
   const NameReservation reservation(temp_file);
-  PairHost host(argv[5]);
+  PairHost host(arguments->raw_mib);
   RunStorage storage(count, 1);
   const RunOptions options;
   Run run{.host = host,

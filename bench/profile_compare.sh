@@ -7,30 +7,22 @@
 # Korvex's peak memory; then sequential direct reads against a plain O_DIRECT loop into a
 # huge-page buffer (korvex_direct_loop).
 #
-#   bash bench/profile_compare.sh [--pairs N] [--seconds S] [--size MIB] [--dir DIR]
+#   bash bench/profile_compare.sh [--pairs N] [--seconds S] [--size MIB] [--dir DIR] [--only L]
 #
 #   --pairs N    alternating pairs per test and direction (default 5)
 #   --seconds S  length of each run (default 2)
 #   --size MIB   the test file, random bytes (default 1024)
 #   --dir DIR    its folder (default build-bench/profile, on the project's own file system;
 #                it must support O_DIRECT)
+#   --only L     only these tests, e.g. "RND4K_Q32T1 RND4K_Q1T1" (leaves out the plain loop)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
-pairs=5
-seconds=2
-size_mib=1024
-dir="$build/profile"
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --pairs) pairs=$2; shift 2 ;;
-    --seconds) seconds=$2; shift 2 ;;
-    --size) size_mib=$2; shift 2 ;;
-    --dir) dir=$2; shift 2 ;;
-    *) sed -n '2,18p' "$0"; exit 64 ;;
-  esac
-done
+. "$here/bench/options.sh"
+options=(--pairs pairs 5 --seconds seconds 2 --size size_mib 1024 --dir dir "$build/profile"
+         --only only "")
+parse_options "$@"
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 for p in fio time liburing-dev cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev pkg-config; do
@@ -86,6 +78,7 @@ tests=("1048576 8 1 seq SEQ1M_Q8T1" "1048576 1 1 seq SEQ1M_Q1T1" "131072 32 1 se
        "4096 32 1 rnd RND4K_Q32T1" "4096 32 16 rnd RND4K_Q32T16" "4096 1 1 rnd RND4K_Q1T1")
 for t in "${tests[@]}"; do
   read -r bs depth threads kind name <<<"$t"
+  [ -z "$only" ] || [[ " $only " == *" $name "* ]] || continue
   for direction in read write; do
     for ((i = 0; i < pairs; i++)); do
       if ((i % 2 == 0)); then
@@ -99,7 +92,7 @@ for t in "${tests[@]}"; do
   done
 done
 # Sequential direct reads against the plain loop, 1 MiB at depth 8 and 4 MiB at depth 1.
-for ((i = 0; i < pairs; i++)); do
+for ((i = 0; i < pairs && ${#only} == 0; i++)); do
   echo "loop SEQ1M_Q8T1 read $("$build/bench/korvex_direct_loop" "$file" 1048576 "$seconds" | cut -d= -f2)" >>"$raw"
   echo "loop SEQ4M_Q1T1 read $("$build/bench/korvex_direct_loop" "$file" 4194304 "$seconds" | cut -d= -f2)" >>"$raw"
   korvex 4194304 1 1 seq read SEQ4M_Q1T1
@@ -127,6 +120,8 @@ for name, d in seen:
     print(f"{name.replace('_', ' '):<14} {d:<5} {med(k,3):>11.0f} {med(f,3):>10.0f} {med(k,3)/med(f,3):>6.3f} "
           f"{st.median(ratios):>5.3f} [{min(ratios):.2f}-{max(ratios):.2f}] {med(k,4):>11.2f} {med(f,4):>6.2f} "
           f"{med(k,5)/med(f,5):>9.3f} {med(k,6)/med(f,6):>9.3f} {med(k,7)/med(f,7):>11.3f} {med(k,9)/1024:>7.1f}")
+if not runs("loop", "SEQ1M_Q8T1", "read"):
+    sys.exit()
 print()
 print(f"{'sequential read':<14} {'loop MB/s':>10} {'korvex MB/s':>11} {'k/loop':>6} {'fio MB/s':>9}")
 for name, bs in (("SEQ1M_Q8T1", 1048576), ("SEQ4M_Q1T1", 4194304)):

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "bench/BareLoops.h"
+#include "bench/LoopArguments.h"
 #include "engine/RunStorage.h"
 #include "platform/Interruption.h"
 #include "platform/NameReservation.h"
@@ -19,20 +20,14 @@
 
 int main(int argc, char** argv) {
   using namespace korvex;
-  if (argc != 6) {
-    std::fputs("usage: korvex_syscall_loop TEST_FILE TEMP_FILE BUFFER_BYTES PASSES RAW_MIB\n", stderr);
-    return 64;
-  }
-  const auto count = static_cast<std::int32_t>(std::atol(argv[3]));
-  const int passes = std::atoi(argv[4]);
-  if (count < 1 || passes < 1) {
-    std::fputs("korvex_syscall_loop: BUFFER_BYTES and PASSES must be at least 1\n", stderr);
-    return 64;
-  }
+  const auto arguments = bare::ParseLoopArguments(argc, argv, "korvex_syscall_loop", "PASSES");
+  if (!arguments) return 64;
+  const std::int32_t count = arguments->count;
+  const int passes = arguments->n;
   CatchInterruptions();
   RunStorage storage(count, passes);
-  const bare::Job job{argv[1], argv[2], storage.Buffer(), static_cast<std::size_t>(count),
-                      std::atoll(argv[5]) * 1048576};
+  const bare::Job job{arguments->test_file, arguments->temp_file, storage.Buffer(),
+                      static_cast<std::size_t>(count), std::atoll(arguments->raw_mib) * 1048576};
   std::optional<NameReservation> reservation;
   for (const bare::Phase& phase : bare::kPhases) {
     if (phase.pass == bare::StreamCopy) reservation.emplace(job.temp_file);

@@ -21,17 +21,9 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BUILD_DIR:-$here/build}"
-rounds=3
-cases="1K:500 1M:100"
-dir=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --rounds) rounds=$2; shift 2 ;;
-    --cases) cases=$2; shift 2 ;;
-    --dir) dir=$2; shift 2 ;;
-    *) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 2 ;;
-  esac
-done
+. "$here/bench/options.sh"
+options=(--rounds rounds 3 --cases cases "1K:500 1M:100" --dir dir "")
+parse_options "$@"
 dir="${dir:-$build/window-compare}"
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)

@@ -81,9 +81,7 @@ int RunCli(const std::vector<std::string>& arguments) {
   if (IsProfileCommand(arguments)) return RunProfileCli(arguments);
   std::string error;
   const auto options = ParseCliOptions(arguments, error);
-  const auto usage_exit =
-      UsageExit(options.has_value(), {options && options->help, options && options->version},
-                error, "korvex-cli", CliUsage());
+  const auto usage_exit = UsageExit(options, error, "korvex-cli", CliUsage());
   if (usage_exit) return *usage_exit;
   CliOptions run_options = *options;  // with the made test file's name, when one is made
   JsonReport report(run_options);
@@ -91,8 +89,12 @@ int RunCli(const std::vector<std::string>& arguments) {
   std::optional<MadeTestFile> made;  // removed on every way out of this function
   int exit_code = kExitDone;
   std::string cause;
+  report.GatherMetadata();
   try {
-    if (run_options.make_test_file) MakeTestFile(made, run_options, host);
+    if (run_options.make_test_file) {
+      MakeTestFile(made, run_options, host);
+      report.GatherMetadata();  // now with the made file's file system and drive
+    }
     const DataNotes notes = NotesForRun({run_options.test_file, run_options.temp_path,
                                          run_options.write_test, run_options.uncached});
     for (const std::string& note : notes.lines) host.Note(note);

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/PhaseFigures.h"
-#include "cli/RunMetadata.h"
 #include "engine/Phase.h"
 #include "engine/TempFileName.h"
 
@@ -56,9 +55,6 @@ json Average(const PhaseAverage& average) {
 }
 
 }  // namespace
-
-JsonReport::JsonReport(const CliOptions& options)
-    : options_(options), metadata_(RunMetadata(options)) {}
 
 JsonReport::PhaseRecord& JsonReport::OpenRecord(const Phase* phase, std::int32_t buffer_size) {
   if (phases_.empty() || phases_.back().average || phases_.back().phase != phase ||

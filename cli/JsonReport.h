@@ -9,14 +9,18 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/RunMetadata.h"
 #include "engine/Measurement.h"
 
 namespace korvex {
 
 class JsonReport {
  public:
-  // Gathers the run's metadata (RunMetadata) now, before the run.
-  explicit JsonReport(const CliOptions& options);
+  explicit JsonReport(const CliOptions& options) : options_(options) {}
+
+  // Gathers the run's metadata (RunMetadata) from the files as they are now: before the run's
+  // first pass, once a test file the console host makes exists.
+  void GatherMetadata() { metadata_ = RunMetadata(options_); }
 
   // A note said before the run's first line (engine/DataNotes.h).
   void AddNote(const std::string& note) { notes_.push_back(note); }

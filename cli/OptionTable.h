@@ -182,4 +182,12 @@ struct UsageRequest {
 std::optional<int> UsageExit(bool read, UsageRequest request, const std::string& error,
                              const std::string& command, const std::string& usage);
 
+// The same for options read into a struct with `help` and `version` (none when it was wrong).
+template <class Options>
+std::optional<int> UsageExit(const std::optional<Options>& options, const std::string& error,
+                             const std::string& command, const std::string& usage) {
+  return UsageExit(options.has_value(), {options && options->help, options && options->version},
+                   error, command, usage);
+}
+
 }  // namespace korvex

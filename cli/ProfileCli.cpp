@@ -48,9 +48,7 @@ std::string Heading(const ProfileOptions& options) {
 int RunProfileCli(const std::vector<std::string>& arguments) {
   std::string error;
   const auto options = ParseProfileOptions(arguments, error);
-  const auto usage_exit =
-      UsageExit(options.has_value(), {options && options->help, options && options->version},
-                error, "korvex-cli --profile", ProfileUsage());
+  const auto usage_exit = UsageExit(options, error, "korvex-cli --profile", ProfileUsage());
   if (usage_exit) return *usage_exit;
   // Text and CSV print each row as its test ends; JSON prints one document at the end.
   std::vector<TestFigures> results;

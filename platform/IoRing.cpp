@@ -25,9 +25,9 @@ namespace {
 
 }  // namespace
 
-// A plain ring, as fio sets one up: a single-issuer ring with deferred task work (Linux 6.1)
-// measured no better beside fio here (bench/README.md). Registration needs locked-memory
-// allowance, so without it transfers name the descriptor and the plain buffer instead.
+// A plain ring: a single-issuer ring with deferred task work (Linux 6.1, as fio 3.33 sets up)
+// measured no better here (bench/README.md). Registration needs locked-memory allowance, so
+// without it transfers name the descriptor and the plain buffer instead.
 IoRing::IoRing(unsigned depth, int fd, unsigned char* buffer, std::size_t size)
     : state_(std::make_unique<State>()) {
   state_->fd = fd;
@@ -59,10 +59,16 @@ void IoRing::Queue(bool write, unsigned char* data, std::uint32_t length, std::i
   io_uring_sqe_set_data64(entry, tag);
 }
 
-unsigned IoRing::SubmitAndWait(Completion* done, unsigned room) {
+void IoRing::Submit() {
+  const int result = io_uring_submit(&state_->ring);
+  if (result < 0) ThrowRingError(result);
+}
+
+unsigned IoRing::Wait(Completion* done, unsigned room) {
+  io_uring_cqe* first;
   int result;
   do {
-    result = io_uring_submit_and_wait(&state_->ring, 1);
+    result = io_uring_wait_cqe(&state_->ring, &first);
   } while (result == -EINTR);
   if (result < 0) ThrowRingError(result);
   unsigned count = 0;

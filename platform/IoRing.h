@@ -30,9 +30,11 @@ class IoRing {
   // buffer). At most `depth` may be queued or in flight at a time.
   void Queue(bool write, unsigned char* data, std::uint32_t length, std::int64_t offset,
              std::uint32_t tag);
-  // Submits what is queued, waits for at least one transfer to finish and stores up to `room`
-  // finished ones in `done`; gives how many.
-  unsigned SubmitAndWait(Completion* done, unsigned room);
+  // Hands every queued transfer to the kernel.
+  void Submit();
+  // Waits for at least one transfer to finish and stores up to `room` finished ones in `done`;
+  // gives how many.
+  unsigned Wait(Completion* done, unsigned room);
 
  private:
   struct State;

@@ -88,6 +88,9 @@ TEST_F(CliMadeTestFileTest, JsonKeepsStandardOutputForTheDocument) {
   const json document = json::parse(result.out);
   EXPECT_EQ(document["inputs"]["test_file"].get<std::string>(),
             result.err.substr(16, result.err.find(" (") - 16));
+  // The metadata describes the made file, not a name that didn't exist yet.
+  EXPECT_EQ(document["metadata"]["test_file"]["path"], document["inputs"]["test_file"]);
+  EXPECT_TRUE(document["metadata"]["test_file"]["file_system"].is_object());
   EXPECT_EQ(document["phases"].size(), 2u);
   EXPECT_EQ(document["phases"][0]["passes"][0]["bytes"], 65536);
   EXPECT_EQ(MadeFiles(dir_.Path()), std::vector<std::string>{});

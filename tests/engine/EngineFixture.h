@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "engine/BenchmarkRun.h"
@@ -13,6 +14,20 @@
 #include "tests/support/TempDir.h"
 
 namespace korvex::test {
+
+// A fault Env of its own with the fixture's clock, standing in for the fixture's while it lives:
+// for a run that must start from no counted calls, such as each case of a table of faults (with
+// the case's one fault).
+class CaseEnv : public FaultEnv {
+ public:
+  CaseEnv() { StepClock(0, 1000); }
+  CaseEnv(Call kind, std::int64_t index, int error_number) : CaseEnv() {
+    FailNthOf(kind, index, error_number);
+  }
+
+ private:
+  ScopedEnv scoped_{*this};
+};
 
 class EngineTest : public ::testing::Test {
  protected:

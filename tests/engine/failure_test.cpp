@@ -203,10 +203,7 @@ TEST_F(EngineTest, BlockFileFailuresRaiseTheirIoErrorAndRemoveTheTempFile) {
   };
   for (const Case& c : cases) {
     host_.events.clear();
-    FaultEnv env;
-    env.StepClock(0, 1000);
-    ScopedEnv scoped(env);
-    env.FailNthOf(c.call, c.index, c.error_number);
+    CaseEnv env(c.call, c.index, c.error_number);
     EXPECT_THAT([&] { Run(); }, ThrowsMessage<EInOutError>(c.message));
     EXPECT_TRUE(env.OpenDescriptors().empty()) << c.message;
     EXPECT_FALSE(Exists(temp_file_)) << c.message;
@@ -230,10 +227,7 @@ TEST_F(EngineTest, FailuresKeepTheSystemTextAsTheirCause) {
       {Call::Write, 1, ENOSPC, "No space left on device"},  // the stream copy's: "Stream write error"
   };
   for (const Case& c : cases) {
-    FaultEnv env;
-    env.StepClock(0, 1000);
-    ScopedEnv scoped(env);
-    env.FailNthOf(c.call, c.index, c.error_number);
+    CaseEnv env(c.call, c.index, c.error_number);
     try {
       Run();
       ADD_FAILURE() << c.cause;

@@ -28,9 +28,7 @@ TEST_F(EngineTest, UncachedRunGivesThePlainRunsLinesAndDropsAndFlushes) {
   EXPECT_EQ(env_.CallsOf(Call::DropFromCache), 0);
 
   host_.events.clear();
-  FaultEnv env;
-  env.StepClock(0, 1000);
-  ScopedEnv scoped(env);
+  CaseEnv env;
   ASSERT_EQ(TestFile(host_, test_file_, temp_file_, kUncached), RunEnd::Completed);
   EXPECT_EQ(host_.events, plain);
   // One drop (open, flush, advice, close) before each pass of the four phases that read the test
@@ -69,10 +67,7 @@ TEST_F(EngineTest, UncachedFailures) {
   };
   for (const auto& c : cases) {
     host_.events.clear();
-    FaultEnv env;
-    env.StepClock(0, 1000);
-    ScopedEnv scoped(env);
-    env.FailNthOf(c.call, c.index, c.error_number);
+    CaseEnv env(c.call, c.index, c.error_number);
     if (*c.message == '\0') {
       EXPECT_EQ(TestFile(host_, test_file_, temp_file_, kUncached), RunEnd::Completed);
       EXPECT_EQ(host_.Lines().size(), 2u + 6 * 2 + 1);

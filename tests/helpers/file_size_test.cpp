@@ -69,34 +69,32 @@ TEST_F(FileSizeByNameTest, SizesOfFourGibibytesAndMoreComeOutWhole) {
   EXPECT_EQ(FileSizeByName(name), 5368709120);
 }
 
-TEST_F(FileSizeByNameTest, AsksTheFileSystemWithoutOpeningTheFile) {
-  const std::string name = dir_.File("data.bin");
-  test::WriteFile(name, "12345");
-  FaultEnv env;
-  ScopedEnv scoped(env);
-  EXPECT_EQ(FileSizeByName(name), 5);
-  EXPECT_EQ(env.CallsOf(Call::Lookup), 1);
-  EXPECT_EQ(env.Calls(), 1);
+// A file of five bytes, its size asked through a fault Env that counts the calls.
+class FileSizeByNameCallsTest : public FileSizeByNameTest {
+ protected:
+  FileSizeByNameCallsTest() { test::WriteFile(name_, "12345"); }
+
+  const std::string name_ = dir_.File("data.bin");
+  FaultEnv env_;
+  ScopedEnv scoped_env_{env_};
+};
+
+TEST_F(FileSizeByNameCallsTest, AsksTheFileSystemWithoutOpeningTheFile) {
+  EXPECT_EQ(FileSizeByName(name_), 5);
+  EXPECT_EQ(env_.CallsOf(Call::Lookup), 1);
+  EXPECT_EQ(env_.Calls(), 1);
 }
 
 // A NUL would end the name the system sees: such a name denotes no file and isn't asked about.
-TEST_F(FileSizeByNameTest, ANameWithANulGivesMinusOneWithoutACall) {
-  const std::string name = dir_.File("data.bin");
-  test::WriteFile(name, "12345");
-  FaultEnv env;
-  ScopedEnv scoped(env);
-  EXPECT_EQ(FileSizeByName(name + std::string(1, '\0') + "x"), -1);
-  EXPECT_EQ(env.Calls(), 0);
+TEST_F(FileSizeByNameCallsTest, ANameWithANulGivesMinusOneWithoutACall) {
+  EXPECT_EQ(FileSizeByName(name_ + std::string(1, '\0') + "x"), -1);
+  EXPECT_EQ(env_.Calls(), 0);
 }
 
-TEST_F(FileSizeByNameTest, AFailedQueryGivesMinusOne) {
-  const std::string name = dir_.File("data.bin");
-  test::WriteFile(name, "12345");
-  FaultEnv env;
-  ScopedEnv scoped(env);
-  env.FailNthOf(Call::Lookup, 1, EACCES);
-  EXPECT_EQ(FileSizeByName(name), -1);
-  EXPECT_EQ(FileSizeByName(name), 5);
+TEST_F(FileSizeByNameCallsTest, AFailedQueryGivesMinusOne) {
+  env_.FailNthOf(Call::Lookup, 1, EACCES);
+  EXPECT_EQ(FileSizeByName(name_), -1);
+  EXPECT_EQ(FileSizeByName(name_), 5);
 }
 
 }  // namespace
