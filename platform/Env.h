@@ -53,12 +53,12 @@ class Env {
   virtual ~Env() = default;
 
   // Every call but the clock gives -1 on failure (a negative Seek result too) and leaves the
-  // system's own code for the failure in LastSystemError() (SystemError.h).
+  // system's own code for the failure in LastSystemError() (SystemCodes.h).
 
   // A new handle (a small non-negative number) for the name. A file that a holder of a conflicting
   // sharing has open fails with kSharingViolation, also when the sharing can only be had after
   // the open (POSIX: flock); a file system without such locks is used unshared. A file made by a
-  // New or ExistingOrNew open gets mode 0666 less the umask on POSIX.
+  // New or ExistingOrNew open gets mode 0666 (0600 when owner_only) less the umask on POSIX.
   virtual int Open(const char* path, const OpenRequest& request) = 0;
   virtual std::int64_t Read(int fd, void* buffer, std::size_t count) = 0;
   virtual std::int64_t Write(int fd, const void* buffer, std::size_t count) = 0;

@@ -54,12 +54,12 @@ OpenedFile OpenOwnFile(const std::string& name, OpenRequest request);
 
 // Makes a new file for `access` (for its owner only when `owner_only` is set, else with mode
 // 0666 less the umask on POSIX) and shares it as OpenExisting does, so what the caller writes is
-// always a file it just made: a New open that follows no link. When
-// the name is taken, only a regular file of the effective user's with one link, that no other
-// process holds locked, is removed and made anew; anything else is refused as what it is, and
-// nothing at the name is opened (beyond the lock test of such a file), emptied or removed. A name
-// that another process reserved (platform/NameReservation.h) is refused as InUse. When a step
-// after the create fails, the file it made is removed again.
+// always a file it just made: a New open that follows no link. When the name is taken, only a
+// regular file of the effective user's with one link, that no other process holds (a lock on
+// POSIX, an open handle on Windows), is removed and made anew; anything else is refused as what
+// it is, and nothing at the name is opened (beyond the sharing test of such a file), emptied or
+// removed. A name that another process reserved (platform/NameReservation.h) is refused as InUse.
+// When a step after the create fails, the file it made is removed again.
 OpenedFile CreateNew(const std::string& name, FileAccess access, FileSharing sharing,
                      bool owner_only);
 

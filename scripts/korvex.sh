@@ -93,10 +93,17 @@ case "${1:-}" in
     export WINEPREFIX="$windows_build/wine-prefix" WINEDEBUG=-all
     mkdir -p "$WINEPREFIX"
     trap 'wineserver -k 2>/dev/null || true' EXIT
+    # The build lists each test program's tests under wine: the wineserver that started may still
+    # be running, and a second one can't start beside it.
+    wineserver -k 2>/dev/null || true
+    wineserver -w
     wineserver -p 60
     wine wineboot </dev/null >/dev/null 2>&1
-    ctest --test-dir "$windows_build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
-      -LE long
+    # At most 4 tests at once: with more, each starting korvex-cli.exe children, wine's
+    # CreateProcessW now and then fails (ERROR_INTERNAL_ERROR, 1359).
+    jobs=$(nproc)
+    [ "$jobs" -le 4 ] || jobs=4
+    ctest --test-dir "$windows_build" --output-on-failure --parallel "$jobs" --timeout 600 -LE long
     ;;
   *)
     echo "usage: bash scripts/korvex.sh run [korvex-cli options] | test | test-windows" >&2

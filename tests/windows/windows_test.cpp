@@ -176,5 +176,16 @@ TEST(WindowsConsole, LineEnds) {
   EXPECT_EQ(Count(rows.out, "\n"), 1u + 6);
 }
 
+// The profile runs on Linux's direct I/O and io_uring: on Windows it is refused as a usage error.
+TEST(WindowsConsole, ProfileIsRefused) {
+  TempDir dir;
+  const BinaryResult result = RunBinary(KORVEX_CLI, dir, {"--profile"});
+  EXPECT_EQ(result.exit_code, 64);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "korvex-cli: --profile is not available on Windows: it runs on Linux's direct I/O "
+            "and io_uring\n");
+}
+
 }  // namespace
 }  // namespace korvex::test
