@@ -33,7 +33,8 @@ std::string Heading(const ProfileOptions& options) {
   const ProfileRunInputs& run = options.run;
   const double seconds = static_cast<double>(run.settings.duration_nanos) / 1e9;
   char timing[96];
-  std::snprintf(timing, sizeof timing, "%d passes of %g s", run.settings.passes, seconds);
+  std::snprintf(timing, sizeof timing, "%d %s of %g s", run.settings.passes,
+                run.settings.passes == 1 ? "pass" : "passes", seconds);
   const std::string where =
       run.test_file.empty()
           ? "a " + FormatSize(run.test_size) + " file made in " + run.temp_folder + " (" +

@@ -60,53 +60,38 @@ void TransferOneByOne(Worker& worker, std::int64_t start, std::int64_t deadline)
   worker.finish = begun;
 }
 
-// Deeper queues: every block of the worker's buffer in flight, each finished one queued again
-// at once until the deadline, then the rest drained. A lone worker hands each transfer to the
-// kernel as soon as it is queued, so the drive works on the first while the next are prepared;
-// handed over in one batch per wake, they reached a virtual disk in bursts that it finished
-// together, and it idled while the worker turned the batch around (bench/README.md). Several
-// workers keep the drive busy between them, so each hands over its batch at once, which costs
-// far fewer system calls. A transfer's latency runs from the moment the kernel took it to the
-// moment its completion was seen.
+// Deeper queues: every block of the worker's buffer in flight until the deadline, then the
+// rest drained. Each completion is taken on its own (a system call only when none is waiting)
+// and its block queued again and handed to the kernel at once, before the next completion is
+// looked at, so the drive never waits on a whole reaped batch being turned around and the queue
+// stays at its depth; fio keeps its depth the same way. A transfer's latency runs from the
+// return of the call that handed it to the kernel to the moment its completion was seen.
 void TransferQueued(Worker& worker, IoRing& ring, std::int64_t start, std::int64_t deadline) {
   const unsigned depth = worker.test.queue_depth;
   const std::uint32_t size = worker.test.block_size;
-  const bool one_by_one = worker.test.threads == 1;
   std::vector<std::int64_t> begun(depth);
-  std::vector<std::uint32_t> queued;  // since the last submission
-  queued.reserve(depth);
-  std::vector<IoRing::Completion> done(depth);
-  const auto submit = [&] {
-    ring.Submit();
-    const std::int64_t now = Now();
-    for (const std::uint32_t slot : queued) begun[slot] = now;
-    queued.clear();
-  };
-  const auto queue = [&](std::uint32_t slot) {
+  const auto issue = [&](std::uint32_t slot) {
     ring.Queue(worker.write, worker.buffer + std::size_t{slot} * size, size, worker.NextOffset(),
                slot);
-    queued.push_back(slot);
-    if (one_by_one) submit();
+    ring.Submit();
+    begun[slot] = Now();
   };
-  for (unsigned slot = 0; slot < depth; ++slot) queue(slot);
+  for (unsigned slot = 0; slot < depth; ++slot) issue(slot);
   unsigned in_flight = depth;
   std::int64_t now = start;
   while (in_flight > 0) {
-    if (!queued.empty()) submit();
-    const unsigned count = ring.Wait(done.data(), depth);
+    IoRing::Completion completion;
+    ring.Wait(&completion, 1);
     now = Now();
-    for (unsigned i = 0; i < count; ++i) {
-      const IoRing::Completion& completion = done[i];
-      if (completion.result != static_cast<std::int32_t>(size)) {
-        ThrowTransferError(worker.write, worker.file.Name(), completion.result);
-      }
-      worker.latency.Record(static_cast<std::uint64_t>(now - begun[completion.tag]));
-      ++worker.transfers;
-      if (now < deadline) {
-        queue(completion.tag);
-      } else {
-        --in_flight;
-      }
+    if (completion.result != static_cast<std::int32_t>(size)) {
+      ThrowTransferError(worker.write, worker.file.Name(), completion.result);
+    }
+    worker.latency.Record(static_cast<std::uint64_t>(now - begun[completion.tag]));
+    ++worker.transfers;
+    if (now < deadline) {
+      issue(completion.tag);
+    } else {
+      --in_flight;
     }
   }
   worker.finish = now;
