@@ -18,10 +18,13 @@ void FramePlacement::Place() {
   pending_ = true;
 }
 
+// The window manager's frame can become known after the first paint (a busy window manager
+// reports its extents late), so every paint and move is a moment to look, until it has come.
 bool FramePlacement::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Paint && pending_) {
+  const bool moment = event->type() == QEvent::Paint || event->type() == QEvent::Move;
+  if (watched == window_ && moment && pending_ && Frame() != frame_) {
     pending_ = false;
-    if (Frame() != frame_) place_(*window_);
+    place_(*window_);
   }
   return QObject::eventFilter(watched, event);
 }

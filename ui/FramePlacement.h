@@ -1,7 +1,7 @@
 // Places a window by its frame, where a window manager draws one. Before a window is first
 // mapped its frame is unknown (X11 reports it only once the window manager has framed it), so a
-// placement made then takes the client area for the frame; it is made again at the window's
-// first paint after it, when the frame is known, if the frame turned out other than assumed.
+// placement made then takes the client area for the frame; it is made again at the first paint
+// or move after it at which the frame has turned out other than assumed.
 #pragma once
 
 #include <QMargins>
@@ -17,7 +17,7 @@ class FramePlacement : public QObject {
   // `place` sets the window's position and size from its frame as frameGeometry() gives it.
   FramePlacement(QWidget* window, std::function<void(QWidget& window)> place);
 
-  // Places the window now, and again at its next paint should its frame have changed.
+  // Places the window now, and again once its frame turns out other than it was now.
   void Place();
 
  protected:

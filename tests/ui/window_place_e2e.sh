@@ -65,7 +65,10 @@ off_x=$(( $1 * 2 + $3 - 1024 )) off_y=$(( $2 * 2 + $4 - 768 ))
 xdotool mousemove --window "$wid" 690 60 click 1
 picker=$(timeout 30 xdotool search --sync --onlyvisible --name '^Select Path$' | head -n 1)
 [ -n "$picker" ] || fail "the picker did not appear"
-sleep 1
-set -- $(frame "$picker")
-[ "$1 $2 $4" = "120 60 588" ] || fail "the picker's frame is at $1,$2, $4 high: $*"
+# A busy window manager may report the frame late; the picker is placed again once it has.
+tries=0
+until set -- $(frame "$picker") && [ "$1 $2 $4" = "120 60 588" ]; do
+  tries=$((tries + 1)); [ "$tries" -lt 50 ] || fail "the picker's frame is at $1,$2, $4 high: $*"
+  sleep 0.1
+done
 echo "PASS"
