@@ -108,8 +108,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 phases=(stream-read block-read stream-copy block-copy stream-write block-write)
 printf '%-14s %-13s %10s %10s %8s %15s\n' case phase window cli w/cli "round ratios"
-for spec in $cases; do
-  IFS=: read -r size passes write <<<"$spec"
+for case_text in $cases; do
+  IFS=: read -r size passes write <<<"$case_text"
   write=${write:-write}
   file="$dir/test-$size.bin"
   head -c "$(bytes "$size")" /dev/urandom >"$file"

@@ -48,7 +48,7 @@ std::string ChartSubtitle(const CliOptions& options) {
 RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
   const SweepSettings settings{options.sweep->from, options.sweep->to,
                                SweepPhases(options.all_methods, options.write_test),
-                               RunOptions{options.uncached}};
+                               RunOptions{options.uncached, true}};
   std::vector<SweepRow> rows;
   const auto row_done = [&](const SweepRow& row) {
     if (rows.empty()) host.AppendLine(SweepTableHeader(settings.phases));
@@ -107,7 +107,7 @@ int RunCli(const std::vector<std::string>& arguments) {
         run_options.sweep ? RunSweep(host, run_options)
                           : TestFile(host, run_options.test_file,
                                      TempFileName(run_options.temp_path),
-                                     RunOptions{run_options.uncached});
+                                     RunOptions{run_options.uncached, true});
     // A signal at the very end still counts: the user asked for the run to stop.
     RaiseIfInterrupted();
     if (end == RunEnd::BlockOpenFailed) {

@@ -41,7 +41,8 @@ bool RunPhase(Run& run, const Phase& phase) {
     TempFile temp(run.temp_file);
     if (run.options.uncached && ReadsTestFile(phase)) DropFromPageCache(run.test_file);
     const std::optional<double> cached =
-        ReadsTestFile(phase) ? CachedFraction(run.test_file) : std::nullopt;
+        run.options.measure_residency && ReadsTestFile(phase) ? CachedFraction(run.test_file)
+                                                              : std::nullopt;
 
     const std::int64_t frequency = QueryPerformanceFrequency();
     const std::int64_t start = QueryPerformanceCounter();
