@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/TempFileName.h"
+#include "platform/FileName.h"
 #include "platform/Folders.h"
 #include "platform/PageCache.h"
 #include "platform/Storage.h"
@@ -86,7 +87,8 @@ DataNotes NotesForRun(const NoteInputs& inputs) {
       notes.lines.push_back(TempFileInMemoryNote(temp_folder, how));
     }
   }
-  if (!inputs.temp_path.empty() && inputs.temp_path.back() != '/' && IsFolder(inputs.temp_path)) {
+  if (!inputs.temp_path.empty() && !IsSeparator(inputs.temp_path.back()) &&
+      IsFolder(inputs.temp_path)) {
     notes.lines.push_back(TempPathWithoutSlashNote(inputs.temp_path, AbsolutePath(temp_file)));
   }
   return notes;

@@ -5,17 +5,6 @@
 #include "platform/SystemCodes.h"
 
 namespace korvex {
-namespace {
-
-// "/", and on Windows "\\" too, parts a path.
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  if (c == '\\') return true;
-#endif
-  return c == '/';
-}
-
-}  // namespace
 
 bool IsFolder(const std::string& name) {
   FileInfo info;

@@ -7,6 +7,14 @@
 
 #include <string>
 
+#ifdef _WIN32
+// windows.h makes these two names macros for its own settings calls. Included here first, its
+// macros are undone for good: a later include of it is empty.
+#include <windows.h>
+#undef GetPrivateProfileString
+#undef WritePrivateProfileString
+#endif
+
 namespace korvex {
 
 // The value of key in section, or the default when the file, section or key is missing or the

@@ -11,7 +11,9 @@
 #include "platform/PageCache.h"
 #include "tests/support/OnADrive.h"
 #include "tests/support/TempDir.h"
+#ifndef _WIN32
 #include "tests/support/Tmpfs.h"
+#endif
 
 namespace korvex::test {
 namespace {
@@ -55,6 +57,7 @@ TEST(DataNoteTexts, EachTextExactly) {
   for (const auto& c : cases) EXPECT_EQ(c.note, c.text);
 }
 
+#ifndef _WIN32  // the page cache
 TEST_F(DataNotesTest, NoneForAnUncachedTestFileOnADrive) {
   SKIP_UNLESS_ON_A_DRIVE(dir_.Path());
   DropFromPageCache(test_file_);
@@ -78,6 +81,7 @@ TEST_F(DataNotesTest, AFullyCachedTestFile) {
   EXPECT_THAT(NotesForRun({test_file_, temp_path_, true, true}).lines, IsEmpty());
   EXPECT_LT(CachedFraction(test_file_).value(), 0.5);
 }
+#endif
 
 TEST_F(DataNotesTest, ATempPathWithoutItsSlash) {
   const std::string folder = dir_.File("out");
@@ -88,7 +92,12 @@ TEST_F(DataNotesTest, ATempPathWithoutItsSlash) {
   EXPECT_THAT(NotesForRun({dir_.File("none"), folder, false, false}).lines, IsEmpty());
   EXPECT_THAT(NotesForRun({dir_.File("none"), folder + "x", true, false}).lines, IsEmpty());
   EXPECT_THAT(NotesForRun({dir_.File("none"), folder + "/", true, false}).lines, IsEmpty());
+#ifdef _WIN32
+  EXPECT_THAT(NotesForRun({dir_.File("none"), folder + "\\", true, false}).lines, IsEmpty());
+#endif
 }
+
+#ifndef _WIN32  // a mount
 
 TEST_F(DataNotesTest, ATmpfsTestFileAndTempPathCachedAndUncached) {
   const std::string mount = dir_.File("mem");
@@ -110,6 +119,7 @@ TEST_F(DataNotesTest, ATmpfsTestFileAndTempPathCachedAndUncached) {
                                           UncachedTempFileNote(mount, "tmpfs")));
   EXPECT_TRUE(uncached.uncached_reaches_no_drive);
 }
+#endif
 
 }  // namespace
 }  // namespace korvex::test

@@ -2,12 +2,14 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <winternl.h>
 #else
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -37,6 +39,11 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
+  // Make everything removable again, in case a test made a file read-only.
+  for (auto it = std::filesystem::recursive_directory_iterator(Utf8Path(path_), ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
   std::filesystem::remove_all(Utf8Path(path_), ignored);
 }
 
@@ -44,10 +51,37 @@ bool Exists(const std::string& path) {
   return GetFileAttributesW(Utf8Path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The system's list of every open handle, counted for this process (GetProcessHandleCount
+// gives 0 under wine).
 int OpenDescriptorCount() {
-  DWORD count = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &count);
-  return static_cast<int>(count);
+  constexpr auto kSystemHandleInformation = static_cast<SYSTEM_INFORMATION_CLASS>(16);
+  constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+  struct Handle {
+    ULONG process_id;
+    UCHAR type;
+    UCHAR flags;
+    USHORT value;
+    PVOID object;
+    ACCESS_MASK access;
+  };
+  struct Handles {
+    ULONG count;
+    Handle handles[1];
+  };
+  std::vector<char> buffer(1 << 16);
+  NTSTATUS status;
+  while ((status = NtQuerySystemInformation(kSystemHandleInformation, buffer.data(),
+                                            static_cast<ULONG>(buffer.size()), nullptr)) ==
+         kInfoLengthMismatch) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (status != 0) throw std::runtime_error("cannot list the open handles");
+  const auto* list = reinterpret_cast<const Handles*>(buffer.data());
+  int count = 0;
+  for (ULONG i = 0; i < list->count; ++i) {
+    if (list->handles[i].process_id == GetCurrentProcessId()) ++count;
+  }
+  return count;
 }
 #else
 constexpr char kSeparator = '/';
@@ -89,7 +123,11 @@ int OpenDescriptorCount() {
 }
 #endif
 
-std::string TempDir::File(const std::string& name) const { return path_ + kSeparator + name; }
+std::string TempDir::File(const std::string& name) const {
+  std::string file = path_ + kSeparator + name;
+  std::replace(file.begin() + static_cast<std::ptrdiff_t>(path_.size()), file.end(), '/', kSeparator);
+  return file;
+}
 
 std::filesystem::path Utf8Path(const std::string& name) {
   return std::filesystem::path(std::u8string(name.begin(), name.end()));

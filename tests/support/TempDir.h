@@ -16,7 +16,7 @@ class TempDir {
 
   // The folder's path (UTF-8), without a trailing separator.
   const std::string& Path() const { return path_; }
-  // Path() + the separator ("/", on Windows "\\") + name.
+  // Path() + the separator ("/", on Windows "\\") + name, whose own "/" become the separator.
   std::string File(const std::string& name) const;
 
  private:

@@ -15,6 +15,7 @@
 #include "platform/SystemError.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnderWine.h"
 
 namespace korvex::test {
 namespace {
@@ -128,11 +129,6 @@ TEST(WindowsNames, OutsideAscii) {
     EXPECT_EQ(std::string(error.what()),
               "Cannot open file \"" + missing + "\". " + SystemMessage(2));
   }
-}
-
-// True under wine, whose ntdll has a function of its own.
-bool UnderWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 // The system's own texts in English, without the full stop, and the block-file codes as Windows
