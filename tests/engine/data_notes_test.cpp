@@ -27,7 +27,7 @@ class DataNotesTest : public ::testing::Test {
 
   TempDir dir_;
   const std::string test_file_ = dir_.File("test.bin");
-  const std::string temp_path_ = dir_.Path() + "/";
+  const std::string temp_path_ = dir_.File("");
 };
 
 TEST(DataNoteTexts, EachTextExactly) {

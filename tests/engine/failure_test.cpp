@@ -49,8 +49,8 @@ TEST_F(EngineTest, PassCountZeroFailsAtTheFirstAverage) {
 TEST_F(EngineTest, MissingTestFile) {
   const std::string missing = dir_.File("missing.bin");
   EXPECT_THAT([&] { TestFile(host_, missing, temp_file_); },
-              ThrowsMessage<EFOpenError>("Cannot open file \"" + missing +
-                                         "\". No such file or directory"));
+              ThrowsMessage<EFOpenError>("Cannot open file \"" + missing + "\". " +
+                                         TextOf(kNotFound, "No such file or directory")));
   EXPECT_EQ(host_.events, (std::vector<std::string>{"Test File size: -1 Bytes", "Buffer size: 4 Bytes"}));
 }
 
@@ -159,8 +159,9 @@ TEST_F(EngineTest, TempFileThatIsTheTestFileIsRefused) {
     host_.events.clear();
     EXPECT_THAT(
         [&] { TestFile(host_, test_file_, temp); },
-        ThrowsMessage<EFCreateError>("Cannot create file \"" + temp + "\". It is the test file \"" +
-                                     test_file_ + "\", which is only read"));
+        ThrowsMessage<EFCreateError>("Cannot create file \"" + AbsolutePath(temp) +
+                                     "\". It is the test file \"" + test_file_ +
+                                     "\", which is only read"));
     EXPECT_EQ(ReadFile(test_file_), kTenBytes);
     EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
   }

@@ -13,6 +13,9 @@ namespace korvex::test {
 #ifdef _WIN32
 constexpr int kIoError = ERROR_IO_DEVICE;
 constexpr int kBadHandle = ERROR_INVALID_HANDLE;
+constexpr int kAccessDenied = ERROR_ACCESS_DENIED;
+constexpr int kTooManyOpen = ERROR_TOO_MANY_OPEN_FILES;
+constexpr int kFileTooLarge = ERROR_FILE_TOO_LARGE;
 // The block-file code of a failure with kIoError.
 constexpr int kIoErrorCode = kIoError;
 
@@ -21,6 +24,9 @@ inline std::string TextOf(int code, const char* /*posix*/) { return SystemMessag
 #else
 constexpr int kIoError = EIO;
 constexpr int kBadHandle = EBADF;
+constexpr int kAccessDenied = EACCES;
+constexpr int kTooManyOpen = EMFILE;
+constexpr int kFileTooLarge = EFBIG;
 constexpr int kIoErrorCode = 10000 + EIO;
 
 inline std::string TextOf(int /*code*/, const char* posix) { return posix; }
