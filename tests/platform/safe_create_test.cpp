@@ -148,20 +148,12 @@ class SafeCreateTest : public ::testing::Test {
   void ExpectRefused(const std::string& reason, int code = 5) {
     const Snapshot name(name_);
     const Snapshot victim(victim_);
-    const auto refuse = [&] {
-      EXPECT_THAT([&] { TFileStream::Create(name_); },
-                  ThrowsMessage<EFCreateError>(Refused(name_, reason)));
-      EXPECT_THAT([&] { WriteNewFile(name_, "chart"); },
-                  ThrowsMessage<EFCreateError>(Refused(name_, reason)));
-      EXPECT_EQ(Rewritten(name_), code);
-    };
-#ifdef _WIN32
-    // Windows keeps a few handles that it opens at their first use in a process (under wine an
-    // object folder and registry keys): a first round opens them before the count.
-    refuse();
-#endif
     const int open_before = OpenDescriptorCount();
-    refuse();
+    EXPECT_THAT([&] { TFileStream::Create(name_); },
+                ThrowsMessage<EFCreateError>(Refused(name_, reason)));
+    EXPECT_THAT([&] { WriteNewFile(name_, "chart"); },
+                ThrowsMessage<EFCreateError>(Refused(name_, reason)));
+    EXPECT_EQ(Rewritten(name_), code);
     EXPECT_EQ(OpenDescriptorCount(), open_before);
     EXPECT_TRUE(name.Unchanged());
     EXPECT_TRUE(victim.Unchanged());
