@@ -2,7 +2,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <winternl.h>
 #else
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,10 +9,8 @@
 #endif
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -54,74 +51,24 @@ bool Exists(const std::string& path) {
   return GetFileAttributesW(Utf8Path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-namespace {
-
-// One entry of the system's list of every open handle.
-struct HandleEntry {
-  ULONG process_id;
-  UCHAR type;
-  UCHAR flags;
-  USHORT value;
-  PVOID object;
-  ACCESS_MASK access;
-};
-
-// The list: the count of entries, then the entries.
-struct HandleList {
-  ULONG count;
-  HandleEntry first;
-};
-
-// This process's entries of the system's list.
-std::vector<HandleEntry> OwnHandles() {
-  constexpr auto kSystemHandleInformation = static_cast<SYSTEM_INFORMATION_CLASS>(16);
-  constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
-  std::vector<char> buffer(1 << 16);
-  NTSTATUS status;
-  while ((status = NtQuerySystemInformation(kSystemHandleInformation, buffer.data(),
-                                            static_cast<ULONG>(buffer.size()), nullptr)) ==
-         kInfoLengthMismatch) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (status != 0) throw std::runtime_error("cannot list the open handles");
-  ULONG count;
-  std::memcpy(&count, buffer.data(), sizeof count);
-  const char* entries = buffer.data() + offsetof(HandleList, first);
-  std::vector<HandleEntry> own;
-  for (ULONG i = 0; i < count; ++i) {
-    HandleEntry entry;
-    std::memcpy(&entry, entries + i * sizeof entry, sizeof entry);
-    if (entry.process_id == GetCurrentProcessId()) own.push_back(entry);
-  }
-  return own;
-}
-
-// The type number the list gives the handle.
-UCHAR TypeOf(HANDLE handle) {
-  for (const HandleEntry& entry : OwnHandles()) {
-    if (entry.value == reinterpret_cast<std::uintptr_t>(handle)) return entry.type;
-  }
-  throw std::runtime_error("a handle is missing from the list");
-}
-
-}  // namespace
-
-// The files and mutexes (the name reservations) open in this process, from the system's list of
-// every handle: GetProcessHandleCount gives 0 under wine, and the system keeps handles of other
-// kinds open that it opened at their first use (registry keys, object folders).
+// The files open in this process, each handle value tried in turn: GetProcessHandleCount gives
+// 0 under wine, wine's server can crash listing every process's handles while processes start
+// and end, and the system keeps handles of other kinds that it opened at their first use
+// (registry keys, object folders). Handles are small multiples of 4, the lowest free one given
+// out first, so the search ends after a long run of values that are none.
 int OpenDescriptorCount() {
-  static const std::pair<UCHAR, UCHAR> types = [] {
-    const HANDLE file = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
-    const std::pair<UCHAR, UCHAR> found{TypeOf(file), TypeOf(mutex)};
-    CloseHandle(file);
-    CloseHandle(mutex);
-    return found;
-  }();
   int count = 0;
-  for (const HandleEntry& entry : OwnHandles()) {
-    if (entry.type == types.first || entry.type == types.second) ++count;
+  int misses = 0;
+  for (std::uintptr_t value = 4; misses < 256; value += 4) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(value);
+    DWORD flags;
+    if (!GetHandleInformation(handle, &flags)) {
+      ++misses;
+      continue;
+    }
+    misses = 0;
+    SetLastError(NO_ERROR);
+    if (GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR) ++count;
   }
   return count;
 }

@@ -1,10 +1,13 @@
 // The Windows platform under its own rules: share modes between the two file-access methods,
-// file identity across the spellings of a name, names outside ASCII, and the console host's line
-// ends.
+// file identity across the spellings of a name, names outside ASCII, a full drive, and the
+// console host's line ends.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/BlockFile.h"
 #include "platform/Env.h"
@@ -153,6 +156,50 @@ TEST(WindowsCodes, TextsAndBlockFileCodes) {
   EXPECT_EQ(IOResult(), 5);
 }
 
+// A small drive that fills up, given by the test run as KORVEX_FULL_DRIVE (test-windows mounts a
+// 64 KiB tmpfs there and hands wine's name of it over).
+std::string SmallDrive() {
+  const char* folder = std::getenv("KORVEX_FULL_DRIVE");
+  return folder != nullptr ? folder : "";
+}
+
+// A block-file write that fills the drive fails with Windows' own code 112, which the block-file
+// table words as "I/O error 112"; the console host's stream copy there fails with the system's
+// text for it as the cause.
+TEST(WindowsFullDrive, BlockFileCode112AndTheStreamsCause) {
+  const std::string drive = SmallDrive();
+  if (drive.empty()) {
+    GTEST_SKIP() << "no small drive to fill: bash scripts/korvex.sh test-windows mounts one as "
+                    "root and names it in KORVEX_FULL_DRIVE";
+  }
+  const std::string fill = drive + "\\fill.bin";
+  TFile file;
+  AssignFile(file, fill);
+  Rewrite(file, 1);
+  ASSERT_EQ(IOResult(), 0);
+  const std::vector<char> block(4096, 'x');
+  std::int32_t written = 0;
+  int code = 0;
+  for (int i = 0; i < 100 && code == 0; ++i) {
+    BlockWrite(file, block.data(), static_cast<std::int32_t>(block.size()), written);
+    code = IOResult();
+  }
+  EXPECT_EQ(code, 112);
+  EXPECT_EQ(IoErrorMessage(code), "I/O error 112");
+  CloseFile(file);
+  EXPECT_EQ(IOResult(), 0);
+  EXPECT_EQ(Env::System().Remove(fill.c_str()), 0);
+
+  TempDir dir;
+  WriteFile(dir.File("t.bin"), std::string(131072, 't'));
+  const BinaryResult run = RunBinary(
+      KORVEX_CLI, dir, {"--test-file", dir.File("t.bin"), "--temp-path", drive + "\\",
+                        "--buffer-size", "4096", "--passes", "1", "--raw-size", "1"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "Stream write error.\nCause: " + SystemMessage(kDiskFull) + "\n");
+  EXPECT_FALSE(Exists(drive + "\\write_test.tmp"));
+}
+
 // The console host writes "\n" alone at a line's end, as on POSIX (a Windows console starts a new
 // line at it); only CSV's rows end in "\r\n", as RFC 4180 has them.
 TEST(WindowsConsole, LineEnds) {
@@ -170,6 +217,23 @@ TEST(WindowsConsole, LineEnds) {
   EXPECT_EQ(rows.exit_code, 0) << rows.err;
   EXPECT_EQ(Count(rows.out, "\r\n"), 1u + 6);
   EXPECT_EQ(Count(rows.out, "\n"), 1u + 6);
+}
+
+// The usage tells what Windows has: the temp path's default is GetTempPathW's, and the profile,
+// which Windows lacks, is not offered.
+TEST(WindowsConsole, HelpTellsWhatWindowsHas) {
+  TempDir dir;
+  const BinaryResult help = RunBinary(KORVEX_CLI, dir, {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find(
+                "  --temp-path TEXT    folder text for the temporary file, joined directly with\n"
+                "                      \"write_test.tmp\" (default: %TMP% or %TEMP%, with a "
+                "\"\\\")\n"),
+            std::string::npos)
+      << help.out;
+  for (const char* posix : {"--profile", "$TMPDIR", "/tmp"}) {
+    EXPECT_EQ(help.out.find(posix), std::string::npos) << posix;
+  }
 }
 
 // The profile runs on Linux's direct I/O and io_uring: on Windows it is refused as a usage error.
