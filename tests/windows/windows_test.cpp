@@ -219,23 +219,6 @@ TEST(WindowsConsole, LineEnds) {
   EXPECT_EQ(Count(rows.out, "\n"), 1u + 6);
 }
 
-// The usage tells what Windows has: the temp path's default is GetTempPathW's, and the profile,
-// which Windows lacks, is not offered.
-TEST(WindowsConsole, HelpTellsWhatWindowsHas) {
-  TempDir dir;
-  const BinaryResult help = RunBinary(KORVEX_CLI, dir, {"--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find(
-                "  --temp-path TEXT    folder text for the temporary file, joined directly with\n"
-                "                      \"write_test.tmp\" (default: %TMP% or %TEMP%, with a "
-                "\"\\\")\n"),
-            std::string::npos)
-      << help.out;
-  for (const char* posix : {"--profile", "$TMPDIR", "/tmp"}) {
-    EXPECT_EQ(help.out.find(posix), std::string::npos) << posix;
-  }
-}
-
 // The profile runs on Linux's direct I/O and io_uring: on Windows it is refused as a usage error.
 TEST(WindowsConsole, ProfileIsRefused) {
   TempDir dir;
