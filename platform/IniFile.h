@@ -8,8 +8,8 @@
 #include <string>
 
 #ifdef _WIN32
-// windows.h makes these two names macros for its own settings calls. Included here first, its
-// macros are undone for good: a later include of it is empty.
+// windows.h makes these two names macros for its own settings calls: included here and the
+// macros undone, its include guard keeps a later include from making them again.
 #include <windows.h>
 #undef GetPrivateProfileString
 #undef WritePrivateProfileString

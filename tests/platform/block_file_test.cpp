@@ -18,7 +18,9 @@
 #include "platform/SystemCodes.h"
 #include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "tests/support/SmallDrive.h"
+#else
 #include "tests/support/Tmpfs.h"
 #endif
 
@@ -302,12 +304,19 @@ TEST_F(BlockFileTest, InjectedFailures) {
   EXPECT_EQ(ReadFile(dir_.File("f")), "data");
 }
 
-#ifndef _WIN32  // a mount; the Windows tests have their own full drive
+// 112 is Windows' own code for a full drive, and the one ENOSPC is given on POSIX.
 TEST_F(BlockFileTest, AFullDriveGivesIOError112) {
+#ifdef _WIN32
+  const std::string drive = test::SmallDrive();
+  if (drive.empty()) GTEST_SKIP() << test::kNoSmallDrive;
+#else
   test::Tmpfs fs(dir_.File("small"), "64k");
   if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
+  const std::string drive = dir_.File("small");
+#endif
+  const std::string fill = drive + "/fill";
   TFile file;
-  ASSERT_EQ(Open(file, dir_.File("small/fill"), true), 0);
+  ASSERT_EQ(Open(file, fill, true), 0);
   const std::vector<char> block(4096, 'x');
   std::int32_t written = 0;
   int code = 0;
@@ -319,8 +328,8 @@ TEST_F(BlockFileTest, AFullDriveGivesIOError112) {
   EXPECT_EQ(IoErrorMessage(code), "I/O error 112");
   CloseFile(file);
   EXPECT_EQ(IOResult(), 0);
+  EXPECT_TRUE(std::filesystem::remove(test::Utf8Path(fill)));
 }
-#endif
 
 TEST(BlockFileMessages, EveryCode) {
   const std::vector<std::pair<int, std::string>> cases = {

@@ -52,10 +52,10 @@ bool Exists(const std::string& path) {
 }
 
 // The files open in this process, each handle value tried in turn: GetProcessHandleCount gives
-// 0 under wine, wine's server can crash listing every process's handles while processes start
-// and end, and the system keeps handles of other kinds that it opened at their first use
-// (registry keys, object folders). Handles are small multiples of 4, the lowest free one given
-// out first, so the search ends after a long run of values that are none.
+// 0 under wine, the system's list of every process's handles crashed wine's server here while
+// processes started and ended, and the system keeps handles of other kinds that it opened at
+// their first use (registry keys, object folders). Handles are small multiples of 4, the lowest
+// free one given out first, so the search ends after a long run of values that are none.
 int OpenDescriptorCount() {
   int count = 0;
   int misses = 0;
@@ -114,7 +114,8 @@ int OpenDescriptorCount() {
 
 std::string TempDir::File(const std::string& name) const {
   std::string file = path_ + kSeparator + name;
-  std::replace(file.begin() + static_cast<std::ptrdiff_t>(path_.size()), file.end(), '/', kSeparator);
+  std::replace(file.begin() + static_cast<std::ptrdiff_t>(path_.size()), file.end(), '/',
+               kSeparator);
   return file;
 }
 

@@ -31,7 +31,7 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 // True when the file (or folder, or link) exists.
 bool Exists(const std::string& path);
-// The number of descriptors (on Windows: handles) this process has open.
+// The number of descriptors this process has open (on Windows: handles of files).
 int OpenDescriptorCount();
 
 }  // namespace korvex::test

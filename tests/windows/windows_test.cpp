@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 #include "tests/support/RunBinary.h"
+#include "tests/support/SmallDrive.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnderWine.h"
 
@@ -156,40 +155,11 @@ TEST(WindowsCodes, TextsAndBlockFileCodes) {
   EXPECT_EQ(IOResult(), 5);
 }
 
-// A small drive that fills up, given by the test run as KORVEX_FULL_DRIVE (test-windows mounts a
-// 64 KiB tmpfs there and hands wine's name of it over).
-std::string SmallDrive() {
-  const char* folder = std::getenv("KORVEX_FULL_DRIVE");
-  return folder != nullptr ? folder : "";
-}
-
-// A block-file write that fills the drive fails with Windows' own code 112, which the block-file
-// table words as "I/O error 112"; the console host's stream copy there fails with the system's
-// text for it as the cause.
-TEST(WindowsFullDrive, BlockFileCode112AndTheStreamsCause) {
+// The console host's stream copy on a full drive fails with the system's text for Windows' code
+// 112 as the cause (the block-file code itself is the platform tests').
+TEST(WindowsFullDrive, TheStreamsCause) {
   const std::string drive = SmallDrive();
-  if (drive.empty()) {
-    GTEST_SKIP() << "no small drive to fill: bash scripts/korvex.sh test-windows mounts one as "
-                    "root and names it in KORVEX_FULL_DRIVE";
-  }
-  const std::string fill = drive + "\\fill.bin";
-  TFile file;
-  AssignFile(file, fill);
-  Rewrite(file, 1);
-  ASSERT_EQ(IOResult(), 0);
-  const std::vector<char> block(4096, 'x');
-  std::int32_t written = 0;
-  int code = 0;
-  for (int i = 0; i < 100 && code == 0; ++i) {
-    BlockWrite(file, block.data(), static_cast<std::int32_t>(block.size()), written);
-    code = IOResult();
-  }
-  EXPECT_EQ(code, 112);
-  EXPECT_EQ(IoErrorMessage(code), "I/O error 112");
-  CloseFile(file);
-  EXPECT_EQ(IOResult(), 0);
-  EXPECT_EQ(Env::System().Remove(fill.c_str()), 0);
-
+  if (drive.empty()) GTEST_SKIP() << kNoSmallDrive;
   TempDir dir;
   WriteFile(dir.File("t.bin"), std::string(131072, 't'));
   const BinaryResult run = RunBinary(
