@@ -75,13 +75,13 @@ else
   rm -rf "$qt"
   start=$SECONDS
   build_qt
-  echo "Qt for Windows built in $(((SECONDS - start) / 60)) min into $qt" >&2
+  echo "Qt for Windows built in $((SECONDS - start)) s into $qt" >&2
 fi
 
 # Korvex against it, through Qt's toolchain file, which finds the cross-built Qt and loads the
 # mingw-w64 one. The programs use the C++ runtime's DLLs, as Qt's DLLs do, so that both share
 # one runtime (its exceptions, its heap).
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   --toolchain "$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_EXE_LINKER_FLAGS="" -DKORVEX_WITH_UI=ON -DKORVEX_WITH_TESTS=OFF \
@@ -96,7 +96,7 @@ mkdir -p "$dist/platforms" "$dist/styles"
 cp "$build/app/korvex.exe" "$build/app/korvex-cli.exe" "$dist/"
 cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
-dll_folders=("$qt/bin" "/usr/lib/gcc/$triple/$("$triple-g++-posix" -dumpversion)-posix"
+dll_folders=("$qt/bin" "$(dirname "$("$triple-g++-posix" -print-file-name=libstdc++-6.dll)")"
              "/usr/$triple/lib")
 pending=("$dist"/*.exe "$dist"/*/*.dll)
 while [ ${#pending[@]} -gt 0 ]; do
