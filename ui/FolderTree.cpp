@@ -20,12 +20,14 @@ QString PathOf(const QTreeWidgetItem* node) { return node->data(0, kPathRole).to
 
 bool IsRead(const QTreeWidgetItem* node) { return node->data(0, kReadRole).toBool(); }
 
-// Windows tells names apart whatever their letter case.
+// Windows tells names apart, and orders them, whatever their letter case.
 #ifdef Q_OS_WIN
 constexpr Qt::CaseSensitivity kNameCase = Qt::CaseInsensitive;
 #else
 constexpr Qt::CaseSensitivity kNameCase = Qt::CaseSensitive;
 #endif
+
+bool Before(const QString& a, const QString& b) { return a.compare(b, kNameCase) < 0; }
 
 QString JoinPath(const QString& folder, const QString& name) {
   return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -38,7 +40,7 @@ QStringList SubfolderNames(const QString& folder) {
   for (const std::string& name : ListSubfolders(folder.toStdString())) {
     names << QString::fromStdString(name);
   }
-  std::sort(names.begin(), names.end());
+  std::sort(names.begin(), names.end(), Before);
   return names;
 }
 
@@ -126,7 +128,7 @@ void FolderTree::ReadSubfolders(QTreeWidgetItem* node) {
   // Children are kept sorted by name, so the old and the new list merge in one pass.
   int i = 0;
   for (const QString& name : SubfolderNames(PathOf(node))) {
-    while (i < node->childCount() && node->child(i)->text(0) < name) delete node->child(i);
+    while (i < node->childCount() && Before(node->child(i)->text(0), name)) delete node->child(i);
     if (i < node->childCount() && node->child(i)->text(0) == name) {
       ++i;
       continue;
