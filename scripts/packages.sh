@@ -1,5 +1,6 @@
 # The Debian packages Korvex needs, and the function that installs those missing; sourced by
-# the scripts beside it.
+# the scripts beside it, which use the lists.
+# shellcheck shell=bash disable=SC2034
 
 # What building and running need; the tests and benchmarks need the rest too.
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev nlohmann-json3-dev

@@ -24,8 +24,9 @@ qt="${KORVEX_QT_MINGW:-${XDG_CACHE_HOME:-$HOME/.cache}/korvex/qt6-mingw-$qt_upst
 stamp="$qt/korvex-complete"
 
 # Fetches the qt6-base source of the host's Qt version with apt and unpacks it (with Debian's
-# patches) into the given folder's src/, unless it is there from an earlier try. Debian's source lists are written into a folder of the build's
-# own, so the machine's apt configuration and package lists stay as they are.
+# patches) into the given folder's src/, unless it is there from an earlier try. Debian's source
+# list and the package lists are the folder's own, so the machine's apt configuration and package
+# lists stay as they are.
 fetch_qt_source() {
   local work=$1 apt="$1/apt"
   [ -d "$work/src" ] && return
@@ -48,8 +49,8 @@ EOF
 
 # Cross-builds Qt Core, Gui, Widgets and Test with the windows platform plugin and installs it
 # into $qt. Only what the window needs is built; Qt's bundled zlib, PCRE2, libpng, FreeType and
-# HarfBuzz go into its DLLs, so they need no others. Tablet events are off: their Windows code
-# does not build with mingw-w64's headers. OpenGL stays on, as the windows plugin needs it.
+# HarfBuzz go into its DLLs, so they need no others. Tablet events are off, which this Qt's
+# cross build needs; OpenGL stays on, as the windows plugin needs it.
 build_qt() {
   local work="$build/qt-source"
   fetch_qt_source "$work"
@@ -72,7 +73,6 @@ build_qt() {
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$qt_version" ]; then
   echo "Qt for Windows: $qt" >&2
 else
-  rm -rf "$qt"
   start=$SECONDS
   build_qt
   echo "Qt for Windows built in $((SECONDS - start)) s into $qt" >&2
@@ -89,9 +89,9 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --parallel 4 --target korvex korvex-cli >&2
 
 # The folder: the two programs, the windows platform plugin and Windows style, and every DLL
-# these import that is Qt's or mingw-w64's (the rest are the system's).
+# these import that is Qt's or mingw-w64's (the rest are the system's). The settings and the
+# results log of a run from the folder stay.
 dist="$build/dist/korvex"
-rm -rf "$dist"
 mkdir -p "$dist/platforms" "$dist/styles"
 cp "$build/app/korvex.exe" "$build/app/korvex-cli.exe" "$dist/"
 cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
@@ -99,14 +99,16 @@ cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
 dll_folders=("$qt/bin" "$(dirname "$("$triple-g++-posix" -print-file-name=libstdc++-6.dll)")"
              "/usr/$triple/lib")
 pending=("$dist"/*.exe "$dist"/*/*.dll)
+copied=()
 while [ ${#pending[@]} -gt 0 ]; do
   file=${pending[0]}
   pending=("${pending[@]:1}")
   while read -r name; do
-    [ -e "$dist/$name" ] && continue
+    [[ " ${copied[*]} " == *" $name "* ]] && continue
     for folder in "${dll_folders[@]}"; do
       if [ -f "$folder/$name" ]; then
         cp "$folder/$name" "$dist/"
+        copied+=("$name")
         pending+=("$dist/$name")
         break
       fi
