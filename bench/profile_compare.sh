@@ -18,13 +18,15 @@
 #   --dir DIR    its folder (default build-bench/profile, on the project's own file system;
 #                it must support O_DIRECT)
 #   --only L     only these tests, e.g. "RND4K_Q32T1 RND4K_Q1T1" (leaves out the plain loop)
+#   --fio-options O  more fio options, e.g. "--registerfiles=1 --fixedbufs=1" (Korvex's ring
+#                registers its file and buffers where the kernel allows)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
 . "$here/bench/options.sh"
 options=(--pairs pairs 5 --seconds seconds 2 --size size_mib 1024 --dir dir "$build/profile"
-         --only only "")
+         --only only "" --fio-options fio_options "")
 parse_options "$@"
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -70,7 +72,7 @@ fio_run() {  # bs depth threads seq|rnd read|write name
   case "$4$5" in seqread) rw=read ;; seqwrite) rw=write ;; rndread) rw=randread ;; *) rw=randwrite ;; esac
   out=$(/usr/bin/time -f "time=%U+%S" fio --name=p --filename="$file" --ioengine=io_uring --direct=1 \
     --rw=$rw --bs="$1" --iodepth="$2" --numjobs="$3" --time_based --runtime="$seconds" \
-    --group_reporting --lat_percentiles=1 --randrepeat=0 --norandommap --output-format=json 2>&1)
+    --group_reporting --lat_percentiles=1 --randrepeat=0 --norandommap --output-format=json $fio_options 2>&1)
   python3 - "$6" "$5" "$out" $(($(discard_ms) - before)) "$3" <<'PY' >>"$raw"
 import sys, json, re
 name, direction, out, discard, threads = sys.argv[1:6]
