@@ -11,6 +11,7 @@
 # (korvex_direct_loop).
 #
 #   bash bench/profile_compare.sh [--pairs N] [--seconds S] [--size MIB] [--dir DIR] [--only L]
+#                                 [--fio-options O]
 #
 #   --pairs N    alternating pairs per test and direction (default 5)
 #   --seconds S  length of each run (default 2)
