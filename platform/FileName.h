@@ -1,4 +1,4 @@
-// Whether a name can be given to the system whole, and where its folder part ends.
+// Whether a name can be given to the system whole, and what parts a name's folders.
 #pragma once
 
 #include <string>
@@ -9,12 +9,14 @@ namespace korvex {
 // Such a name is refused before any system call.
 inline bool NameFits(const std::string& name) { return name.find('\0') == std::string::npos; }
 
-// "/", and on Windows "\\" too, parts a path.
-inline bool IsSeparator(char c) {
+// The system's own separator: "\" on Windows, "/" on POSIX.
 #ifdef _WIN32
-  if (c == '\\') return true;
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
 #endif
-  return c == '/';
-}
+
+// "/", and on Windows "\" too, parts a name.
+inline bool IsPathSeparator(char c) { return c == '/' || c == kPathSeparator; }
 
 }  // namespace korvex

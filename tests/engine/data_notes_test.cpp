@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/DataNotes.h"
+#include "platform/FileName.h"
 #include "platform/Folders.h"
 #include "platform/PageCache.h"
 #include "tests/support/OnADrive.h"
@@ -33,7 +34,7 @@ class DataNotesTest : public ::testing::Test {
 TEST(DataNoteTexts, EachTextExactly) {
   const struct {
     std::string note;
-    const char* text;
+    std::string text;
   } cases[] = {
       {TestFileInMemoryNote("/tmp", "tmpfs"),
        "Note: the test file is in /tmp, on tmpfs, which keeps its data in memory: reading it "
@@ -51,8 +52,9 @@ TEST(DataNoteTexts, EachTextExactly) {
        "Note: uncached, but the temp file goes to /tmp, on tmpfs, where flushing reaches no "
        "drive: its writes measure memory, not a drive."},
       {TempPathWithoutSlashNote("/work/x", "/work/xwrite_test.tmp"),
-       "Note: the temp path \"/work/x\" is a folder but doesn't end in \"/\": the temp file is "
-       "/work/xwrite_test.tmp, beside that folder, not in it."},
+       "Note: the temp path \"/work/x\" is a folder but doesn't end in \"" +
+           std::string(1, kPathSeparator) +  // "\\" on Windows
+           "\": the temp file is /work/xwrite_test.tmp, beside that folder, not in it."},
   };
   for (const auto& c : cases) EXPECT_EQ(c.note, c.text);
 }
