@@ -80,7 +80,11 @@ const Option kOptions[] = {
     {.name = "--temp-path",
      .value = "TEXT",
      .help = "folder text for the temporary file, joined directly with\n"
+#ifdef _WIN32
+             "\"write_test.tmp\" (default: %TMP% or %TEMP%, with a \"\\\")",  // GetTempPathW's
+#else
              "\"write_test.tmp\" (default: $TMPDIR or /tmp, with a \"/\")",
+#endif
      .text = &Inputs::temp_path},
     {.name = "--buffer-size",
      .value = "TEXT",

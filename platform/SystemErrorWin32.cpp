@@ -25,6 +25,11 @@ std::string SystemMessage(int error_number) {
 // C:\Users\u\a, "/" becomes "\" and "." and ".." parts are resolved.
 std::string AbsolutePath(const std::string& name) {
   if (name.empty()) return name;
+  // A NUL would end the name for the system: the part before it is resolved, the rest kept as it
+  // stands, so that a message shows the whole name given.
+  if (const std::size_t nul = name.find('\0'); nul != std::string::npos) {
+    return AbsolutePath(name.substr(0, nul)) + name.substr(nul);
+  }
   const std::wstring wide = Widen(name);
   const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (size == 0) return name;

@@ -67,13 +67,26 @@ case "${1:-}" in
     # open, and ctest would wait on it until its timeout.
     export WINEPREFIX="$windows_build/wine-prefix" WINEDEBUG=-all
     mkdir -p "$WINEPREFIX"
-    trap 'wineserver -k 2>/dev/null || true' EXIT
+    # A 64 KiB tmpfs for the full drive's test, named to it by wine's name (mounting needs root;
+    # without it the test is skipped).
+    full_drive="$windows_build/full-drive"
+    mkdir -p "$full_drive"
+    mountpoint -q "$full_drive" && umount -l "$full_drive"
+    if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k tmpfs "$full_drive" 2>/dev/null; then
+      trap 'wineserver -k 2>/dev/null || true; umount -l "$full_drive"' EXIT
+    else
+      trap 'wineserver -k 2>/dev/null || true' EXIT
+    fi
     # The build lists each test program's tests under wine: the wineserver that started may still
     # be running, and a second one can't start beside it.
     wineserver -k 2>/dev/null || true
     wineserver -w
     wineserver -p 60
     wine wineboot </dev/null >/dev/null 2>&1
+    if mountpoint -q "$full_drive"; then
+      KORVEX_FULL_DRIVE=$(winepath -w "$full_drive")
+      export KORVEX_FULL_DRIVE
+    fi
     # At most 4 tests at once: with more, each starting korvex-cli.exe children, wine's
     # CreateProcessW now and then fails (ERROR_INTERNAL_ERROR, 1359).
     jobs=$(nproc)

@@ -8,6 +8,13 @@
 namespace korvex::test {
 namespace {
 
+// The temp path's default as each system has it (Windows: GetTempPathW's).
+#ifdef _WIN32
+constexpr const char* kTempDefault = "(default: %TMP% or %TEMP%, with a \"\\\")\n";
+#else
+constexpr const char* kTempDefault = "(default: $TMPDIR or /tmp, with a \"/\")\n";
+#endif
+
 TEST(CliUsageTest, UsageIsTheWholeText) {
   EXPECT_EQ(CliUsage(),
             "usage: korvex-cli [--test-file PATH] [--test-size SIZE] [--temp-path TEXT]\n"
@@ -26,7 +33,8 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
             "  --test-size SIZE    without --test-file: the size of the file made, in bytes\n"
             "                      or with K, M, G or T (1024-based; default 1G)\n"
             "  --temp-path TEXT    folder text for the temporary file, joined directly with\n"
-            "                      \"write_test.tmp\" (default: $TMPDIR or /tmp, with a \"/\")\n"
+            "                      \"write_test.tmp\" " +
+                std::string(kTempDefault) +
             "  --buffer-size TEXT  bytes per read and write, also with K, M or G (1024-based;\n"
             "                      default 1024; a text that is no whole number gives 1024)\n"
             "  --passes TEXT       passes per phase (default 10)\n"

@@ -50,7 +50,7 @@ class EngineTest : public ::testing::Test {
 
   TempDir dir_;
   const std::string test_file_ = dir_.File("test.bin");
-  const std::string temp_path_ = dir_.Path() + "/";
+  const std::string temp_path_ = dir_.File("");
   const std::string temp_file_ = temp_path_ + "write_test.tmp";
   FaultEnv env_;
   ScopedEnv scoped_env_;

@@ -7,11 +7,14 @@
 #include <string>
 
 #include "engine/DataNotes.h"
+#include "platform/FileName.h"
 #include "platform/Folders.h"
 #include "platform/PageCache.h"
 #include "tests/support/OnADrive.h"
 #include "tests/support/TempDir.h"
+#ifndef _WIN32
 #include "tests/support/Tmpfs.h"
+#endif
 
 namespace korvex::test {
 namespace {
@@ -25,13 +28,13 @@ class DataNotesTest : public ::testing::Test {
 
   TempDir dir_;
   const std::string test_file_ = dir_.File("test.bin");
-  const std::string temp_path_ = dir_.Path() + "/";
+  const std::string temp_path_ = dir_.File("");
 };
 
 TEST(DataNoteTexts, EachTextExactly) {
   const struct {
     std::string note;
-    const char* text;
+    std::string text;
   } cases[] = {
       {TestFileInMemoryNote("/tmp", "tmpfs"),
        "Note: the test file is in /tmp, on tmpfs, which keeps its data in memory: reading it "
@@ -49,12 +52,14 @@ TEST(DataNoteTexts, EachTextExactly) {
        "Note: uncached, but the temp file goes to /tmp, on tmpfs, where flushing reaches no "
        "drive: its writes measure memory, not a drive."},
       {TempPathWithoutSlashNote("/work/x", "/work/xwrite_test.tmp"),
-       "Note: the temp path \"/work/x\" is a folder but doesn't end in \"/\": the temp file is "
-       "/work/xwrite_test.tmp, beside that folder, not in it."},
+       "Note: the temp path \"/work/x\" is a folder but doesn't end in \"" +
+           std::string(1, kPathSeparator) +  // "\\" on Windows
+           "\": the temp file is /work/xwrite_test.tmp, beside that folder, not in it."},
   };
   for (const auto& c : cases) EXPECT_EQ(c.note, c.text);
 }
 
+#ifndef _WIN32  // the page cache
 TEST_F(DataNotesTest, NoneForAnUncachedTestFileOnADrive) {
   SKIP_UNLESS_ON_A_DRIVE(dir_.Path());
   DropFromPageCache(test_file_);
@@ -78,6 +83,7 @@ TEST_F(DataNotesTest, AFullyCachedTestFile) {
   EXPECT_THAT(NotesForRun({test_file_, temp_path_, true, true}).lines, IsEmpty());
   EXPECT_LT(CachedFraction(test_file_).value(), 0.5);
 }
+#endif
 
 TEST_F(DataNotesTest, ATempPathWithoutItsSlash) {
   const std::string folder = dir_.File("out");
@@ -88,7 +94,12 @@ TEST_F(DataNotesTest, ATempPathWithoutItsSlash) {
   EXPECT_THAT(NotesForRun({dir_.File("none"), folder, false, false}).lines, IsEmpty());
   EXPECT_THAT(NotesForRun({dir_.File("none"), folder + "x", true, false}).lines, IsEmpty());
   EXPECT_THAT(NotesForRun({dir_.File("none"), folder + "/", true, false}).lines, IsEmpty());
+#ifdef _WIN32
+  EXPECT_THAT(NotesForRun({dir_.File("none"), folder + "\\", true, false}).lines, IsEmpty());
+#endif
 }
+
+#ifndef _WIN32  // a mount
 
 TEST_F(DataNotesTest, ATmpfsTestFileAndTempPathCachedAndUncached) {
   const std::string mount = dir_.File("mem");
@@ -110,6 +121,7 @@ TEST_F(DataNotesTest, ATmpfsTestFileAndTempPathCachedAndUncached) {
                                           UncachedTempFileNote(mount, "tmpfs")));
   EXPECT_TRUE(uncached.uncached_reaches_no_drive);
 }
+#endif
 
 }  // namespace
 }  // namespace korvex::test

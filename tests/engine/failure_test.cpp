@@ -1,15 +1,15 @@
 // Runs that fail: the error each failure gives, the lines added before it, and that every path
 // closes its files, removes the temp file it created and never touches the test file.
 #include <gmock/gmock.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/Failures.h"
 
 namespace korvex::test {
 namespace {
@@ -49,8 +49,8 @@ TEST_F(EngineTest, PassCountZeroFailsAtTheFirstAverage) {
 TEST_F(EngineTest, MissingTestFile) {
   const std::string missing = dir_.File("missing.bin");
   EXPECT_THAT([&] { TestFile(host_, missing, temp_file_); },
-              ThrowsMessage<EFOpenError>("Cannot open file \"" + missing +
-                                         "\". No such file or directory"));
+              ThrowsMessage<EFOpenError>("Cannot open file \"" + missing + "\". " +
+                                         TextOf(kNotFound, "No such file or directory")));
   EXPECT_EQ(host_.events, (std::vector<std::string>{"Test File size: -1 Bytes", "Buffer size: 4 Bytes"}));
 }
 
@@ -97,13 +97,16 @@ TEST_F(EngineTest, ALinkPlantedBetweenPassesIsNeverWrittenThrough) {
     bool hard;
     RunEnd end;          // when the create sets an I/O code rather than raising
     const char* reason;  // the stream create's refusal
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {5, true, RunEnd::Completed, "It is a file with other hard links"},
-      {5, false, RunEnd::Completed, "It is a symbolic link"},
       {7, true, RunEnd::BlockOpenFailed, nullptr},  // before the block copy: its open line
   };
-  struct stat before;
-  ASSERT_EQ(stat(test_file_.c_str(), &before), 0);
+#ifndef _WIN32  // a symbolic link
+  cases.push_back({5, false, RunEnd::Completed, "It is a symbolic link"});
+#endif
+  const std::filesystem::path test_file = Utf8Path(test_file_);
+  const auto before = std::filesystem::last_write_time(test_file);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pump);
     RecordingHost host = host_;  // its pumps counted from 1
@@ -111,9 +114,9 @@ TEST_F(EngineTest, ALinkPlantedBetweenPassesIsNeverWrittenThrough) {
     host.at_pump = [&](int pump) {
       if (pump != c.pump) return;
       if (c.hard) {
-        ASSERT_EQ(link(test_file_.c_str(), temp_file_.c_str()), 0);
+        std::filesystem::create_hard_link(test_file, Utf8Path(temp_file_));
       } else {
-        ASSERT_EQ(symlink(test_file_.c_str(), temp_file_.c_str()), 0);
+        std::filesystem::create_symlink(test_file, Utf8Path(temp_file_));
       }
     };
     const auto run = [&] { return TestFile(host, test_file_, temp_file_); };
@@ -124,12 +127,10 @@ TEST_F(EngineTest, ALinkPlantedBetweenPassesIsNeverWrittenThrough) {
       EXPECT_EQ(run(), c.end);
       EXPECT_EQ(host.Lines().back(), "AssignFile(): IOError.");
     }
-    ASSERT_EQ(unlink(temp_file_.c_str()), 0);  // the planted link, still there
-    struct stat after;
-    ASSERT_EQ(stat(test_file_.c_str(), &after), 0);
+    ASSERT_TRUE(std::filesystem::remove(Utf8Path(temp_file_)));  // the planted link, still there
     EXPECT_EQ(ReadFile(test_file_), kTenBytes);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(after.st_nlink, 1u);
+    EXPECT_EQ(std::filesystem::last_write_time(test_file), before);
+    EXPECT_EQ(std::filesystem::hard_link_count(test_file), 1u);
   }
 }
 
@@ -144,27 +145,34 @@ TEST_F(EngineTest, BlockWriteCreateFailureInALaterPass) {
 }
 
 TEST_F(EngineTest, TempFileThatIsTheTestFileIsRefused) {
-  const std::string link = dir_.File("link.bin");
-  ASSERT_EQ(symlink(test_file_.c_str(), link.c_str()), 0);
   const std::string hard = dir_.File("hard.bin");
-  ASSERT_EQ(::link(test_file_.c_str(), hard.c_str()), 0);
+  std::filesystem::create_hard_link(Utf8Path(test_file_), Utf8Path(hard));
   const std::string spelled = dir_.Path() + "/./../" +
                               std::filesystem::path(dir_.Path()).filename().string() + "/test.bin";
-  for (const std::string& temp : {test_file_, link, hard, spelled}) {
+  std::vector<std::string> temps = {test_file_, hard, spelled};
+#ifndef _WIN32  // a symbolic link
+  const std::string link = dir_.File("link.bin");
+  std::filesystem::create_symlink(Utf8Path(test_file_), Utf8Path(link));
+  temps.push_back(link);
+#endif
+  for (const std::string& temp : temps) {
     host_.events.clear();
     EXPECT_THAT(
         [&] { TestFile(host_, test_file_, temp); },
-        ThrowsMessage<EFCreateError>("Cannot create file \"" + temp + "\". It is the test file \"" +
-                                     test_file_ + "\", which is only read"));
+        ThrowsMessage<EFCreateError>("Cannot create file \"" + AbsolutePath(temp) +
+                                     "\". It is the test file \"" + test_file_ +
+                                     "\", which is only read"));
     EXPECT_EQ(ReadFile(test_file_), kTenBytes);
     EXPECT_EQ(host_.Lines().back(), "AssignFile() read average: 00.00:00.00 (10.00MB/s)");
   }
+  std::filesystem::remove(Utf8Path(hard));
+#ifndef _WIN32
   std::filesystem::remove(link);
-  std::filesystem::remove(hard);
+#endif
 }
 
 TEST_F(EngineTest, StreamReadThatFailsShortOfTheEnd) {
-  env_.FailNthOf(Call::Read, 1, EIO);
+  env_.FailNthOf(Call::Read, 1, kIoError);
   EXPECT_THAT([&] { Run(); }, ThrowsMessage<EReadError>("Stream read error"));
   EXPECT_EQ(host_.Lines().size(), 2u);
 }
@@ -181,7 +189,8 @@ TEST_F(EngineTest, StreamCopyCreateFailure) {
   const std::string temp = dir_.File("no/such/folder/write_test.tmp");
   EXPECT_THAT([&] { TestFile(host_, test_file_, temp); },
               ThrowsMessage<EFCreateError>("Cannot create file \"" + temp +
-                                           "\". No such file or directory"));
+                                           "\". " +
+                                           TextOf(kPathNotFound, "No such file or directory")));
 }
 
 TEST_F(EngineTest, BlockFileFailuresRaiseTheirIoErrorAndRemoveTheTempFile) {
@@ -189,17 +198,18 @@ TEST_F(EngineTest, BlockFileFailuresRaiseTheirIoErrorAndRemoveTheTempFile) {
     Call call;
     std::int64_t index;  // counted over the whole run
     int error_number;
-    const char* message;
+    std::string message;
   } cases[] = {
       // Reads: 3 of the stream read, then the block read's. Writes: 3 of the stream copy, 3 of
       // the block copy, 1 of the stream write, then the block write's. Closes: one a stream, two
       // a copy pass.
-      {Call::Read, 4, EIO, "I/O error 10005"},    // the block read's first read
-      {Call::Close, 2, EIO, "I/O error 1"},       // the block read's close
-      {Call::Write, 4, ENOSPC, "I/O error 112"},  // the block copy's first write
-      {Call::Close, 5, EIO, "I/O error 1"},       // the block copy's source
-      {Call::Close, 6, EIO, "I/O error 1"},       // the block copy's copy
-      {Call::Write, 8, ENOSPC, "I/O error 112"},  // the block write's only write
+      // the block read's first read
+      {Call::Read, 4, kIoError, "I/O error " + std::to_string(kIoErrorCode)},
+      {Call::Close, 2, kIoError, "I/O error 1"},       // the block read's close
+      {Call::Write, 4, kDiskFull, "I/O error 112"},    // the block copy's first write
+      {Call::Close, 5, kIoError, "I/O error 1"},       // the block copy's source
+      {Call::Close, 6, kIoError, "I/O error 1"},       // the block copy's copy
+      {Call::Write, 8, kDiskFull, "I/O error 112"},    // the block write's only write
   };
   for (const Case& c : cases) {
     host_.events.clear();
@@ -218,13 +228,16 @@ TEST_F(EngineTest, FailuresKeepTheSystemTextAsTheirCause) {
     Call call;
     std::int64_t index;
     int error_number;
-    const char* cause;
-  } cases[] = {
-      {Call::Write, 4, ENOSPC, "No space left on device"},  // the block copy's first write
-      {Call::Read, 4, EIO, "Input/output error"},           // the block read's first read
-      {Call::Close, 2, EIO, "Input/output error"},          // the block read's close
-      {Call::Read, 1, EIO, "Input/output error"},           // the stream read's: "Stream read error"
-      {Call::Write, 1, ENOSPC, "No space left on device"},  // the stream copy's: "Stream write error"
+    std::string cause;
+  };
+  const std::string full = TextOf(kDiskFull, "No space left on device");
+  const std::string io = TextOf(kIoError, "Input/output error");
+  const Case cases[] = {
+      {Call::Write, 4, kDiskFull, full},  // the block copy's first write
+      {Call::Read, 4, kIoError, io},      // the block read's first read
+      {Call::Close, 2, kIoError, io},     // the block read's close
+      {Call::Read, 1, kIoError, io},      // the stream read's: "Stream read error"
+      {Call::Write, 1, kDiskFull, full},  // the stream copy's: "Stream write error"
   };
   for (const Case& c : cases) {
     CaseEnv env(c.call, c.index, c.error_number);

@@ -1,11 +1,12 @@
 // The test file a run makes for itself: its size, bytes that don't compress, its mode, its
 // removal on every path, and the space check before anything is written.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -13,13 +14,15 @@
 #include "engine/MadeTestFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
+#include "platform/SystemCodes.h"
+#include "tests/support/Failures.h"
+#include "tests/support/Pattern.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex::test {
 namespace {
 
-using ::testing::MatchesRegex;
 using ::testing::ThrowsMessage;
 
 // The names in the folder.
@@ -34,7 +37,9 @@ std::set<std::string> Names(const std::string& folder) {
 class MadeTestFileTest : public ::testing::Test {
  protected:
   TempDir dir_;
-  const std::string temp_path_ = dir_.Path() + "/";
+  const std::string temp_path_ = dir_.File("");
+  // The made file's name as a pattern.
+  const std::string made_name_ = Literal(temp_path_) + "korvex-testfile-[0-9a-f]{12}\\.bin";
 };
 
 TEST_F(MadeTestFileTest, IsRandomBytesOfTheSizeForItsOwnerOnly) {
@@ -47,21 +52,27 @@ TEST_F(MadeTestFileTest, IsRandomBytesOfTheSizeForItsOwnerOnly) {
       written.push_back(done);
     });
     name = made.Name();
-    EXPECT_THAT(name, MatchesRegex(temp_path_ + "korvex-testfile-[0-9a-f]{12}\\.bin"));
+    EXPECT_THAT(name, MatchesPattern(made_name_));
+    EXPECT_EQ(std::filesystem::file_size(Utf8Path(name)), kSize);
+#ifndef _WIN32  // the mode, and the host's gzip
     struct stat info;
     ASSERT_EQ(stat(name.c_str(), &info), 0);
-    EXPECT_EQ(info.st_size, kSize);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 
     // A compressor gets less than 1% out of it: no run of zeros, no repeated piece.
     const BinaryResult packed = RunBinary("/bin/gzip", dir_, {"-9", "-c", name});
     ASSERT_EQ(packed.exit_code, 0) << packed.err;
     EXPECT_GT(static_cast<double>(packed.out.size()), 0.99 * kSize);
+#endif
   }
   EXPECT_EQ(written, (std::vector<std::int64_t>{4 << 20, 8 << 20, kSize}));
   EXPECT_FALSE(Exists(name));
+#ifndef _WIN32
   EXPECT_TRUE(Names(dir_.Path()).count("stdout.txt"));  // gzip's output; nothing of ours is left
   EXPECT_EQ(Names(dir_.Path()).size(), 2u);             // stdout.txt and stderr.txt
+#else
+  EXPECT_TRUE(Names(dir_.Path()).empty());
+#endif
 }
 
 TEST_F(MadeTestFileTest, TwoFilesDiffer) {
@@ -71,28 +82,30 @@ TEST_F(MadeTestFileTest, TwoFilesDiffer) {
   EXPECT_NE(ReadFile(first.Name()), ReadFile(second.Name()));
 }
 
+#ifndef _WIN32  // the file system's free space, which Windows runs don't ask
 // The check counts the file, what the run writes beside it and a tenth of both, before anything
 // is written.
 TEST_F(MadeTestFileTest, RefusesADriveWithoutRoomBeforeWriting) {
   constexpr std::int64_t kHuge = std::int64_t{1} << 60;  // 1 EiB: more than any test machine has
   EXPECT_THAT([&] { MadeTestFile(temp_path_, 4096, kHuge, {}); },
-              ThrowsMessage<EFCreateError>(MatchesRegex(
-                  "Not enough free space in \"" + dir_.Path() + "\" for the run: it needs "
+              ThrowsMessage<EFCreateError>(MatchesPattern(
+                  "Not enough free space in \"" + Literal(dir_.Path()) + "\" for the run: it needs "
                   "1.181E09 GB \\(a 4.00 KB test file, 1.074E09 GB written beside it and 10% to "
                   "spare\\), and .* GB is free")));
   EXPECT_TRUE(Names(dir_.Path()).empty());
 }
+#endif
 
 // A failed write (a full drive), flush or close removes the file before the error leaves.
 TEST_F(MadeTestFileTest, FailuresRemoveTheFile) {
   struct Case {
     Call call;
     int error_number;
-    const char* text;
+    std::string text;
   } cases[] = {
-      {Call::Write, ENOSPC, "No space left on device"},
-      {Call::Flush, EIO, "Input/output error"},
-      {Call::Close, EIO, "Input/output error"},
+      {Call::Write, kDiskFull, TextOf(kDiskFull, "No space left on device")},
+      {Call::Flush, kIoError, TextOf(kIoError, "Input/output error")},
+      {Call::Close, kIoError, TextOf(kIoError, "Input/output error")},
   };
   std::int64_t closes = 0;  // the file's own close is the last of a making
   {
@@ -107,9 +120,8 @@ TEST_F(MadeTestFileTest, FailuresRemoveTheFile) {
     env.FailNthOf(c.call, c.call == Call::Write ? 2 : c.call == Call::Close ? closes : 1,
                   c.error_number);
     EXPECT_THAT([&] { MadeTestFile(temp_path_, 6 << 20, 0, {}); },
-                ThrowsMessage<EWriteError>(MatchesRegex(
-                    "Cannot write the test file \"" + temp_path_ +
-                    "korvex-testfile-[0-9a-f]{12}\\.bin\". " + c.text)))
+                ThrowsMessage<EWriteError>(MatchesPattern(
+                    "Cannot write the test file \"" + made_name_ + "\". " + Literal(c.text))))
         << c.text;
     EXPECT_TRUE(Names(dir_.Path()).empty()) << c.text;
     EXPECT_TRUE(env.OpenDescriptors().empty()) << c.text;
@@ -118,9 +130,10 @@ TEST_F(MadeTestFileTest, FailuresRemoveTheFile) {
 
 TEST_F(MadeTestFileTest, ACreateThatFailsNamesTheFile) {
   EXPECT_THAT([&] { MadeTestFile(dir_.File("no/such/"), 4096, 0, {}); },
-              ThrowsMessage<EFCreateError>(MatchesRegex(
-                  "Cannot create file \"" + dir_.File("no/such/") +
-                  "korvex-testfile-[0-9a-f]{12}\\.bin\". No such file or directory")));
+              ThrowsMessage<EFCreateError>(MatchesPattern(
+                  "Cannot create file \"" + Literal(dir_.File("no/such/")) +
+                  "korvex-testfile-[0-9a-f]{12}\\.bin\". " +
+                  Literal(TextOf(kPathNotFound, "No such file or directory")))));
 }
 
 }  // namespace

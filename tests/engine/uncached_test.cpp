@@ -1,17 +1,19 @@
 // An uncached run: the same lines as a plain run, the test file dropped from the page cache
 // before every pass that reads it, each copy and write flushed to the drive before its close,
 // and what happens when either fails.
-#include <fcntl.h>
 #include <gmock/gmock.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
-
-#include <cerrno>
+#endif
 
 #include "platform/Exceptions.h"
+#include "platform/SystemCodes.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/Failures.h"
 
 namespace korvex::test {
 namespace {
@@ -58,12 +60,12 @@ TEST_F(EngineTest, UncachedFailures) {
     const char* message;  // empty: the run completes
   } cases[] = {
       {Call::Open, 1, EACCES, ""},
-      {Call::Flush, 1, EIO, ""},
-      {Call::DropFromCache, 1, EINVAL, ""},
-      {Call::Flush, 4, ENOSPC, "Stream write error"},
-      {Call::Flush, 6, ENOSPC, "I/O error 112"},
-      {Call::Flush, 7, EIO, "Stream write error"},
-      {Call::Flush, 8, ENOSPC, "I/O error 112"},
+      {Call::Flush, 1, kIoError, ""},
+      {Call::DropFromCache, 1, kInvalidArgument, ""},
+      {Call::Flush, 4, kDiskFull, "Stream write error"},
+      {Call::Flush, 6, kDiskFull, "I/O error 112"},
+      {Call::Flush, 7, kIoError, "Stream write error"},
+      {Call::Flush, 8, kDiskFull, "I/O error 112"},
   };
   for (const auto& c : cases) {
     host_.events.clear();
@@ -81,6 +83,7 @@ TEST_F(EngineTest, UncachedFailures) {
   }
 }
 
+#ifndef _WIN32  // mincore and posix_fadvise
 // The share of the file's pages in the page cache, from mincore() over a mapping that touches
 // none of them.
 double Residency(const std::string& path) {
@@ -156,6 +159,7 @@ TEST_F(EngineTest, UncachedReadsFindTheTestFileDroppedFromThePageCache) {
   EXPECT_GT(uncached.at_open[2], 0.9);
   EXPECT_LT(uncached.at_open[3], 0.1);
 }
+#endif
 
 }  // namespace
 }  // namespace korvex::test

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "helpers/HelperVarnask.h"
 #include "platform/FaultEnv.h"
@@ -25,8 +22,12 @@ TEST_F(FileSizeByNameTest, FilesGiveTheirSizeAndEverythingElseMinusOne) {
   test::WriteFile(dir_.File("data.bin"), std::string(1234, 'x'));
   test::WriteFile(dir_.File(".hidden"), std::string(77, 'h'));
   test::WriteFile(dir_.File("read-only"), std::string(10, 'r'));
-  ASSERT_EQ(chmod(dir_.File("read-only").c_str(), 0444), 0);
-  ASSERT_EQ(mkdir(dir_.File("folder").c_str(), 0700), 0);
+  std::filesystem::permissions(test::Utf8Path(dir_.File("read-only")),
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  ASSERT_TRUE(std::filesystem::create_directory(test::Utf8Path(dir_.File("folder"))));
 
   const struct {
     std::string name;
@@ -51,21 +52,19 @@ TEST_F(FileSizeByNameTest, GivesTheNewSizeRightAfterAWrite) {
   EXPECT_EQ(FileSizeByName(name), 3);
   test::WriteFile(name, std::string(5000, 'z'));
   EXPECT_EQ(FileSizeByName(name), 5000);
-  ASSERT_EQ(unlink(name.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(test::Utf8Path(name)));
   EXPECT_EQ(FileSizeByName(name), -1);
 }
 
 TEST_F(FileSizeByNameTest, SizesOfFourGibibytesAndMoreComeOutWhole) {
   const std::string name = dir_.File("sparse");
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  const int truncated = ftruncate(fd, 5368709120);
-  const int error_number = errno;
-  close(fd);
-  if (truncated != 0 && error_number == EFBIG) {
+  test::WriteFile(name, "");
+  std::error_code error;
+  std::filesystem::resize_file(test::Utf8Path(name), 5368709120, error);
+  if (error == std::errc::file_too_large) {
     GTEST_SKIP() << "the temporary folder's file system holds no 5 GiB file";
   }
-  ASSERT_EQ(truncated, 0);
+  ASSERT_FALSE(error) << error.message();
   EXPECT_EQ(FileSizeByName(name), 5368709120);
 }
 

@@ -2,22 +2,33 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
 #include "platform/FileStream.h"
+#include "platform/SystemCodes.h"
+#include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
+#ifdef _WIN32
+#include "tests/support/SmallDrive.h"
+#else
 #include "tests/support/Tmpfs.h"
+#endif
 
 namespace korvex {
 namespace {
 
+using test::kIoError;
+using test::kIoErrorCode;
 using test::OpenDescriptorCount;
 using test::ReadFile;
 using test::TempDir;
@@ -48,21 +59,29 @@ class BlockFileTest : public ::testing::Test {
 
 TEST_F(BlockFileTest, FailedOpensSetTheSystemsCodeAndLeaveNothingOpen) {
   WriteFile(dir_.File("file"), "x");
-  ASSERT_EQ(mkdir(dir_.File("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(test::Utf8Path(dir_.File("folder"))));
   struct Case {
     std::string name;
     bool rewrite;
     int code;
   };
-  const std::vector<Case> cases = {
+  // Windows gives a missing folder on the way its own code.
+#ifdef _WIN32
+  const int no_folder = 3;
+#else
+  const int no_folder = 2;
+#endif
+  std::vector<Case> cases = {
       {"missing", false, 2},
-      {"no/such/folder/f", false, 2},
-      {"no/such/folder/f", true, 2},
-      {"file/f", true, 3},               // a file where a folder should be
-      {std::string(300, 'n'), true, 3},  // a name part longer than the system allows
+      {"no/such/folder/f", false, no_folder},
+      {"no/such/folder/f", true, no_folder},
+      {"file/f", true, 3},  // a file where a folder should be
       {"folder", false, 5},
       {"folder", true, 5},
   };
+#ifndef _WIN32  // wine takes the name as a missing file, Windows refuses it as too long
+  cases.push_back({std::string(300, 'n'), true, 3});  // a name part longer than the system allows
+#endif
   const int open_before = OpenDescriptorCount();
   for (const Case& c : cases) {
     for (const int mode : {0, 2}) {
@@ -78,9 +97,22 @@ TEST_F(BlockFileTest, FailedOpensSetTheSystemsCodeAndLeaveNothingOpen) {
 }
 
 // Root passes every permission check, so as root a read-only tmpfs stands in for the file
-// without write permission.
+// without write permission. On Windows a read-only file, which can't be removed either.
 TEST_F(BlockFileTest, AFileThatCannotBeWrittenGivesCode5) {
   TFile file;
+#ifdef _WIN32
+  const std::filesystem::path locked = test::Utf8Path(dir_.File("locked"));
+  WriteFile(dir_.File("locked"), "keep");
+  std::filesystem::permissions(locked, std::filesystem::perms::all,
+                               std::filesystem::perm_options::remove);
+  EXPECT_EQ(Open(file, dir_.File("locked"), true), 5);  // it can't be removed
+  FileMode = 0;
+  EXPECT_EQ(Open(file, dir_.File("locked")), 0);
+  CloseFile(file);
+  EXPECT_EQ(ReadFile(dir_.File("locked")), "keep");
+  std::filesystem::permissions(locked, std::filesystem::perms::all,
+                               std::filesystem::perm_options::add);
+#else
   if (geteuid() != 0) {
     WriteFile(dir_.File("locked"), "keep");
     ASSERT_EQ(chmod(dir_.File("locked").c_str(), 0444), 0);
@@ -100,6 +132,7 @@ TEST_F(BlockFileTest, AFileThatCannotBeWrittenGivesCode5) {
   EXPECT_EQ(Open(file, dir_.File("ro/f")), 0);
   CloseFile(file);
   EXPECT_EQ(ReadFile(dir_.File("ro/f")), "keep");
+#endif
 }
 
 TEST_F(BlockFileTest, BlockFilesShareAFileWithEachOtherButNotWithAStream) {
@@ -230,7 +263,7 @@ TEST_F(BlockFileTest, NamesAreStoredWhole) {
   std::string folder = dir_.Path();
   while (folder.size() < 400) {
     folder += "/" + std::string(60, 'd');
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(test::Utf8Path(folder)));
   }
   const std::string name = folder + "/" + std::string(100, 'f');
   TFile file;
@@ -251,31 +284,39 @@ TEST_F(BlockFileTest, InjectedFailures) {
   ASSERT_EQ(Open(file, dir_.File("f")), 0);
   char buffer[4];
   std::int32_t count_read = 9;
-  env.FailNthOf(Call::Read, 1, EINTR);  // made again
-  env.FailNthOf(Call::Read, 3, EIO);
+  env.FailNthOf(Call::Read, 1, kInterrupted);  // made again
+  env.FailNthOf(Call::Read, 3, kIoError);
   BlockRead(file, buffer, 2, count_read);
   EXPECT_EQ(IOResult(), 0);
   EXPECT_EQ(count_read, 2);
   BlockRead(file, buffer, 2, count_read);
-  EXPECT_EQ(IOResult(), 10000 + EIO);
+  EXPECT_EQ(IOResult(), kIoErrorCode);
   EXPECT_EQ(count_read, 2);  // kept
-  env.FailNthOf(Call::Close, 1, EIO);
+  env.FailNthOf(Call::Close, 1, kIoError);
   CloseFile(file);
   EXPECT_EQ(IOResult(), kCloseFailedCode);
   EXPECT_EQ(file.state, FileState::Closed);
   EXPECT_TRUE(env.OpenDescriptors().empty());
 
-  env.FailNthOf(Call::Remove, 1, EIO);  // the old file can't be removed: it stays as it was
-  EXPECT_EQ(Open(file, dir_.File("f"), true), 10000 + EIO);
+  env.FailNthOf(Call::Remove, 1, kIoError);  // the old file can't be removed: it stays as it was
+  EXPECT_EQ(Open(file, dir_.File("f"), true), kIoErrorCode);
   EXPECT_TRUE(env.OpenDescriptors().empty());
   EXPECT_EQ(ReadFile(dir_.File("f")), "data");
 }
 
+// 112 is Windows' own code for a full drive, and the one ENOSPC is given on POSIX.
 TEST_F(BlockFileTest, AFullDriveGivesIOError112) {
+#ifdef _WIN32
+  const std::string drive = test::SmallDrive();
+  if (drive.empty()) GTEST_SKIP() << test::kNoSmallDrive;
+#else
   test::Tmpfs fs(dir_.File("small"), "64k");
   if (!fs.Mounted()) GTEST_SKIP() << fs.Reason();
+  const std::string drive = dir_.File("small");
+#endif
+  const std::string fill = drive + "/fill";
   TFile file;
-  ASSERT_EQ(Open(file, dir_.File("small/fill"), true), 0);
+  ASSERT_EQ(Open(file, fill, true), 0);
   const std::vector<char> block(4096, 'x');
   std::int32_t written = 0;
   int code = 0;
@@ -287,6 +328,7 @@ TEST_F(BlockFileTest, AFullDriveGivesIOError112) {
   EXPECT_EQ(IoErrorMessage(code), "I/O error 112");
   CloseFile(file);
   EXPECT_EQ(IOResult(), 0);
+  EXPECT_TRUE(std::filesystem::remove(test::Utf8Path(fill)));
 }
 
 TEST(BlockFileMessages, EveryCode) {
@@ -309,6 +351,7 @@ TEST(BlockFileMessages, EveryCode) {
   for (const auto& [code, message] : cases) EXPECT_EQ(IoErrorMessage(code), message) << code;
 }
 
+#ifndef _WIN32  // errno; Windows codes are the block-file codes themselves
 TEST(BlockFileMessages, CodeForEveryErrno) {
   const std::vector<std::pair<int, int>> cases = {
       {ENOENT, 2},
@@ -342,6 +385,7 @@ TEST(BlockFileMessages, CodeForEveryErrno) {
     }
   }
 }
+#endif
 
 }  // namespace
 }  // namespace korvex

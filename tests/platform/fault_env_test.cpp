@@ -1,18 +1,19 @@
 #include "platform/FaultEnv.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/SystemCodes.h"
+#include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
 namespace {
 
+using test::kIoError;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -45,38 +46,39 @@ TEST(FaultEnvTest, AChosenCallFailsWithoutBeingMade) {
   TempDir dir;
   WriteFile(dir.File("f"), "abcdef");
   FaultEnv env;
-  env.FailNthOf(Call::Read, 2, EIO);  // the second read
-  env.FailNth(5, ENOSPC);             // the fifth call of any kind: a write
+  env.FailNthOf(Call::Read, 2, kIoError);  // the second read
+  env.FailNth(5, kDiskFull);             // the fifth call of any kind: a write
   const int fd = env.Open(dir.File("f").c_str(), kReadWrite);
   ASSERT_GE(fd, 0);
   char buffer[2];
   EXPECT_EQ(env.Read(fd, buffer, 2), 2);
-  errno = 0;
+  SetLastSystemError(0);
   EXPECT_EQ(env.Read(fd, buffer, 2), -1);
-  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(LastSystemError(), kIoError);
   EXPECT_EQ(env.Read(fd, buffer, 2), 2);  // the failed read moved nothing
   EXPECT_EQ(std::string(buffer, 2), "cd");
   EXPECT_EQ(env.Write(fd, "XY", 2), -1);
-  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(LastSystemError(), kDiskFull);
   EXPECT_EQ(env.Write(fd, "XY", 2), 2);
   EXPECT_EQ(env.Close(fd), 0);
   EXPECT_EQ(ReadFile(dir.File("f")), "abcdXY");
   EXPECT_EQ(env.Open(dir.File("missing").c_str(), kRead), -1);  // real failures pass on
-  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(LastSystemError(), kNotFound);
 }
 
 TEST(FaultEnvTest, AFailedCloseStillReleasesTheDescriptor) {
   TempDir dir;
   WriteFile(dir.File("f"), "");
   FaultEnv env;
-  env.FailNthOf(Call::Close, 1, EIO);
+  env.FailNthOf(Call::Close, 1, kIoError);
   const int fd = env.Open(dir.File("f").c_str(), kRead);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(env.Close(fd), -1);
-  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(LastSystemError(), kIoError);
   EXPECT_TRUE(env.OpenDescriptors().empty());
-  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
-  EXPECT_EQ(errno, EBADF);
+  FileInfo info;
+  EXPECT_EQ(Env::System().Describe(fd, info), -1);
+  EXPECT_EQ(LastSystemError(), test::kBadHandle);
 }
 
 TEST(FaultEnvTest, ShortensReadsAndWritesFromTheChosenCallOn) {

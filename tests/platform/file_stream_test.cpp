@@ -2,26 +2,35 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/BlockFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
+#include "platform/SameFile.h"
+#include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
+#ifndef _WIN32
 #include "tests/support/Tmpfs.h"
+#endif
 
 namespace korvex {
 namespace {
 
 using test::OpenDescriptorCount;
+using test::kIoError;
 using test::ReadFile;
 using test::TempDir;
+using test::TextOf;
 using test::WriteFile;
 using ::testing::ThrowsMessage;
 
@@ -41,7 +50,7 @@ auto Creating(const std::string& name) {
 TEST(FileStreamTest, FailedOpensNameTheAbsoluteFileAndLeaveNothingOpen) {
   TempDir dir;
   WriteFile(dir.File("file"), "x");
-  ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(test::Utf8Path(dir.File("folder"))));
   struct Case {
     bool create;
     std::string name;
@@ -49,15 +58,18 @@ TEST(FileStreamTest, FailedOpensNameTheAbsoluteFileAndLeaveNothingOpen) {
   };
   const std::vector<Case> cases = {
       {false, dir.File("missing"),
-       "Cannot open file \"" + dir.File("missing") + "\". No such file or directory"},
+       "Cannot open file \"" + dir.File("missing") + "\". " +
+           TextOf(kNotFound, "No such file or directory")},
       {false, dir.File("folder"),
-       "Cannot open file \"" + dir.File("folder") + "\". Is a directory"},
+       "Cannot open file \"" + dir.File("folder") + "\". " + TextOf(kIsFolder, "Is a directory")},
       {true, dir.File("folder"),
        "Cannot create file \"" + dir.File("folder") + "\". It is not a regular file"},
       {true, dir.File("no/such/folder/f"),
-       "Cannot create file \"" + dir.File("no/such/folder/f") + "\". No such file or directory"},
+       "Cannot create file \"" + dir.File("no/such/folder/f") + "\". " +
+           TextOf(kPathNotFound, "No such file or directory")},
       {true, dir.File("file/f"),
-       "Cannot create file \"" + dir.File("file/f") + "\". Not a directory"},
+       "Cannot create file \"" + dir.File("file/f") + "\". " +
+           TextOf(kPathNotFound, "Not a directory")},
   };
   const int open_before = OpenDescriptorCount();
   for (const Case& c : cases) {
@@ -72,15 +84,15 @@ TEST(FileStreamTest, FailedOpensNameTheAbsoluteFileAndLeaveNothingOpen) {
 
 TEST(FileStreamTest, RelativeNameIsShownAbsolute) {
   TempDir dir;
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(test::Utf8Path(dir.Path()));
   EXPECT_THAT(Opening("missing.bin"),
-              ThrowsMessage<EFOpenError>("Cannot open file \"" + dir.File("missing.bin") +
-                                         "\". No such file or directory"));
-  ASSERT_EQ(chdir(previous), 0);
+              ThrowsMessage<EFOpenError>("Cannot open file \"" + dir.File("missing.bin") + "\". " +
+                                         TextOf(kNotFound, "No such file or directory")));
+  std::filesystem::current_path(previous);
 }
 
+#ifndef _WIN32  // permission bits and mounts
 // Root passes every permission check, so as root a read-only tmpfs stands in for the file
 // without write permission.
 TEST(FileStreamTest, CreateRefusesAFileThatCannotBeWritten) {
@@ -106,6 +118,7 @@ TEST(FileStreamTest, CreateRefusesAFileThatCannotBeWritten) {
                                            "\". Read-only file system"));
   EXPECT_EQ(ReadFile(dir.File("ro/f")), "keep");
 }
+#endif
 
 TEST(FileStreamTest, AFileHeldByAStreamOrBlockFileIsNeitherOpenedNorEmptied) {
   TempDir dir;
@@ -131,6 +144,7 @@ TEST(FileStreamTest, AFileHeldByAStreamOrBlockFileIsNeitherOpenedNorEmptied) {
   EXPECT_EQ(ReadFile(name), "");
 }
 
+#ifndef _WIN32  // a forked child; Windows share modes belong to the handle, as the test above shows
 // A child process that holds the file open through a stream until it is released.
 class ChildHolder {
  public:
@@ -200,6 +214,7 @@ TEST(FileStreamTest, AFileHeldByAnotherProcessIsNeitherOpenedNorEmptied) {
   EXPECT_TRUE(child.Release());
   EXPECT_NO_THROW(TFileStream::OpenRead(name));
 }
+#endif
 
 TEST(FileStreamTest, ReadSizeAndPositionOnARealFile) {
   TempDir dir;
@@ -222,8 +237,6 @@ TEST(FileStreamTest, ReadSizeAndPositionOnARealFile) {
 TEST(FileStreamTest, CreateReplacesAnOldFileOfOnesOwnAndWrites) {
   TempDir dir;
   WriteFile(dir.File("out"), "old contents");
-  struct stat old_file;
-  ASSERT_EQ(stat(dir.File("out").c_str(), &old_file), 0);
   {
     const auto stream = TFileStream::Create(dir.File("out"));
     EXPECT_EQ(stream->Size(), 0);
@@ -232,11 +245,17 @@ TEST(FileStreamTest, CreateReplacesAnOldFileOfOnesOwnAndWrites) {
     EXPECT_EQ(stream->Size(), 5);
     char buffer[4];
     EXPECT_EQ(stream->Read(buffer, 4), 0);  // at the end
+#ifdef _WIN32
+    FileId made;
+    ASSERT_TRUE(IdentityByName(dir.File("out"), made));
+    EXPECT_EQ(stream->Identity(), made);
+#else
     struct stat made;
     ASSERT_EQ(stat(dir.File("out").c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 07777, 0600u);
     EXPECT_EQ(stream->Identity().index, made.st_ino);
     EXPECT_EQ(stream->Identity().volume, made.st_dev);
+#endif
   }
   EXPECT_EQ(ReadFile(dir.File("out")), "abcde");
 }
@@ -277,28 +296,28 @@ TEST(FileStreamTest, InjectedFailures) {
   {
     FaultEnv env;
     ScopedEnv scoped(env);
-    env.FailNthOf(Call::Remove, 1, EIO);  // the old file can't be removed: it stays as it was
+    env.FailNthOf(Call::Remove, 1, kIoError);  // the old file can't be removed: it stays as it was
     EXPECT_THAT(Creating(dir.File("f")),
                 ThrowsMessage<EFCreateError>("Cannot create file \"" + dir.File("f") +
-                                             "\". Input/output error"));
+                                             "\". " + TextOf(kIoError, "Input/output error")));
     EXPECT_TRUE(env.OpenDescriptors().empty());
   }
   EXPECT_EQ(ReadFile(dir.File("f")), "data");
   {
     FaultEnv env;
     ScopedEnv scoped(env);
-    env.FailNthOf(Call::Describe, 1, EIO);  // the new file's look: it is removed again
+    env.FailNthOf(Call::Describe, 1, kIoError);  // the new file's look: it is removed again
     EXPECT_THAT(Creating(dir.File("new")),
                 ThrowsMessage<EFCreateError>("Cannot create file \"" + dir.File("new") +
-                                             "\". Input/output error"));
+                                             "\". " + TextOf(kIoError, "Input/output error")));
     EXPECT_TRUE(env.OpenDescriptors().empty());
   }
   EXPECT_FALSE(test::Exists(dir.File("new")));
   {
     FaultEnv env;
     ScopedEnv scoped(env);
-    env.FailNthOf(Call::Read, 1, EINTR);  // made again
-    env.FailNthOf(Call::Read, 3, EIO);    // reported as 0 bytes
+    env.FailNthOf(Call::Read, 1, kInterrupted);  // made again
+    env.FailNthOf(Call::Read, 3, kIoError);    // reported as 0 bytes
     const auto stream = TFileStream::OpenRead(dir.File("f"));
     char buffer[8];
     EXPECT_EQ(stream->Read(buffer, 2), 2);
@@ -308,7 +327,7 @@ TEST(FileStreamTest, InjectedFailures) {
   {
     FaultEnv env;
     ScopedEnv scoped(env);
-    env.FailNthOf(Call::Write, 1, ENOSPC);
+    env.FailNthOf(Call::Write, 1, kDiskFull);
     const auto stream = TFileStream::Create(dir.File("f"));
     EXPECT_EQ(stream->Write("abc", 3), 0);
     EXPECT_EQ(stream->Write("abc", 3), 3);
@@ -326,7 +345,7 @@ TEST(FileStreamTest, ReadWholeFile) {
   WriteFile(dir.File("empty"), "");
   EXPECT_EQ(ReadWholeFile(dir.File("empty")), "");
   FaultEnv env;
-  env.FailNthOf(Call::Read, 2, EIO);
+  env.FailNthOf(Call::Read, 2, kIoError);
   ScopedEnv scope(env);
   EXPECT_THAT([&] { ReadWholeFile(dir.File("f")); },
               ThrowsMessage<EReadError>("Stream read error"));
@@ -352,9 +371,9 @@ TEST(FileStreamTest, AShortWriteWritesTheRestOnceAndKeepsItsFailure) {
     env.ShortenFrom(Call::Write, 1, 5);
     EXPECT_EQ(stream->Write(bytes.data(), 8), 8);  // 5, then the other 3
     EXPECT_EQ(stream->Cause(), "");
-    env.FailNthOf(Call::Write, 4, ENOSPC);
+    env.FailNthOf(Call::Write, 4, kDiskFull);
     EXPECT_EQ(stream->Write(bytes.data(), 8), 5);
-    EXPECT_EQ(stream->Cause(), "No space left on device");
+    EXPECT_EQ(stream->Cause(), TextOf(kDiskFull, "No space left on device"));
     EXPECT_THAT([&] { RaiseStreamWriteError(*stream); },
                 ThrowsMessage<EWriteError>("Stream write error"));
   }

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/FaultEnv.h"
+#include "platform/SystemCodes.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
@@ -25,32 +25,34 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
 TEST(FoldersTest, CreatesEveryMissingFolderOnTheWay) {
   TempDir dir;
   WriteFile(dir.File("file"), "x");
-  std::filesystem::create_directory_symlink(dir.Path(), dir.File("link"));
   struct Case {
     const char* path;  // under the temporary folder
     bool created;
     int error_number;  // when not
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"a", true, 0},
       {"a", true, 0},  // there already
       {"b/c/d", true, 0},
       {"e//f/./g/", true, 0},
-      {"link/h/i", true, 0},  // through a link to a folder
-      {"file", false, ENOTDIR},
-      {"file/j", false, ENOTDIR},
+      {"file", false, kNotFolder},
+      {"file/j", false, kNotFolder},
   };
+#ifndef _WIN32  // a symbolic link
+  std::filesystem::create_directory_symlink(dir.Path(), dir.File("link"));
+  cases.push_back({"link/h/i", true, 0});  // through a link to a folder
+#endif
   for (const Case& c : cases) {
-    errno = 0;
+    SetLastSystemError(0);
     EXPECT_EQ(CreateFolders(dir.File(c.path)), c.created) << c.path;
     if (c.created) {
       EXPECT_TRUE(IsFolder(dir.File(c.path))) << c.path;
     } else {
-      EXPECT_EQ(errno, c.error_number) << c.path;
+      EXPECT_EQ(LastSystemError(), c.error_number) << c.path;
     }
   }
   EXPECT_FALSE(CreateFolders(""));
-  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(LastSystemError(), kNotFound);
 }
 
 TEST(FoldersTest, AFailedStepStopsTheCreation) {
@@ -59,7 +61,7 @@ TEST(FoldersTest, AFailedStepStopsTheCreation) {
   ScopedEnv scope(env);
   env.FailNthOf(Call::MakeFolder, 2, EACCES);
   EXPECT_FALSE(CreateFolders(dir.File("a/b/c")));
-  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(LastSystemError(), EACCES);
   EXPECT_EQ(env.CallsOf(Call::MakeFolder), 2);
   EXPECT_TRUE(IsFolder(dir.File("a")));
   EXPECT_FALSE(IsFolder(dir.File("a/b")));
@@ -69,19 +71,22 @@ TEST(FoldersTest, TellsFoldersFromOtherNames) {
   TempDir dir;
   CreateFolders(dir.File("folder"));
   WriteFile(dir.File("file"), "x");
-  std::filesystem::create_directory_symlink(dir.File("folder"), dir.File("folder-link"));
-  std::filesystem::create_symlink(dir.File("file"), dir.File("file-link"));
-  std::filesystem::create_symlink(dir.File("missing"), dir.File("dangling"));
   struct Case {
     const char* name;  // under the temporary folder
     bool folder;
     bool exists;
   };
-  const Case cases[] = {
-      {"folder", true, true},     {"folder-link", true, true}, {"file", false, true},
-      {"file-link", false, true}, {"dangling", false, false},  {"missing", false, false},
+  std::vector<Case> cases = {
+      {"folder", true, true}, {"file", false, true}, {"missing", false, false},
       {"file/x", false, false},
   };
+#ifndef _WIN32  // symbolic links
+  std::filesystem::create_directory_symlink(dir.File("folder"), dir.File("folder-link"));
+  std::filesystem::create_symlink(dir.File("file"), dir.File("file-link"));
+  std::filesystem::create_symlink(dir.File("missing"), dir.File("dangling"));
+  cases.insert(cases.end(),
+               {{"folder-link", true, true}, {"file-link", false, true}, {"dangling", false, false}});
+#endif
   for (const Case& c : cases) {
     EXPECT_EQ(IsFolder(dir.File(c.name)), c.folder) << c.name;
     EXPECT_EQ(NameExists(dir.File(c.name)), c.exists) << c.name;
@@ -92,9 +97,13 @@ TEST(FoldersTest, ListsTheVisibleSubfoldersAndLinksToFolders) {
   TempDir dir;
   for (const char* folder : {"b/inner", "a", ".hidden"}) CreateFolders(dir.File(folder));
   WriteFile(dir.File("file"), "x");
+#ifdef _WIN32
+  const std::vector<std::string> expected = {"a", "b"};
+#else
   std::filesystem::create_directory_symlink(dir.File("b"), dir.File("c-link"));
   std::filesystem::create_symlink(dir.File("missing"), dir.File("d-dangling"));
   const std::vector<std::string> expected = {"a", "b", "c-link"};
+#endif
   EXPECT_EQ(Sorted(ListSubfolders(dir.Path())), expected);
   EXPECT_EQ(Sorted(ListSubfolders(dir.Path() + "/")), expected);
   EXPECT_TRUE(ListSubfolders(dir.File("a")).empty());

@@ -2,23 +2,29 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
+#include "platform/SystemCodes.h"
+#include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
 namespace {
 
 using test::Exists;
+using test::kIoError;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -219,7 +225,7 @@ TEST_F(IniFileTest, OddFilesGiveDefaultsAndStayWritable) {
 
   // A folder by the file's name: nothing can be read or written.
   const std::string folder = dir_.File("folder.ini");
-  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(test::Utf8Path(folder)));
   EXPECT_EQ(GetPrivateProfileString("Settings", "Passes", "d", folder), "d");
   EXPECT_FALSE(WritePrivateProfileString("Settings", "Passes", "1", folder));
   EXPECT_EQ(GetPrivateProfileString("Settings", "Passes", "d", dir_.File("no/such.ini")), "d");
@@ -244,9 +250,9 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheFormat) {
       {"", "Passes", "1"},
   };
   for (const auto& c : cases) {
-    errno = 0;
+    SetLastSystemError(0);
     EXPECT_FALSE(Set(c.section, c.key, c.value)) << c.section << "/" << c.key << "/" << c.value;
-    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(LastSystemError(), kInvalidArgument);
     EXPECT_FALSE(Exists(name_));
   }
   TIniFile ini(name_);
@@ -259,6 +265,7 @@ auto Writing(TIniFile& ini) {
   return [&ini] { ini.WriteString("Settings", "Passes", "10"); };
 }
 
+#ifndef _WIN32  // a read-only mount
 // Unmounts on every path, so the test's folder can be removed.
 struct Mount {
   std::string path;
@@ -291,6 +298,7 @@ TEST(IniFileReadOnlyTest, ReadOnlyFolderGivesTheErrorAndKeepsTheFile) {
   EXPECT_EQ(ReadFile(existing), "[Settings]\r\nPasses=3\r\n");
   EXPECT_FALSE(Exists(missing.FileName()));
 }
+#endif
 
 // Failures a real file system can't show on demand, injected at each call of a write: each
 // makes WritePrivateProfileString false with that call's errno, and TIniFile raise its error.
@@ -304,11 +312,11 @@ TEST_F(IniFileTest, EveryFailedCallMakesTheWriteFail) {
     bool file_kept;  // the old bytes are still there
   } cases[] = {
       {"read-back open", Call::Open, 1, EACCES, true},
-      {"read-back read", Call::Read, 1, EIO, true},
+      {"read-back read", Call::Read, 1, kIoError, true},
       {"rewrite open", Call::Open, 2, EACCES, true},
-      {"first write", Call::Write, 1, ENOSPC, true},
-      {"truncate", Call::Truncate, 1, EIO, false},
-      {"close", Call::Close, 2, EIO, false},
+      {"first write", Call::Write, 1, kDiskFull, true},
+      {"truncate", Call::Truncate, 1, kIoError, false},
+      {"close", Call::Close, 2, kIoError, false},
   };
   for (const auto& c : cases) {
     for (bool through_object : {false, true}) {
@@ -321,9 +329,9 @@ TEST_F(IniFileTest, EveryFailedCallMakesTheWriteFail) {
         EXPECT_THAT(Writing(ini),
                     ThrowsMessage<EIniFileException>("Unable to write to " + ini.FileName()));
       } else {
-        errno = 0;
+        SetLastSystemError(0);
         EXPECT_FALSE(Set("Settings", "Passes", "10")) << c.what;
-        EXPECT_EQ(errno, c.error) << c.what;
+        EXPECT_EQ(LastSystemError(), c.error) << c.what;
       }
       EXPECT_TRUE(env.OpenDescriptors().empty()) << c.what;
       if (c.file_kept) {
@@ -336,11 +344,11 @@ TEST_F(IniFileTest, EveryFailedCallMakesTheWriteFail) {
   WriteFile(name_, before);
   FaultEnv env;
   ScopedEnv scoped(env);
-  env.FailNthOf(Call::Write, 1, ENOSPC);
-  env.FailNthOf(Call::Close, 2, EIO);
-  errno = 0;
+  env.FailNthOf(Call::Write, 1, kDiskFull);
+  env.FailNthOf(Call::Close, 2, kIoError);
+  SetLastSystemError(0);
   EXPECT_FALSE(Set("Settings", "Passes", "10"));
-  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(LastSystemError(), kDiskFull);
   EXPECT_EQ(env.CallsOf(Call::Close), 2);
   EXPECT_TRUE(env.OpenDescriptors().empty());
 }
@@ -361,9 +369,9 @@ TEST_F(IniFileTest, ShortWritesAreCarriedOnAndNothingStaysOpen) {
 
   // Writes that move nothing at all would never finish: the write fails as a full drive does.
   env.ShortenFrom(Call::Write, 1, 0);
-  errno = 0;
+  SetLastSystemError(0);
   EXPECT_FALSE(Set("Settings", "Passes", "2"));
-  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(LastSystemError(), kDiskFull);
   EXPECT_TRUE(env.OpenDescriptors().empty());
 }
 

@@ -1,18 +1,23 @@
 #include "platform/MirroredFile.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
-#include <cerrno>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
+#include "platform/FileStream.h"
+#include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
+#include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
@@ -28,11 +33,11 @@ using ::testing::ThrowsMessage;
 
 // Puts a byte into the file in place, as another program might: the file keeps its length and
 // identity, so an update that writes only what changed leaves the byte alone.
-void Poke(const std::string& name, off_t at, char byte) {
-  const int fd = open(name.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(pwrite(fd, &byte, 1, at), 1);
-  close(fd);
+void Poke(const std::string& name, std::streamoff at, char byte) {
+  std::fstream file(test::Utf8Path(name), std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(at);
+  file.put(byte);
+  ASSERT_TRUE(file.flush());
 }
 
 struct MirroredFileTest : ::testing::Test {
@@ -79,7 +84,7 @@ TEST_F(MirroredFileTest, AFileChangedByAnotherProgramIsWrittenWhole) {
   file.Update("one\r\n", 0);
   // Replaced by a new file of the same length.
   WriteFile(name + ".new", "XXXXX");
-  ASSERT_EQ(rename((name + ".new").c_str(), name.c_str()), 0);
+  std::filesystem::rename(test::Utf8Path(name + ".new"), test::Utf8Path(name));
   file.Update("one\r\ntwo\r\n", 5);
   EXPECT_EQ(ReadFile(name), "one\r\ntwo\r\n");
   // Grown in place.
@@ -87,7 +92,7 @@ TEST_F(MirroredFileTest, AFileChangedByAnotherProgramIsWrittenWhole) {
   file.Update("one\r\ntwo\r\nfour\r\n", 10);
   EXPECT_EQ(ReadFile(name), "one\r\ntwo\r\nfour\r\n");
   // Removed.
-  ASSERT_EQ(unlink(name.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(test::Utf8Path(name)));
   file.Update("one\r\ntwo\r\nfour\r\nfive\r\n", 16);
   EXPECT_EQ(ReadFile(name), "one\r\ntwo\r\nfour\r\nfive\r\n");
 }
@@ -101,12 +106,12 @@ TEST_F(MirroredFileTest, AShortWriteGoesOnUntilAWriteMovesNothingOrFails) {
     int second_error;       // the errno of the write for the rest, or 0
     int writes;             // the writes the update makes
     const char* left;       // the file after the update
-    const char* cause;      // empty when the update succeeds or no call failed
+    std::string cause;      // empty when the update succeeds or no call failed
     bool fails;
   };
   const Case cases[] = {
       {4, 0, 3, "0123456789", "", false},  // 4, 4 and the other 2
-      {4, ENOSPC, 2, "0123", "No space left on device", true},
+      {4, kDiskFull, 2, "0123", test::TextOf(kDiskFull, "No space left on device"), true},
       {0, 0, 1, "", "", true},  // a write that moves nothing
   };
   for (const Case& c : cases) {
@@ -138,18 +143,26 @@ TEST_F(MirroredFileTest, FailedOpensRaiseTheCreateMessage) {
   MirroredFile nowhere(missing);
   EXPECT_THAT([&nowhere] { nowhere.Update("x", 0); },
               ThrowsMessage<EFCreateError>("Cannot create file \"" + missing + "\". " +
-                                           SystemMessage(ENOENT)));
+                                           SystemMessage(kPathNotFound)));
 
   // Held by another opener: refused, and left as it was.
   WriteFile(name, "held");
-  const int holder = open(name.c_str(), O_RDONLY);
-  ASSERT_EQ(flock(holder, LOCK_EX), 0);
-  EXPECT_THAT([this] { file.Update("new", 0); },
-              ThrowsMessage<EFCreateError>(
-                  "Cannot create file \"" + name +
-                  "\". The process cannot access the file because it is being used by another "
-                  "process"));
-  close(holder);
+  {
+#ifdef _WIN32
+    const auto holder = TFileStream::OpenRead(name);  // shared with nobody
+#else
+    const int holder = open(name.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+#endif
+    EXPECT_THAT([this] { file.Update("new", 0); },
+                ThrowsMessage<EFCreateError>(
+                    "Cannot create file \"" + name +
+                    "\". The process cannot access the file because it is being used by another "
+                    "process"));
+#ifndef _WIN32
+    close(holder);
+#endif
+  }
   EXPECT_EQ(ReadFile(name), "held");
 }
 

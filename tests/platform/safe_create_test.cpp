@@ -1,18 +1,20 @@
 // The creates make only new files: whatever stands at the name is left exactly as it was unless
 // it is an old file of one's own, and the opens for reading refuse what can't be read safely.
 // Real links, FIFOs, sockets, devices, another user's file and other processes.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
-#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@
 #include "platform/IniFile.h"
 #include "platform/MirroredFile.h"
 #include "platform/NameReservation.h"
+#include "platform/SameFile.h"
+#include "platform/SystemCodes.h"
+#include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
@@ -34,9 +39,41 @@ using test::Exists;
 using test::OpenDescriptorCount;
 using test::ReadFile;
 using test::TempDir;
+using test::TextOf;
+using test::Utf8Path;
 using test::WriteFile;
 using ::testing::ThrowsMessage;
 
+#ifdef _WIN32
+// A file's bytes and status as they were, to see that nothing touched it.
+struct Snapshot {
+  explicit Snapshot(const std::string& name) : name(name), before(State()), bytes(Bytes()) {}
+  // What the name itself is, its identity, size and time.
+  struct Status {
+    std::filesystem::file_type type;
+    FileId id;
+    std::uintmax_t size;
+    std::filesystem::file_time_type time;
+    bool operator==(const Status&) const = default;
+  };
+  Status State() const {
+    std::error_code ignored;
+    const std::filesystem::path path = Utf8Path(name);
+    Status status{std::filesystem::symlink_status(path, ignored).type(), {},
+                  std::filesystem::file_size(path, ignored),
+                  std::filesystem::last_write_time(path, ignored)};
+    IdentityByName(name, status.id);
+    return status;
+  }
+  std::string Bytes() const {
+    return std::filesystem::is_regular_file(Utf8Path(name)) ? ReadFile(name) : "";
+  }
+  bool Unchanged() const { return State() == before && Bytes() == bytes; }
+  std::string name;
+  Status before;
+  std::string bytes;
+};
+#else
 // A file's bytes and status as they were, to see that nothing touched it.
 struct Snapshot {
   explicit Snapshot(const std::string& name) : name(name) {
@@ -61,7 +98,9 @@ struct Snapshot {
   std::string bytes;
   struct stat before {};
 };
+#endif
 
+#ifndef _WIN32  // a forked child
 // A child process that holds `hold` until the returned function is called (which waits for it).
 std::function<void()> InAnotherProcess(const std::function<void()>& hold) {
   int ready[2];
@@ -86,6 +125,7 @@ std::function<void()> InAnotherProcess(const std::function<void()>& hold) {
     waitpid(child, nullptr, 0);
   };
 }
+#endif
 
 std::string Refused(const std::string& name, const std::string& reason) {
   return "Cannot create file \"" + name + "\". " + reason;
@@ -124,6 +164,7 @@ class SafeCreateTest : public ::testing::Test {
   const std::string victim_ = dir_.File("victim");
 };
 
+#ifndef _WIN32  // symbolic links
 TEST_F(SafeCreateTest, ALinkAtTheNameIsNeverFollowed) {
   ASSERT_EQ(symlink(victim_.c_str(), name_.c_str()), 0);
   ExpectRefused("It is a symbolic link");
@@ -133,20 +174,24 @@ TEST_F(SafeCreateTest, ALinkAtTheNameIsNeverFollowed) {
   ExpectRefused("It is a symbolic link");
   EXPECT_FALSE(Exists(dir_.File("nowhere")));
 }
+#endif
 
 TEST_F(SafeCreateTest, AFileWithOtherHardLinksIsLeftAlone) {
-  ASSERT_EQ(link(victim_.c_str(), name_.c_str()), 0);
+  std::filesystem::create_hard_link(Utf8Path(victim_), Utf8Path(name_));
   ExpectRefused("It is a file with other hard links");
 }
 
 TEST_F(SafeCreateTest, WhatIsNotARegularFileIsLeftAlone) {
+#ifndef _WIN32
   ASSERT_EQ(mkfifo(name_.c_str(), 0600), 0);
   ExpectRefused("It is not a regular file");
   ASSERT_EQ(unlink(name_.c_str()), 0);
-  ASSERT_EQ(mkdir(name_.c_str(), 0700), 0);
+#endif
+  ASSERT_TRUE(std::filesystem::create_directory(Utf8Path(name_)));
   ExpectRefused("It is not a regular file");
 }
 
+#ifndef _WIN32  // owners, locks of other processes, modes, links, FIFOs and sockets
 TEST_F(SafeCreateTest, AnotherUsersFileIsLeftAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   WriteFile(name_, "theirs");
@@ -204,20 +249,27 @@ TEST_F(SafeCreateTest, AnOldFileOfOnesOwnIsReplaced) {
   umask(umask_before);
 }
 
-// The results log and the settings file are rewritten in place, but never through a link and
-// only when they are regular files; a settings file that isn't counts as missing.
+#endif
+
+// The results log is rewritten in place.
+TEST_F(SafeCreateTest, TheLogIsRewrittenInPlace) {
+  const std::string log = dir_.File("Log.txt");
+  WriteFile(log, "old log, longer than the new");
+  FileId before;
+  ASSERT_TRUE(IdentityByName(log, before));
+  MirroredFile(log).Update("new", 0);
+  FileId after;
+  ASSERT_TRUE(IdentityByName(log, after));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(ReadFile(log), "new");
+}
+
+#ifndef _WIN32  // symbolic links, FIFOs, sockets and devices
+// The results log and the settings file are never used through a link and only when they are
+// regular files; a settings file that isn't counts as missing.
 TEST_F(SafeCreateTest, FilesBesideTheProgramAreUsedOnlyWhenRegular) {
   const std::string log = dir_.File("Log.txt");
   const std::string ini = dir_.File("korvex.ini");
-  WriteFile(log, "old log, longer than the new");
-  struct stat before;
-  ASSERT_EQ(stat(log.c_str(), &before), 0);
-  MirroredFile(log).Update("new", 0);
-  struct stat after;
-  ASSERT_EQ(stat(log.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(ReadFile(log), "new");
-  ASSERT_EQ(unlink(log.c_str()), 0);
 
   WriteFile(victim_, "[Settings]\r\nPasses=3\r\n");
   for (const auto& make : std::vector<std::function<int(const std::string&)>>{
@@ -266,6 +318,7 @@ TEST(SafeOpenTest, WhatCantBeReadSafelyIsRefusedWithoutWaiting) {
   }
   close(socket_fd);
 }
+#endif
 
 // A NUL would end the name the system sees early, so another file would be used: such a name is
 // refused before any system call is made.
@@ -274,14 +327,15 @@ TEST(SafeOpenTest, ANameWithANulIsRefusedBeforeAnySystemCall) {
   WriteFile(dir.File("a"), "keep");
   const std::string name = dir.File("a") + std::string(1, '\0') + "b";
   const std::string shown = dir.File("a") + "\\0b";
+  const std::string invalid = TextOf(kInvalidArgument, "Invalid argument");
   FaultEnv env;
   {
     ScopedEnv scoped(env);
     EXPECT_THAT([&] { TFileStream::OpenRead(name); },
-                ThrowsMessage<EFOpenError>("Cannot open file \"" + shown + "\". Invalid argument"));
+                ThrowsMessage<EFOpenError>("Cannot open file \"" + shown + "\". " + invalid));
     EXPECT_THAT([&] { TFileStream::Create(name); },
-                ThrowsMessage<EFCreateError>(Refused(shown, "Invalid argument")));
-    EXPECT_EQ(Rewritten(name), 3);
+                ThrowsMessage<EFCreateError>(Refused(shown, invalid)));
+    EXPECT_EQ(Rewritten(name), IoCodeForError(kInvalidArgument));  // 3 on POSIX
     EXPECT_EQ(GetPrivateProfileString("S", "K", "default", name), "default");
     EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", name));
     EXPECT_NO_THROW(NameReservation reservation(name));

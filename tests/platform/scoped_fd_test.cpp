@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/FaultEnv.h"
+#include "platform/SystemCodes.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
@@ -46,7 +47,7 @@ TEST_F(ScopedFdTest, CloseReportsAFailureAndReleasesTheDescriptorAnyway) {
   {
     ScopedFd fd(OpenF());
     EXPECT_FALSE(fd.Close());
-    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(LastSystemError(), EIO);
     EXPECT_FALSE(fd);
     EXPECT_TRUE(fd.Close());  // nothing left to close
     EXPECT_TRUE(ScopedFd().Close());

@@ -13,6 +13,7 @@
 namespace korvex {
 namespace {
 
+#ifndef _WIN32  // errno's texts; the Windows tests have the Windows codes'
 TEST(SystemMessageTest, TheSystemsTextWithNothingTrailing) {
   const std::vector<std::pair<int, std::string>> cases = {
       {ENOENT, "No such file or directory"},
@@ -32,6 +33,7 @@ TEST(SystemMessageTest, TheSystemsTextWithNothingTrailing) {
     EXPECT_TRUE(last > ' ' && last != '.' && last != 0x7f) << error_number << ": " << text;
   }
 }
+#endif
 
 // Changes the current folder for one test.
 class InFolder {
@@ -55,19 +57,33 @@ TEST(AbsolutePathTest, ResolvedAgainstTheCurrentFolderWithoutLookingAtTheDisk) {
   InFolder in(dir.Path());
   ASSERT_TRUE(in.Entered());
   const std::vector<std::pair<std::string, std::string>> cases = {
+#ifdef _WIN32
+      // Windows resolves "." and ".." parts and turns "/" into "\\".
+      {"a", dir.File("a")},
+      {"no/such/x/../y", dir.File("no/such/y")},
+      {"./b", dir.File("b")},
+      {"C:\\abs/name", "C:\\abs\\name"},
+#else
       {"a", dir.Path() + "/a"},
       {"no/such/x/../y", dir.Path() + "/no/such/x/../y"},
       {"./b", dir.Path() + "/./b"},
       {"/abs/name", "/abs/name"},
+#endif
       {"", ""},
   };
   for (const auto& [name, absolute] : cases) EXPECT_EQ(AbsolutePath(name), absolute) << name;
 }
 
 TEST(AbsolutePathTest, AtTheRootNoSeparatorIsDoubled) {
+#ifdef _WIN32
+  InFolder in("C:\\");
+  ASSERT_TRUE(in.Entered());
+  EXPECT_EQ(AbsolutePath("a"), "C:\\a");
+#else
   InFolder in("/");
   ASSERT_TRUE(in.Entered());
   EXPECT_EQ(AbsolutePath("a"), "/a");
+#endif
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "helpers/HelperVarnask.h"
 #include "platform/BlockFile.h"
+#include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 
 namespace korvex::test {
@@ -111,7 +112,7 @@ class Model {
   // holds no reservation, a probe of the name, closed again.
   bool ReservedElsewhere() {
     if (Fails(Call::Lookup) || reserved_) return false;
-    if (Fails(Call::ReserveName)) return Error() == EADDRINUSE;
+    if (Fails(Call::ReserveName)) return Error() == kNameTaken;
     Fails(Call::Close);
     return false;
   }
@@ -130,8 +131,8 @@ class Model {
     if (temp_exists_) {
       if (Fails(Call::LookupLink)) return {Error(), ""};
       if (Fails(Call::Open)) {  // the sharing test's open
-        if (Error() == EWOULDBLOCK) return {0, kInUse};
-        if (Error() == ELOOP) return {0, "It is a symbolic link"};
+        if (Error() == kSharingViolation) return {0, kInUse};
+        if (Error() == kIsLink) return {0, "It is a symbolic link"};
         return {Error(), ""};
       }
       if (Fails(Call::Describe)) {
@@ -151,7 +152,7 @@ class Model {
 
   static std::string Text(const Failure& failure) {
     if (!failure.refusal.empty()) return failure.refusal;
-    return failure.error == EWOULDBLOCK ? kSharingText : SystemMessage(failure.error);
+    return failure.error == kSharingViolation ? kSharingText : SystemMessage(failure.error);
   }
 
   void StreamOpenRead() {
@@ -382,7 +383,7 @@ class Model {
     if (!Fails(Call::Lookup)) {
       if (!Fails(Call::ReserveName)) {
         reserved_ = true;
-      } else if (Error() == EADDRINUSE) {
+      } else if (Error() == kNameTaken) {
         throw Raised{"EFCreateError",
                      "Cannot create file \"" + AbsolutePath(setup_.temp_file) + "\". " + kInUse};
       }

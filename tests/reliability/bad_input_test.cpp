@@ -1,11 +1,9 @@
 // Every box of a run given texts that no person means: empty, blanks, signs, prefixes, the 32-bit
 // bounds and one past them, huge, non-ASCII and control characters, through the real korvex-cli
 // binary. Each ends as the run's rules say, with the exact error text, and never with a crash.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -51,8 +49,10 @@ class BadInputTest : public ::testing::Test {
  protected:
   BadInputTest() {
     WriteFile(test_file_, std::string(4096, 'b'));
-    mkdir(dir_.File("\xc3\xbcn\xc3\xaf \xe2\x82\xac").c_str(), 0755);  // "ünï €"
-    mkdir(dir_.File("\x01\x7f").c_str(), 0755);
+    std::error_code ignored;  // Windows allows no control character in a name
+    for (const char* folder : {"\xc3\xbcn\xc3\xaf \xe2\x82\xac", "\x01\x7f"}) {  // "ünï €"
+      std::filesystem::create_directory(Utf8Path(dir_.File(folder)), ignored);
+    }
   }
 
   // Runs the case in the test folder, the other boxes holding plain values.
@@ -69,9 +69,7 @@ class BadInputTest : public ::testing::Test {
     }
     EXPECT_TRUE(replaced) << c.box;
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    const std::string folder = dir_.Path();
-    const BinaryResult result =
-        RunBinary(KORVEX_CLI, dir_, arguments, {}, [&folder] { (void)!chdir(folder.c_str()); });
+    const BinaryResult result = RunBinaryIn(dir_.Path(), KORVEX_CLI, dir_, arguments);
     const std::string shown_text = c.text.size() > 60 ? c.text.substr(0, 60) + "..." : c.text;
     SCOPED_TRACE(std::string(c.box) + " \"" + shown_text + "\"");
     EXPECT_EQ(result.exit_code, c.expected.exit_code);
@@ -98,7 +96,11 @@ class BadInputTest : public ::testing::Test {
   int inputs_ = 0;
 };
 
+#ifdef _WIN32
+const std::string kHuge(30000, '7');  // a Windows command line holds at most 32767 characters
+#else
 const std::string kHuge(100000, '7');
+#endif
 
 TEST_F(BadInputTest, BufferSizeBox) {
   const std::string zero =
@@ -198,6 +200,7 @@ TEST_F(BadInputTest, RawSizeBox) {
   Check({"--raw-size", "abc", {0, "", 2 + 2 * 2, {}}}, {"--no-write-test"});
 }
 
+#ifndef _WIN32  // POSIX's names and texts; the Windows tests have Windows names
 TEST_F(BadInputTest, TempPathBox) {
   const std::string missing = "/no/such/folder/";
   const std::string long_name = dir_.Path() + "/" + std::string(300, 'a') + "/";
@@ -243,6 +246,7 @@ TEST_F(BadInputTest, TestFileBox) {
   };
   for (const BoxCase& c : cases) Check(c);
 }
+#endif
 
 }  // namespace
 }  // namespace korvex::test

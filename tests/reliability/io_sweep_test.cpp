@@ -4,14 +4,10 @@
 // as the model of the run's rules says (the same lines, the same error or the block-file open
 // line), with no descriptor open, the temp file gone (unless the run's last deletion was the
 // call that failed), and the test file's bytes and modification time as they were.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <typeinfo>
@@ -19,7 +15,10 @@
 #include "engine/BenchmarkRun.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
+#include "platform/SystemCodes.h"
+#include "platform/SystemError.h"
 #include "tests/reliability/RunModel.h"
+#include "tests/support/Failures.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 
@@ -69,17 +68,19 @@ std::string ClassOf(const std::exception& error) {
 // The realistic failures of each kind of call.
 std::vector<int> ErrorsFor(Call kind) {
   switch (kind) {
-    case Call::Open: return {EACCES, ENOENT, EMFILE, EWOULDBLOCK};  // the last: held by another
-    case Call::Describe: return {EIO};
-    case Call::Truncate: return {EIO, EFBIG};
-    case Call::Read: return {EIO};
-    case Call::Write: return {ENOSPC, EIO};
-    case Call::Seek: return {EINVAL};
-    case Call::Close: return {EIO};
-    case Call::Lookup: return {ENOENT, EACCES};
-    case Call::Remove: return {EACCES};
-    case Call::LookupLink: return {EACCES};
-    case Call::ReserveName: return {EADDRINUSE, EMFILE};  // held by another process; out of descriptors
+    // The last: held by another.
+    case Call::Open: return {kAccessDenied, kNotFound, kTooManyOpen, kSharingViolation};
+    case Call::Describe: return {kIoError};
+    case Call::Truncate: return {kIoError, kFileTooLarge};
+    case Call::Read: return {kIoError};
+    case Call::Write: return {kDiskFull, kIoError};
+    case Call::Seek: return {kInvalidArgument};
+    case Call::Close: return {kIoError};
+    case Call::Lookup: return {kNotFound, kAccessDenied};
+    case Call::Remove: return {kAccessDenied};
+    case Call::LookupLink: return {kAccessDenied};
+    // Held by another process; out of descriptors.
+    case Call::ReserveName: return {kNameTaken, kTooManyOpen};
     default: return {};
   }
 }
@@ -107,9 +108,9 @@ class IoSweep : public ::testing::TestWithParam<SweepCase> {
   IoSweep() {
     WriteFile(test_file_, GetParam().test_bytes);
     if (GetParam().temp_is_test) {
-      if (link(test_file_.c_str(), temp_file_.c_str()) != 0) throw std::runtime_error("link");
+      std::filesystem::create_hard_link(Utf8Path(test_file_), Utf8Path(temp_file_));
     }
-    stat(test_file_.c_str(), &test_file_before_);
+    test_file_before_ = std::filesystem::last_write_time(Utf8Path(test_file_));
     setup_.test_file = test_file_;
     setup_.temp_file = temp_file_;
     setup_.test_size = static_cast<std::int64_t>(GetParam().test_bytes.size());
@@ -186,12 +187,9 @@ class IoSweep : public ::testing::TestWithParam<SweepCase> {
     }
     const bool temp_left = Exists(temp_file_) && !GetParam().temp_is_test;
     EXPECT_EQ(temp_left, expected.temp_file_left);
-    if (temp_left) unlink(temp_file_.c_str());
+    if (temp_left) std::filesystem::remove(Utf8Path(temp_file_));
     EXPECT_EQ(ReadFile(test_file_), GetParam().test_bytes);
-    struct stat after;
-    stat(test_file_.c_str(), &after);
-    EXPECT_EQ(after.st_mtim.tv_sec, test_file_before_.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_mtim.tv_nsec, test_file_before_.st_mtim.tv_nsec);
+    EXPECT_EQ(std::filesystem::last_write_time(Utf8Path(test_file_)), test_file_before_);
     return Failures() == failures;
   }
 
@@ -209,13 +207,13 @@ class IoSweep : public ::testing::TestWithParam<SweepCase> {
 
   std::string Describe(std::int64_t call, int error) const {
     return "call " + std::to_string(call) + " (" + clean_.places[call - 1] + ") fails with " +
-           std::strerror(error);
+           SystemMessage(error);
   }
 
   TempDir dir_;
   const std::string test_file_ = dir_.File("test.bin");
   const std::string temp_file_ = dir_.File("write_test.tmp");
-  struct stat test_file_before_ {};
+  std::filesystem::file_time_type test_file_before_;
   ModelSetup setup_;
   ModelOutcome clean_;
   int runs_ = 0;

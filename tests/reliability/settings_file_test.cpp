@@ -1,10 +1,8 @@
 // Settings files beyond the everyday ones: huge, with a section or key twice, holding every odd
 // box text, and the buffer size that "Whole file" writes for a test file of 2 GiB or more.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,7 +61,7 @@ TEST_F(SettingsFileTest, EveryOddBoxTextComesBackAsItWas) {
   const char* keys[] = {"BufferSize", "TestFile", "TempPath", "Passes", "RawSize"};
   for (const std::string& text : texts) {
     SCOPED_TRACE("\"" + text.substr(0, 40) + "\"");
-    unlink(name_.c_str());
+    std::filesystem::remove(Utf8Path(name_));
     TIniFile ini(name_);
     for (const char* key : keys) ini.WriteString("Settings", key, text);
     const auto read_back = [](const std::string& written) {
@@ -86,10 +84,8 @@ TEST_F(SettingsFileTest, EveryOddBoxTextComesBackAsItWas) {
 TEST_F(SettingsFileTest, WholeFileSizeOf2GiBOrMoreGivesTheDefaultBufferSize) {
   for (const std::int64_t size : {std::int64_t{1} << 31, (std::int64_t{1} << 32) + 2048}) {
     const std::string big = dir_.File("big.bin");
-    const int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, size), 0);  // sparse: no space is taken
-    close(fd);
+    WriteFile(big, "");
+    std::filesystem::resize_file(Utf8Path(big), static_cast<std::uintmax_t>(size));  // sparse
     const std::string box = std::to_string(FileSizeByName(big));
     EXPECT_EQ(box, std::to_string(size));
     TIniFile ini(name_);
@@ -97,7 +93,7 @@ TEST_F(SettingsFileTest, WholeFileSizeOf2GiBOrMoreGivesTheDefaultBufferSize) {
     const std::string loaded = ini.ReadString("Settings", "BufferSize", "1024");
     EXPECT_EQ(loaded, box);
     EXPECT_EQ(StrToIntDef(loaded, 1024), 1024);
-    unlink(big.c_str());
+    std::filesystem::remove(Utf8Path(big));
   }
 }
 

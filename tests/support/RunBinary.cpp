@@ -38,16 +38,12 @@ std::wstring QuotedArgument(const std::wstring& argument) {
   return quoted + L'"';
 }
 
-}  // namespace
-
-// CreateProcessW with the handles inherited: NUL as input and the two files as outputs, and an
-// environment block of this process's settings with LC_ALL=C and the given ones in front.
-// Nothing can run in the child before the program; `in_child` must be empty.
-BinaryResult RunBinary(const std::string& program, const TempDir& dir,
-                       const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment,
-                       const std::function<void()>& in_child) {
-  if (in_child) throw std::logic_error("RunBinary on Windows runs nothing in the child");
+// CreateProcessW with the handles inherited: NUL as input and the two files as outputs, an
+// environment block of this process's settings with LC_ALL=C and the given ones in front, and
+// the folder (when not empty) as the current one.
+BinaryResult Start(const std::string& program, const TempDir& dir,
+                   const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment, const std::string& folder) {
   const std::string out = dir.File("stdout.txt");
   const std::string err = dir.File("stderr.txt");
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -82,9 +78,10 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
   startup.hStdOutput = out_handle;
   startup.hStdError = err_handle;
   PROCESS_INFORMATION process{};
-  const BOOL started =
-      CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &process);
+  const std::wstring current = Utf8Path(folder).wstring();
+  const BOOL started = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_UNICODE_ENVIRONMENT, block.data(),
+                                      folder.empty() ? nullptr : current.c_str(), &startup, &process);
   for (const HANDLE handle : {in_handle, out_handle, err_handle}) CloseHandle(handle);
   DWORD code = static_cast<DWORD>(-1);
   if (started) {
@@ -97,6 +94,22 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
   BinaryResult result{started && code <= 255 ? static_cast<int>(code) : -1, ReadFile(out), "", {}};
   result.err = WithoutNotes(ReadFile(err), &result.notes);
   return result;
+}
+
+}  // namespace
+
+// Nothing can run in the child before the program; `in_child` must be empty.
+BinaryResult RunBinary(const std::string& program, const TempDir& dir,
+                       const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment,
+                       const std::function<void()>& in_child) {
+  if (in_child) throw std::logic_error("RunBinary on Windows runs nothing in the child");
+  return Start(program, dir, arguments, environment, "");
+}
+
+BinaryResult RunBinaryIn(const std::string& folder, const std::string& program, const TempDir& dir,
+                         const std::vector<std::string>& arguments) {
+  return Start(program, dir, arguments, {}, folder);
 }
 
 #else
@@ -133,6 +146,11 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
   BinaryResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), "", {}};
   result.err = WithoutNotes(ReadFile(err), &result.notes);
   return result;
+}
+
+BinaryResult RunBinaryIn(const std::string& folder, const std::string& program, const TempDir& dir,
+                         const std::vector<std::string>& arguments) {
+  return RunBinary(program, dir, arguments, {}, [&folder] { (void)!chdir(folder.c_str()); });
 }
 
 #endif

@@ -28,6 +28,10 @@ BinaryResult RunBinary(const std::string& program, const TempDir& dir,
                        const std::vector<std::string>& environment = {},
                        const std::function<void()>& in_child = {});
 
+// RunBinary with `folder` as the program's current folder.
+BinaryResult RunBinaryIn(const std::string& folder, const std::string& program, const TempDir& dir,
+                         const std::vector<std::string>& arguments);
+
 // Standard error's text without the lines of its notes, which go to `notes` when given.
 std::string WithoutNotes(const std::string& err, std::vector<std::string>* notes = nullptr);
 

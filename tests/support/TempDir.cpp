@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -37,6 +39,11 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
+  // Make everything removable again, in case a test made a file read-only.
+  for (auto it = std::filesystem::recursive_directory_iterator(Utf8Path(path_), ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
   std::filesystem::remove_all(Utf8Path(path_), ignored);
 }
 
@@ -44,10 +51,26 @@ bool Exists(const std::string& path) {
   return GetFileAttributesW(Utf8Path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The files open in this process, each handle value tried in turn: GetProcessHandleCount gives
+// 0 under wine, the system's list of every process's handles crashed wine's server here while
+// processes started and ended, and the system keeps handles of other kinds that it opened at
+// their first use (registry keys, object folders). Handles are small multiples of 4, the lowest
+// free one given out first, so the search ends after a long run of values that are none.
 int OpenDescriptorCount() {
-  DWORD count = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &count);
-  return static_cast<int>(count);
+  int count = 0;
+  int misses = 0;
+  for (std::uintptr_t value = 4; misses < 256; value += 4) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(value);
+    DWORD flags;
+    if (!GetHandleInformation(handle, &flags)) {
+      ++misses;
+      continue;
+    }
+    misses = 0;
+    SetLastError(NO_ERROR);
+    if (GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR) ++count;
+  }
+  return count;
 }
 #else
 constexpr char kSeparator = '/';
@@ -89,7 +112,12 @@ int OpenDescriptorCount() {
 }
 #endif
 
-std::string TempDir::File(const std::string& name) const { return path_ + kSeparator + name; }
+std::string TempDir::File(const std::string& name) const {
+  std::string file = path_ + kSeparator + name;
+  std::replace(file.begin() + static_cast<std::ptrdiff_t>(path_.size()), file.end(), '/',
+               kSeparator);
+  return file;
+}
 
 std::filesystem::path Utf8Path(const std::string& name) {
   return std::filesystem::path(std::u8string(name.begin(), name.end()));

@@ -16,7 +16,7 @@ class TempDir {
 
   // The folder's path (UTF-8), without a trailing separator.
   const std::string& Path() const { return path_; }
-  // Path() + the separator ("/", on Windows "\\") + name.
+  // Path() + the separator ("/", on Windows "\\") + name, whose own "/" become the separator.
   std::string File(const std::string& name) const;
 
  private:
@@ -31,7 +31,7 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 // True when the file (or folder, or link) exists.
 bool Exists(const std::string& path);
-// The number of descriptors (on Windows: handles) this process has open.
+// The number of descriptors this process has open (on Windows: handles of files).
 int OpenDescriptorCount();
 
 }  // namespace korvex::test

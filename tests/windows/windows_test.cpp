@@ -1,10 +1,11 @@
 // The Windows platform under its own rules: share modes between the two file-access methods,
-// file identity across the spellings of a name, names outside ASCII, and the console host's line
-// ends.
+// file identity across the spellings of a name, names outside ASCII, a full drive, and the
+// console host's line ends.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/BlockFile.h"
 #include "platform/Env.h"
@@ -14,7 +15,9 @@
 #include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 #include "tests/support/RunBinary.h"
+#include "tests/support/SmallDrive.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnderWine.h"
 
 namespace korvex::test {
 namespace {
@@ -130,11 +133,6 @@ TEST(WindowsNames, OutsideAscii) {
   }
 }
 
-// True under wine, whose ntdll has a function of its own.
-bool UnderWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 // The system's own texts in English, without the full stop, and the block-file codes as Windows
 // gives them. Wine words the texts its own way ("File not found"), so the exact ones are checked
 // on Windows only.
@@ -155,6 +153,21 @@ TEST(WindowsCodes, TextsAndBlockFileCodes) {
   AssignFile(folder, dir.Path());
   Reset(folder, 1);
   EXPECT_EQ(IOResult(), 5);
+}
+
+// The console host's stream copy on a full drive fails with the system's text for Windows' code
+// 112 as the cause (the block-file code itself is the platform tests').
+TEST(WindowsFullDrive, TheStreamsCause) {
+  const std::string drive = SmallDrive();
+  if (drive.empty()) GTEST_SKIP() << kNoSmallDrive;
+  TempDir dir;
+  WriteFile(dir.File("t.bin"), std::string(131072, 't'));
+  const BinaryResult run = RunBinary(
+      KORVEX_CLI, dir, {"--test-file", dir.File("t.bin"), "--temp-path", drive + "\\",
+                        "--buffer-size", "4096", "--passes", "1", "--raw-size", "1"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "Stream write error.\nCause: " + SystemMessage(kDiskFull) + "\n");
+  EXPECT_FALSE(Exists(drive + "\\write_test.tmp"));
 }
 
 // The console host writes "\n" alone at a line's end, as on POSIX (a Windows console starts a new
