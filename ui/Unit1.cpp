@@ -41,7 +41,9 @@ constexpr int kClientHeight = 435;
 constexpr int kOpenDialogWidth = 760;
 constexpr int kOpenDialogHeight = 460;
 // While lines pour in, the results box is painted at most this often (a repaint at every pump,
-// a millisecond and more, would take most of a run's time and crowd the next pass).
+// a millisecond and more, would take most of a run's time and crowd the next pass), and at a
+// pump the waiting lines go in only once this long has passed since they last did: putting a
+// line into the box (its layout, the log's append) between two short passes would slow the next.
 constexpr int kResultsRepaintMs = 40;
 constexpr char kResultsStartText[] = "Lumbrit V1.0 - drive speed tester\nReady.\n";
 
@@ -140,6 +142,7 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display)
           [this](int position, int /*removed*/, int added) {
             RunHandler(display_, [=, this] { MemoResultsChange(position, added); });
           });
+  qApp->installEventFilter(this);
   // SIGINT, SIGTERM and SIGHUP close the window as Exit does: a run in progress ends at its next
   // pass (its temp file removed), and the settings are saved as the window goes.
   if (InterruptionPipe() >= 0) {
@@ -155,6 +158,7 @@ TForm1::~TForm1() {
   // The results box goes with the window's children, after this body: nothing may reach the
   // window's handlers from it then.
   disconnect(MemoResults->document(), nullptr, this, nullptr);
+  qApp->removeEventFilter(this);
   RunHandler(display_, [this] { FormDestroy(); });
 }
 
@@ -338,6 +342,7 @@ void TForm1::ShowPendingLines() {
   MemoResults->document()->clearUndoRedoStacks();
   MemoResults->setTextCursor(cursor);
   MemoResults->ensureCursorVisible();
+  since_shown_.start();
   PauseResultsPainting();
 }
 
@@ -352,8 +357,13 @@ void TForm1::PauseResultsPainting() {
 }
 
 void TForm1::ProcessMessages() {
-  ShowPendingLines();
+  if (!since_shown_.isValid() || since_shown_.hasExpired(kResultsRepaintMs)) ShowPendingLines();
   QCoreApplication::processEvents();
+}
+
+bool TForm1::eventFilter(QObject* /*watched*/, QEvent* /*event*/) {
+  ShowPendingLines();
+  return false;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

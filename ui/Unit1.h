@@ -4,6 +4,7 @@
 // results box into the results log.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -15,6 +16,7 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QEvent;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -80,12 +82,16 @@ class TForm1 : public QWidget, public RunHost {
   bool WriteTestChecked() override;
   std::string RawSizeText() override;
   // The line goes at the end of the results box, on a line of its own, with its line break.
-  // During a run it waits for the next pump or the run's end: the box is painted and read only
-  // there, and the lines that come between two pumps go in as one change.
+  // During a run it waits until something could see the box: an event about to be handled (a
+  // paint, a click, a key, a timer), a pump a moment after the lines last went in, or the run's
+  // end. The lines that wait go in together, as one change.
   void AppendLine(const std::string& line) override;
   void ProcessMessages() override;
 
  protected:
+  // Every event of the application passes here first: the waiting lines go in before it is
+  // handled.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // A close asked for during a run is put off until the outermost run has returned.
   void closeEvent(QCloseEvent* event) override;
 
@@ -108,6 +114,7 @@ class TForm1 : public QWidget, public RunHost {
   bool close_requested_ = false;   // a close came while a run was in progress
   bool results_painting_paused_ = false;
   QString pending_lines_;  // lines added and not yet in the box, each with its line break
+  QElapsedTimer since_shown_;  // since lines last went into the box; invalid before the first
 };
 
 }  // namespace korvex

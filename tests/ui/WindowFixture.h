@@ -57,8 +57,11 @@ struct Window {
   }
 
   // Calls back at each change of the results box with its last line, after the window has logged
-  // it (during a run, a change brings every line added since the last pump).
+  // it. A zero timer delivers an event at every pump, so during a run the box changes at each
+  // pump, bringing every line added since the one before.
   void OnLine(std::function<void(const QString& line)> seen) {
+    auto* every_pump = new QTimer(form.get());
+    every_pump->start(0);
     QObject::connect(form->MemoResults, &QPlainTextEdit::textChanged, form.get(), [this, seen] {
       const QStringList lines = RunLines();
       if (!lines.isEmpty()) seen(lines.last());

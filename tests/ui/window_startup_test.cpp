@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QThread>
 #include <QWindow>
 #include <cerrno>
 #include <cstdint>
@@ -199,6 +200,45 @@ class WindowStartupTest : public QObject {
     QVERIFY(!Exists(dir.File("write_test.tmp")));
   }
 
+  // During a run the lines wait until something could see the box: an event about to be handled
+  // (two calls, one queued before the run, which comes at its first pump after the first pass,
+  // and one queued there for the next pump, where it takes 60 ms) or a pump a moment after they
+  // last went in (the third). Between them, and after, they go in at far fewer of the run's 22
+  // pumps.
+  void RunLinesGoInWhenSomethingCouldSeeThem() {
+    TempDir dir;
+    Window window(dir.Path());
+    window.Open();
+    window.SetInputs(TestFile(dir), dir.Path() + "/", "20", false);
+    const auto last_label = [&window] {
+      const QStringList lines = window.RunLines();
+      return lines.isEmpty() ? QString() : Label(lines.last());
+    };
+    QStringList last_at_changes;  // the box's last line at each change, notes left out
+    QObject::connect(window.form->MemoResults, &QPlainTextEdit::textChanged, [&] {
+      if (!last_label().isEmpty()) last_at_changes << last_label();
+    });
+    QStringList last_at_calls;
+    QObject* const form = window.form.get();
+    QTimer::singleShot(0, form, [&] {
+      last_at_calls << last_label();
+      QTimer::singleShot(0, form, [&] {
+        last_at_calls << last_label();
+        QThread::msleep(60);
+      });
+    });
+
+    QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
+
+    QVERIFY(window.errors.empty());
+    QCOMPARE(last_at_calls, (QStringList{"TFileStream read 1", "TFileStream read 2"}));
+    QCOMPARE(last_at_changes.mid(0, 3),
+             (QStringList{"TFileStream read 1", "TFileStream read 2", "TFileStream read 3"}));
+    QCOMPARE(last_at_changes.last(), QStringLiteral("AssignFile() read average"));
+    QVERIFY2(last_at_changes.size() < 11, qPrintable(last_at_changes.join(", ")));
+    QCOMPARE(window.RunLines().size(), 2 + 21 + 21);
+  }
+
   void TestJoinsTheTempPathAndTheFileNameAsTheyStand() {
     TempDir dir;
     // A folder in the way of the temp file shows the name that the run used.
@@ -227,8 +267,9 @@ class WindowStartupTest : public QObject {
 
     QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
 
+    // Clicked at the pump after the first pass, the button is handled at the next one.
     QVERIFY(window.errors.empty());
-    const QStringList expected = kReadLabels.mid(0, 3) + kReadLabels + kReadLabels.mid(3);
+    const QStringList expected = kReadLabels.mid(0, 4) + kReadLabels + kReadLabels.mid(4);
     QCOMPARE(Labels(window.RunLines()), expected);
   }
 
