@@ -5,7 +5,7 @@
 # of the six phases with the buffer as large as the test file (as "Whole file" sets it) and a
 # raw write of 1 MB. Prints per case and phase the median average rate (MB/s) of each, the ratio
 # of the medians and the range of the rounds' own ratios, and the median wall time of a whole
-# run (the window's from the click on Test until Log.txt holds the last average line).
+# run (the window's from the click on Test until Log.txt took the last average line).
 #
 #   bash bench/window_compare.sh [--rounds N] [--cases "1K:500 1M:100"] [--dir DIR]
 #
@@ -85,8 +85,10 @@ window_run() { # file passes write out
   pattern=$(last_average "$write")
   start=$(now)
   xdotool mousemove --window "$wid" 50 414 click 1
-  until tail -n 1 "$dir/Log.txt" 2>/dev/null | grep -q "$pattern"; do sleep 0.005; done
-  end=$(now)
+  # Looked for seldom, so that the looking takes next to nothing from the window's passes; the
+  # run ended when the log took its last line.
+  until tail -n 1 "$dir/Log.txt" 2>/dev/null | grep -q "$pattern"; do sleep 0.1; done
+  end=$(stat -c %.9Y "$dir/Log.txt")
   tr -d '\r' <"$dir/Log.txt" | rates >"$out"
   echo "$end - $start" | bc >>"$out.time"
   xdotool mousemove --window "$wid" 746 414 click 1

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -41,10 +42,12 @@ constexpr int kClientHeight = 435;
 constexpr int kOpenDialogWidth = 760;
 constexpr int kOpenDialogHeight = 460;
 // While lines pour in, the results box is painted at most this often (a repaint at every pump,
-// a millisecond and more, would take most of a run's time and crowd the next pass), and at a
-// pump the waiting lines go in only once this long has passed since they last did: putting a
-// line into the box (its layout, the log's append) between two short passes would slow the next.
+// a millisecond and more, would take most of a run's time and crowd the next pass).
 constexpr int kResultsRepaintMs = 40;
+// At a pump the waiting lines go in only once this long has passed since they last did: putting
+// lines into the box (their layout, the log's append, the paint that follows) between two short
+// passes would slow the next.
+constexpr std::chrono::milliseconds kResultsShowInterval{100};
 constexpr char kResultsStartText[] = "Lumbrit V1.0 - drive speed tester\nReady.\n";
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
@@ -118,12 +121,14 @@ class RunScope {
 
 }  // namespace
 
-TForm1::TForm1(std::string executable_path, ErrorDisplay display)
+TForm1::TForm1(std::string executable_path, ErrorDisplay display,
+               std::chrono::milliseconds pump_interval)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       executable_path_(std::move(executable_path)),
-      display_(std::move(display)) {
+      display_(std::move(display)),
+      pump_interval_(pump_interval) {
   setWindowTitle(QStringLiteral("Korvex: Lumbrit"));
   // Where Tahoma is missing, its narrow sibling from the DejaVu family keeps the captions within
   // the layout; failing both, the system's substitute.
@@ -357,12 +362,19 @@ void TForm1::PauseResultsPainting() {
 }
 
 void TForm1::ProcessMessages() {
-  if (!since_shown_.isValid() || since_shown_.hasExpired(kResultsRepaintMs)) ShowPendingLines();
+  const auto since = [](const QElapsedTimer& timer) {
+    return timer.isValid() ? std::chrono::milliseconds(timer.elapsed())
+                           : std::chrono::milliseconds::max();
+  };
+  if (since(since_pumped_) < pump_interval_) return;
+  since_pumped_.start();
+  if (since(since_shown_) >= kResultsShowInterval) ShowPendingLines();
   QCoreApplication::processEvents();
 }
 
-bool TForm1::eventFilter(QObject* /*watched*/, QEvent* /*event*/) {
-  ShowPendingLines();
+bool TForm1::eventFilter(QObject* /*watched*/, QEvent* event) {
+  // The box's own work (its layout, its painting) shows it as it stands; input may act on it.
+  if (event->isInputEvent()) ShowPendingLines();
   return false;
 }
 

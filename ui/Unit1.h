@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -33,9 +34,15 @@ class TForm1 : public QWidget, public RunHost {
   Q_OBJECT
 
  public:
+  // During a run the window's events are handled at a pump only once this long has passed since
+  // they last were: handling them takes a few microseconds, which between passes of a few tens
+  // would slow the next, and nobody sees 10 ms.
+  static constexpr std::chrono::milliseconds kPumpInterval{10};
+
   // The settings file and the log sit beside the executable whose full path is given. Every
-  // failure of a handler goes to the display.
-  explicit TForm1(std::string executable_path, ErrorDisplay display = ShowErrorBox);
+  // failure of a handler goes to the display. A zero pump interval handles events at every pump.
+  explicit TForm1(std::string executable_path, ErrorDisplay display = ShowErrorBox,
+                  std::chrono::milliseconds pump_interval = kPumpInterval);
   ~TForm1() override;
 
   // The folder picker that the temp path's "Select..." opens; without one it opens nothing.
@@ -82,14 +89,15 @@ class TForm1 : public QWidget, public RunHost {
   bool WriteTestChecked() override;
   std::string RawSizeText() override;
   // The line goes at the end of the results box, on a line of its own, with its line break.
-  // During a run it waits until something could see the box: an event about to be handled (a
-  // paint, a click, a key, a timer), a pump a moment after the lines last went in, or the run's
-  // end. The lines that wait go in together, as one change.
+  // During a run it waits for a pump a moment after the lines last went in, for input about to be
+  // handled (a click, a key, the mouse), or for the run's end, and the lines that wait go in
+  // together, as one change: so nothing that acts on the box misses a line, while most passes
+  // have nothing of the box's work between them.
   void AppendLine(const std::string& line) override;
   void ProcessMessages() override;
 
  protected:
-  // Every event of the application passes here first: the waiting lines go in before it is
+  // Every event of the application passes here first: the waiting lines go in before input is
   // handled.
   bool eventFilter(QObject* watched, QEvent* event) override;
   // A close asked for during a run is put off until the outermost run has returned.
@@ -106,6 +114,7 @@ class TForm1 : public QWidget, public RunHost {
 
   const std::string executable_path_;
   const ErrorDisplay display_;
+  const std::chrono::milliseconds pump_interval_;
   TFormSelPath* FormSelPath = nullptr;
   std::unique_ptr<ResultsLog> results_log_;  // the results box's lines, mirrored in the log
   Settings loaded_;                // the texts as the settings file gave them
@@ -114,7 +123,8 @@ class TForm1 : public QWidget, public RunHost {
   bool close_requested_ = false;   // a close came while a run was in progress
   bool results_painting_paused_ = false;
   QString pending_lines_;  // lines added and not yet in the box, each with its line break
-  QElapsedTimer since_shown_;  // since lines last went into the box; invalid before the first
+  QElapsedTimer since_pumped_;  // since events were last handled at a pump
+  QElapsedTimer since_shown_;   // since lines last went into the box
 };
 
 }  // namespace korvex

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QThread>
+#include <QElapsedTimer>
 #include <QWindow>
 #include <cerrno>
 #include <cstdint>
@@ -200,12 +201,11 @@ class WindowStartupTest : public QObject {
     QVERIFY(!Exists(dir.File("write_test.tmp")));
   }
 
-  // During a run the lines wait until something could see the box: an event about to be handled
-  // (two calls, one queued before the run, which comes at its first pump after the first pass,
-  // and one queued there for the next pump, where it takes 60 ms) or a pump a moment after they
-  // last went in (the third). Between them, and after, they go in at far fewer of the run's 22
-  // pumps.
-  void RunLinesGoInWhenSomethingCouldSeeThem() {
+  // During a run the lines wait for input about to be handled (two mouse moves, one posted
+  // before the run, which comes at its first pump after the first pass, and one posted there for
+  // the next pump, where it takes 110 ms) or for a pump a moment after they last went in (the
+  // third). Between them, and after, they go in at far fewer of the run's 22 pumps.
+  void RunLinesGoInBeforeInputOrAMomentLater() {
     TempDir dir;
     Window window(dir.Path());
     window.Open();
@@ -218,25 +218,59 @@ class WindowStartupTest : public QObject {
     QObject::connect(window.form->MemoResults, &QPlainTextEdit::textChanged, [&] {
       if (!last_label().isEmpty()) last_at_changes << last_label();
     });
-    QStringList last_at_calls;
-    QObject* const form = window.form.get();
-    QTimer::singleShot(0, form, [&] {
-      last_at_calls << last_label();
-      QTimer::singleShot(0, form, [&] {
-        last_at_calls << last_label();
-        QThread::msleep(60);
-      });
+    QStringList last_at_moves;
+    QLabel* const label = window.form->Label1;
+    label->setMouseTracking(true);
+    const EventWatch watch(label, QEvent::MouseMove, [&] {
+      last_at_moves << last_label();
+      if (last_at_moves.size() == 1) PostMove(label);
+      if (last_at_moves.size() == 2) QThread::msleep(110);
     });
+    PostMove(label);
 
     QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
 
     QVERIFY(window.errors.empty());
-    QCOMPARE(last_at_calls, (QStringList{"TFileStream read 1", "TFileStream read 2"}));
+    QCOMPARE(last_at_moves, (QStringList{"TFileStream read 1", "TFileStream read 2"}));
     QCOMPARE(last_at_changes.mid(0, 3),
              (QStringList{"TFileStream read 1", "TFileStream read 2", "TFileStream read 3"}));
     QCOMPARE(last_at_changes.last(), QStringLiteral("AssignFile() read average"));
     QVERIFY2(last_at_changes.size() < 11, qPrintable(last_at_changes.join(", ")));
     QCOMPARE(window.RunLines().size(), 2 + 21 + 21);
+  }
+
+  // With the window's own pump interval a run handles events at its first pump and then only
+  // once 10 ms have passed: a mouse that keeps moving is seen at far fewer of its 42 pumps.
+  void EventsAreHandledAtPumpsTenMillisecondsApart() {
+    TempDir dir;
+    Window window(dir.Path());
+    window.form = std::make_unique<TForm1>(
+        window.executable, [&](const std::string& text) { window.errors.push_back(text); });
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.SetInputs(TestFile(dir), dir.Path() + "/", "40", false);
+    int moves = 0;
+    bool running = true;
+    QLabel* const label = window.form->Label1;
+    label->setMouseTracking(true);
+    const EventWatch watch(label, QEvent::MouseMove, [&] {
+      if (!running) return;
+      ++moves;
+      PostMove(label);
+    });
+    PostMove(label);
+
+    QElapsedTimer run;
+    run.start();
+    QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
+    const qint64 elapsed_ms = run.elapsed();
+    running = false;
+
+    QVERIFY(window.errors.empty());
+    QCOMPARE(window.RunLines().size(), 2 + 41 + 41);
+    QVERIFY(moves >= 1);
+    QVERIFY2(moves <= elapsed_ms / 10 + 2,
+             qPrintable(QStringLiteral("%1 moves in %2 ms").arg(moves).arg(elapsed_ms)));
   }
 
   void TestJoinsTheTempPathAndTheFileNameAsTheyStand() {
