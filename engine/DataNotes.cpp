@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/TempFileName.h"
+#include "platform/FileName.h"
 #include "platform/Folders.h"
 #include "platform/PageCache.h"
 #include "platform/Storage.h"
@@ -53,8 +54,8 @@ std::string UncachedTempFileNote(const std::string& folder, const std::string& h
 }
 
 std::string TempPathWithoutSlashNote(const std::string& temp_path, const std::string& temp_file) {
-  return "Note: the temp path \"" + temp_path + "\" is a folder but doesn't end in \"/\": the "
-         "temp file is " + temp_file + ", beside that folder, not in it.";
+  return "Note: the temp path \"" + temp_path + "\" is a folder but doesn't end in \"" +
+         kPathSeparator + "\": the temp file is " + temp_file + ", beside that folder, not in it.";
 }
 
 DataNotes NotesForRun(const NoteInputs& inputs) {
@@ -86,7 +87,8 @@ DataNotes NotesForRun(const NoteInputs& inputs) {
       notes.lines.push_back(TempFileInMemoryNote(temp_folder, how));
     }
   }
-  if (!inputs.temp_path.empty() && inputs.temp_path.back() != '/' && IsFolder(inputs.temp_path)) {
+  if (!inputs.temp_path.empty() && !IsPathSeparator(inputs.temp_path.back()) &&
+      IsFolder(inputs.temp_path)) {
     notes.lines.push_back(TempPathWithoutSlashNote(inputs.temp_path, AbsolutePath(temp_file)));
   }
   return notes;

@@ -5,17 +5,6 @@
 #include "platform/SystemCodes.h"
 
 namespace korvex {
-namespace {
-
-// "/", and on Windows "\\" too, parts a path.
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  if (c == '\\') return true;
-#endif
-  return c == '/';
-}
-
-}  // namespace
 
 bool IsFolder(const std::string& name) {
   FileInfo info;
@@ -41,7 +30,7 @@ bool CreateFolders(const std::string& path) {
   Env& env = Env::Current();
   FileInfo info;
   for (std::size_t end = 1; end <= path.size(); ++end) {
-    if (end < path.size() && (!IsSeparator(path[end]) || IsSeparator(path[end - 1]))) continue;
+    if (end < path.size() && (!IsPathSeparator(path[end]) || IsPathSeparator(path[end - 1]))) continue;
     const std::string part = path.substr(0, end);
     if (env.Lookup(part.c_str(), info) != 0) {
       if (env.MakeFolder(part.c_str()) == 0) continue;
@@ -62,7 +51,7 @@ bool CreateFolders(const std::string& path) {
 std::vector<std::string> ListSubfolders(const std::string& path) {
   std::vector<std::string> names;
   if (Env::Current().ReadFolder(path.c_str(), names) != 0) return {};
-  const std::string prefix = !path.empty() && IsSeparator(path.back()) ? path : path + '/';
+  const std::string prefix = !path.empty() && IsPathSeparator(path.back()) ? path : path + '/';
   std::erase_if(names, [&prefix](const std::string& name) {
     return name.front() == '.' || !IsFolder(prefix + name);
   });

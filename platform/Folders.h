@@ -1,5 +1,5 @@
 // Folders by name: whether a name denotes one (or anything at all), making one with its missing
-// parents, and the names of the folders inside one.
+// parents, the names of the folders inside one, and the folders at the top of the file system.
 #pragma once
 
 #include <string>
@@ -23,5 +23,9 @@ bool CreateFolders(const std::string& path);
 // The names of the folder's subfolders (links to folders too), without the hidden ones (whose
 // names start with "."), in the folder's own order; none when the folder can't be read.
 std::vector<std::string> ListSubfolders(const std::string& path);
+
+// The folders that every other lies under, in the system's own form and alphabetical order: "/"
+// on POSIX, the root of each drive letter on Windows ("C:\").
+std::vector<std::string> FolderRoots();
 
 }  // namespace korvex

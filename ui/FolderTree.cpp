@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QFile>
 #include <QStyle>
 
 #include "platform/Folders.h"
@@ -12,13 +11,23 @@ namespace korvex {
 
 namespace {
 
-// Each node keeps its folder's path, and whether its subfolders have been read.
+// Each node keeps its folder's path (with "/" between its parts, a root's ending in "/" too), and
+// whether its subfolders have been read.
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kReadRole = Qt::UserRole + 1;
 
 QString PathOf(const QTreeWidgetItem* node) { return node->data(0, kPathRole).toString(); }
 
 bool IsRead(const QTreeWidgetItem* node) { return node->data(0, kReadRole).toBool(); }
+
+// Windows tells names apart, and orders them, whatever their letter case.
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kNameCase = Qt::CaseSensitive;
+#endif
+
+bool Before(const QString& a, const QString& b) { return a.compare(b, kNameCase) < 0; }
 
 QString JoinPath(const QString& folder, const QString& name) {
   return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -28,10 +37,10 @@ QString JoinPath(const QString& folder, const QString& name) {
 // none when the folder cannot be read.
 QStringList SubfolderNames(const QString& folder) {
   QStringList names;
-  for (const std::string& name : ListSubfolders(QFile::encodeName(folder).toStdString())) {
-    names << QFile::decodeName(QByteArray::fromStdString(name));
+  for (const std::string& name : ListSubfolders(folder.toStdString())) {
+    names << QString::fromStdString(name);
   }
-  std::sort(names.begin(), names.end());
+  std::sort(names.begin(), names.end(), Before);
   return names;
 }
 
@@ -41,38 +50,45 @@ FolderTree::FolderTree(QWidget* parent) : QTreeWidget(parent) {
   folderIcon_.addPixmap(style()->standardPixmap(QStyle::SP_DirIcon), QIcon::Normal);
   folderIcon_.addPixmap(style()->standardPixmap(QStyle::SP_DirOpenIcon), QIcon::Selected);
   setHeaderHidden(true);
-  setRootIsDecorated(false);
   setIndentation(19);
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
     if (!IsRead(node)) ReadSubfolders(node);
   });
 
-  QTreeWidgetItem* top = NewNode(QStringLiteral("/"), QStringLiteral("/"));
-  addTopLevelItem(top);
-  top->setExpanded(true);
-  setCurrentItem(top);
+  for (const std::string& root : FolderRoots()) {
+    const QString path = QDir::fromNativeSeparators(QString::fromStdString(root));
+    addTopLevelItem(NewNode(path, QDir::toNativeSeparators(path)));
+  }
+  // One top node needs no expand button; of several (drive letters), each can be expanded.
+  setRootIsDecorated(topLevelItemCount() > 1);
+  if (QTreeWidgetItem* top = topLevelItem(0)) {
+    top->setExpanded(true);
+    setCurrentItem(top);
+  }
 }
 
 QString FolderTree::SelectedPath() const {
   const QList<QTreeWidgetItem*> selected = selectedItems();
-  return selected.isEmpty() ? QString() : PathOf(selected.first());
+  return selected.isEmpty() ? QString() : QDir::toNativeSeparators(PathOf(selected.first()));
 }
 
 bool FolderTree::SelectPath(const QString& path) {
-  if (!QDir::isAbsolutePath(path) || !NameExists(QFile::encodeName(path).toStdString())) {
-    return false;
-  }
-  const QString clean = QDir::cleanPath(path);
-  if (clean == SelectedPath()) return true;
+  if (!QDir::isAbsolutePath(path) || !NameExists(path.toStdString())) return false;
+  const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+  const QList<QTreeWidgetItem*> selected = selectedItems();
+  if (!selected.isEmpty() && clean.compare(PathOf(selected.first()), kNameCase) == 0) return true;
 
-  QTreeWidgetItem* node = topLevelItem(0);
-  for (const QString& name : clean.split(u'/', Qt::SkipEmptyParts)) {
-    node = Subfolder(node, name);
-    if (node == nullptr) {
-      clearSelection();
-      setCurrentItem(nullptr);
-      return true;
+  QTreeWidgetItem* node = TopNode(clean);
+  if (node != nullptr) {
+    for (const QString& name : clean.mid(PathOf(node).size()).split(u'/', Qt::SkipEmptyParts)) {
+      node = Subfolder(node, name);
+      if (node == nullptr) break;
     }
+  }
+  if (node == nullptr) {
+    clearSelection();
+    setCurrentItem(nullptr);
+    return true;
   }
   for (QTreeWidgetItem* up = node->parent(); up != nullptr; up = up->parent()) {
     up->setExpanded(true);
@@ -100,11 +116,19 @@ QTreeWidgetItem* FolderTree::NewNode(const QString& path, const QString& name) c
   return node;
 }
 
+QTreeWidgetItem* FolderTree::TopNode(const QString& path) const {
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    const QString root = PathOf(topLevelItem(i));
+    if (path.startsWith(root, kNameCase)) return topLevelItem(i);
+  }
+  return nullptr;
+}
+
 void FolderTree::ReadSubfolders(QTreeWidgetItem* node) {
   // Children are kept sorted by name, so the old and the new list merge in one pass.
   int i = 0;
   for (const QString& name : SubfolderNames(PathOf(node))) {
-    while (i < node->childCount() && node->child(i)->text(0) < name) delete node->child(i);
+    while (i < node->childCount() && Before(node->child(i)->text(0), name)) delete node->child(i);
     if (i < node->childCount() && node->child(i)->text(0) == name) {
       ++i;
       continue;
@@ -119,7 +143,7 @@ void FolderTree::ReadSubfolders(QTreeWidgetItem* node) {
 QTreeWidgetItem* FolderTree::Subfolder(QTreeWidgetItem* node, const QString& name) {
   const auto find = [node, &name]() -> QTreeWidgetItem* {
     for (int i = 0; i < node->childCount(); ++i) {
-      if (node->child(i)->text(0) == name) return node->child(i);
+      if (node->child(i)->text(0).compare(name, kNameCase) == 0) return node->child(i);
     }
     return nullptr;
   };

@@ -1,7 +1,7 @@
 #include "ui/SelPath.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QDir>
 #include <QGroupBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -32,9 +32,15 @@ QFont Tahoma(int pixels) {
 }
 
 // Creates the folder with every missing parent; true when it is a folder afterwards. The empty
-// path (the root, once its "/" is removed) needs nothing created.
+// path (the root, once its separator is removed) needs nothing created.
 bool CreateFolderWithParents(const QString& path) {
-  return path.isEmpty() || CreateFolders(QFile::encodeName(path).toStdString());
+  return path.isEmpty() || CreateFolders(path.toStdString());
+}
+
+// The path box's paths end in the system's separator: "/" on POSIX, "\" on Windows.
+QString WithTrailingSeparator(QString path) {
+  if (!path.endsWith(QDir::separator())) path += QDir::separator();
+  return path;
 }
 
 void ShowPathErrorBox(const QString& message) {
@@ -140,9 +146,7 @@ bool TFormSelPath::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormSelPath::ShellTreeViewChange() {
-  QString path = ShellTreeView->SelectedPath();
-  if (!path.endsWith(u'/')) path += u'/';
-  EditPath->setText(path);
+  EditPath->setText(WithTrailingSeparator(ShellTreeView->SelectedPath()));
 }
 
 void TFormSelPath::ButtonOkClick() {
@@ -152,8 +156,7 @@ void TFormSelPath::ButtonOkClick() {
 }
 
 void TFormSelPath::EditPathExit() {
-  QString text = EditPath->text();
-  if (!text.endsWith(u'/')) text += u'/';
+  const QString text = WithTrailingSeparator(EditPath->text());
   EditPath->setText(text);
   if (!CreateFolderWithParents(text.chopped(1))) ShowError("Error creating path: " + text);
 }

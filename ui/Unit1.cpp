@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -317,7 +318,8 @@ void TForm1::ButtonFileSelectClick() {
   }
   if (OpenDialog1->exec() != QDialog::Accepted) return;
   open_dialog_file_name_ = OpenDialog1->selectedFiles().value(0);
-  EditTestFileName->setText(open_dialog_file_name_);
+  // The dialog names files with "/"; the box shows the system's own form ("\" on Windows).
+  EditTestFileName->setText(QDir::toNativeSeparators(open_dialog_file_name_));
 }
 
 void TForm1::Button2Click() { close(); }

@@ -179,6 +179,23 @@ class SelPathTest : public QObject {
     QVERIFY(picker.errors.isEmpty());
   }
 
+  // "\" is a character of names on POSIX: a typed path with one is made as one folder, and found.
+  void backslashIsPartOfName() {
+    TempDir dir;
+    Picker picker;
+    picker.Open(Q(dir.Path()));
+    picker.Type(Q(dir.File("x\\y")));
+    QTest::keyClick(picker.dialog.EditPath, Qt::Key_Tab);
+    QCOMPARE(picker.dialog.EditPath->text(), Q(dir.File("x\\y/")));
+    QVERIFY(IsFolder(Q(dir.File("x\\y"))));
+    QVERIFY(!std::filesystem::exists(dir.File("x")));
+
+    picker.dialog.hide();
+    picker.Open(Q(dir.File("x\\y")));
+    QCOMPARE(picker.dialog.ShellTreeView->SelectedPath(), Q(dir.File("x\\y")));
+    QCOMPARE(picker.Selected()->text(0), QString("x\\y"));
+  }
+
   void failedCreationShowsError_data() {
     QTest::addColumn<QString>("typed");
     QTest::newRow("name of a file") << "@/file";
