@@ -284,6 +284,7 @@ void TForm1::ButtonTestClick() {
 
 // A run ended by a signal is no error to show: the window is closing.
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {
+  if (run_depth_ == 0) SettleDisplay();  // a nested run starts at a pump, where that was done
   const RunScope scope(run_depth_);
   // However the run ends, the box and the log hold its lines before anyone sees the end (an error
   // box included).
@@ -361,6 +362,12 @@ void TForm1::PauseResultsPainting() {
     results_painting_paused_ = false;
     MemoResults->setUpdatesEnabled(true);  // repaints the box as it is now
   });
+}
+
+void TForm1::SettleDisplay() {
+  results_painting_paused_ = false;
+  MemoResults->setUpdatesEnabled(true);
+  QGuiApplication::sync();
 }
 
 void TForm1::ProcessMessages() {

@@ -109,6 +109,9 @@ class TForm1 : public QWidget, public RunHost {
   void ShowPendingLines();
   // Holds off the results box's painting for a moment, so that added lines are painted together.
   void PauseResultsPainting();
+  // Handles the events that wait, paints what waits to be painted and lets the window system
+  // finish drawing it, so that none of that work runs beside a run's first passes.
+  void SettleDisplay();
   // Connects a clicked signal to a handler run through RunHandler.
   void OnClick(QPushButton* button, void (TForm1::*handler)());
 

@@ -95,13 +95,19 @@ struct Window {
     });
   }
 
-  // Keeps a mouse move over a label waiting at all times, so that every pump of a run has input
-  // to handle, before which the window puts the lines added since the pump before into the box.
+  // Moves the mouse over a label at every pump of a run (a zero timer fires at each), input
+  // before which the window puts the lines added since the pump before into the box.
   void InputAtEveryPump() {
     QLabel* const label = form->Label1;
     label->setMouseTracking(true);  // else a move without a button isn't delivered
-    moving = std::make_unique<EventWatch>(label, QEvent::MouseMove, [label] { PostMove(label); });
-    PostMove(label);
+    auto* every_pump = new QTimer(label);
+    QObject::connect(every_pump, &QTimer::timeout, label, [label] {
+      const QPointF local = QRectF(label->rect()).center();
+      QMouseEvent move(QEvent::MouseMove, local, label->mapToGlobal(local), Qt::NoButton,
+                       Qt::NoButton, {});
+      QCoreApplication::sendEvent(label, &move);
+    });
+    every_pump->start(0);
   }
 
   // The window's inputs for a run over the test file, everything in the folder.
@@ -118,7 +124,6 @@ struct Window {
   std::string executable;
   std::vector<std::string> errors;
   std::unique_ptr<TForm1> form;
-  std::unique_ptr<EventWatch> moving;
 };
 
 // Runs the action on the modal dialog once it is up (the caller then opens it and blocks).

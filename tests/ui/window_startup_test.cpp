@@ -201,10 +201,11 @@ class WindowStartupTest : public QObject {
     QVERIFY(!Exists(dir.File("write_test.tmp")));
   }
 
-  // During a run the lines wait for input about to be handled (two mouse moves, one posted
-  // before the run, which comes at its first pump after the first pass, and one posted there for
-  // the next pump, where it takes 110 ms) or for a pump a moment after they last went in (the
-  // third). Between them, and after, they go in at far fewer of the run's 22 pumps.
+  // A run starts once the window has handled what waits and painted its box (a mouse move posted
+  // before it comes then). During the run the lines wait for input about to be handled (a second
+  // move, posted there, comes at the first pump after the first pass and takes 110 ms) or for a
+  // pump a moment after they last went in (the next). Between them, and after, they go in at far
+  // fewer of the run's 22 pumps.
   void RunLinesGoInBeforeInputOrAMomentLater() {
     TempDir dir;
     Window window(dir.Path());
@@ -221,9 +222,13 @@ class WindowStartupTest : public QObject {
     QStringList last_at_moves;
     QLabel* const label = window.form->Label1;
     label->setMouseTracking(true);
+    bool painting_at_start = false;
     const EventWatch watch(label, QEvent::MouseMove, [&] {
       last_at_moves << last_label();
-      if (last_at_moves.size() == 1) PostMove(label);
+      if (last_at_moves.size() == 1) {
+        painting_at_start = window.form->MemoResults->updatesEnabled();
+        PostMove(label);
+      }
       if (last_at_moves.size() == 2) QThread::msleep(110);
     });
     PostMove(label);
@@ -231,16 +236,17 @@ class WindowStartupTest : public QObject {
     QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
 
     QVERIFY(window.errors.empty());
-    QCOMPARE(last_at_moves, (QStringList{"TFileStream read 1", "TFileStream read 2"}));
-    QCOMPARE(last_at_changes.mid(0, 3),
-             (QStringList{"TFileStream read 1", "TFileStream read 2", "TFileStream read 3"}));
+    QCOMPARE(last_at_moves, (QStringList{"", "TFileStream read 1"}));
+    QVERIFY(painting_at_start);
+    QCOMPARE(last_at_changes.mid(0, 2), (QStringList{"TFileStream read 1", "TFileStream read 2"}));
     QCOMPARE(last_at_changes.last(), QStringLiteral("AssignFile() read average"));
     QVERIFY2(last_at_changes.size() < 11, qPrintable(last_at_changes.join(", ")));
     QCOMPARE(window.RunLines().size(), 2 + 21 + 21);
   }
 
-  // With the window's own pump interval a run handles events at its first pump and then only
-  // once 10 ms have passed: a mouse that keeps moving is seen at far fewer of its 42 pumps.
+  // With the window's own pump interval a run handles events before it starts, at its first pump
+  // and then only once 10 ms have passed: a mouse that keeps moving is seen at far fewer of its
+  // 42 pumps.
   void EventsAreHandledAtPumpsTenMillisecondsApart() {
     TempDir dir;
     Window window(dir.Path());
@@ -269,7 +275,7 @@ class WindowStartupTest : public QObject {
     QVERIFY(window.errors.empty());
     QCOMPARE(window.RunLines().size(), 2 + 41 + 41);
     QVERIFY(moves >= 1);
-    QVERIFY2(moves <= elapsed_ms / 10 + 2,
+    QVERIFY2(moves <= elapsed_ms / 10 + 3,
              qPrintable(QStringLiteral("%1 moves in %2 ms").arg(moves).arg(elapsed_ms)));
   }
 
