@@ -100,13 +100,27 @@ trap 'rm -f "$temp_file" "$dir/rss.txt"' EXIT
 
 # --- the loops make korvex-cli's calls -------------------------------------------------------
 
-# The file calls on the test and temp files, from the first open of either, without the data.
+# The calls inside korvex-cli's timed passes on the test and temp files, without the data:
+# strace -y names each descriptor's file, so only calls on those two files are kept (not the
+# mount table, sysfs or locale reads of the run's notes and metadata), and without the stats by
+# name and the cache-residency probes (an open, fstat, mmap and mincore, then close) that run
+# before a pass's clock starts or after it stops. A pass's own opens lock their file first.
 calls_of() {
   local trace="$dir/calls.strace"
-  strace -o "$trace" -e trace=openat,read,write,lseek,flock,fstat,newfstatat,ftruncate,close "$@" >/dev/null
-  awk -v test="\"$dir/calls.bin\"" -v temp="\"$temp_file\"" '
-    index($0, "openat(AT_FDCWD, " test) || index($0, "openat(AT_FDCWD, " temp) { on = 1 }
-    on && !/^write\(1,/ && !/^newfstatat\((AT_FDCWD|1),/' "$trace" | sed -E 's/"([^"\\]|\\.)*"(\.\.\.)?/"."/g'
+  strace -y -o "$trace" -e trace=openat,read,write,lseek,flock,fstat,newfstatat,ftruncate,close,mincore \
+    "$@" >/dev/null 2>&1
+  awk -v test="$dir/calls.bin" -v temp="$temp_file" '
+    function flush() { printf "%s", held; held = ""; holding = 0 }
+    function names(file) { return index($0, "<" file) || index($0, "\"" file "\"") }
+    /^mincore\(/ { if (holding) probe = 1; next }
+    !names(test) && !names(temp) || /^newfstatat\(AT_FDCWD/ { next }
+    /^openat\(/ { if (holding) flush(); holding = 1; probe = 0 }
+    holding { held = held $0 "\n"
+              if (/^flock\(/) flush(); else if (/^close\(/) { if (!probe) flush(); held = ""; holding = 0 }
+              next }
+    { print }
+    END { if (holding) flush() }' "$trace" |
+    sed -E -e 's/"([^"\\]|\\.)*"(\.\.\.)?/"."/g' -e 's/<[^>]*>//g' -e 's/ +/ /g'
   rm -f "$trace"
 }
 

@@ -59,14 +59,17 @@ void IoRing::Queue(bool write, unsigned char* data, std::uint32_t length, std::i
   io_uring_sqe_set_data64(entry, tag);
 }
 
-void IoRing::Submit() {
-  const int result = io_uring_submit(&state_->ring);
-  if (result < 0) ThrowRingError(result);
-}
-
 unsigned IoRing::Wait(Completion* done, unsigned room) {
-  io_uring_cqe* first;
   int result;
+  if (io_uring_sq_ready(&state_->ring) > 0) {
+    // One call hands the queued transfers over and, when none has finished yet, sleeps until
+    // one does.
+    do {
+      result = io_uring_submit_and_wait(&state_->ring, 1);
+    } while (result == -EINTR);
+    if (result < 0) ThrowRingError(result);
+  }
+  io_uring_cqe* first;
   do {
     result = io_uring_wait_cqe(&state_->ring, &first);
   } while (result == -EINTR);

@@ -30,10 +30,9 @@ class IoRing {
   // buffer). At most `depth` may be queued or in flight at a time.
   void Queue(bool write, unsigned char* data, std::uint32_t length, std::int64_t offset,
              std::uint32_t tag);
-  // Hands every queued transfer to the kernel.
-  void Submit();
-  // Waits for at least one transfer to finish and stores up to `room` finished ones in `done`;
-  // gives how many.
+  // Hands every queued transfer to the kernel, waits for at least one transfer to finish and
+  // stores up to `room` finished ones in `done`; gives how many. One system call at most:
+  // none when nothing is queued and a transfer has finished already.
   unsigned Wait(Completion* done, unsigned room);
 
  private:

@@ -61,22 +61,22 @@ void TransferOneByOne(Worker& worker, std::int64_t start, std::int64_t deadline)
 }
 
 // Deeper queues: every block of the worker's buffer in flight until the deadline, then the
-// rest drained. Each completion is taken on its own (a system call only when none is waiting)
-// and its block queued again and handed to the kernel at once, before the next completion is
-// looked at, so the drive never waits on a whole reaped batch being turned around and the queue
-// stays at its depth; fio keeps its depth the same way. A transfer's latency runs from the
-// return of the call that handed it to the kernel to the moment its completion was seen.
+// rest drained. Each completion is taken on its own and its block queued again at once; the next
+// Wait hands that refill to the kernel before it looks for a completion (and sleeps in the same
+// call when none has finished), so a transfer costs one system call and the queue stays at its
+// depth: the drive never waits on a whole reaped batch being turned around (fio keeps its depth
+// the same way). A transfer's latency runs from its queueing, just before the call that hands it
+// over (the moment the completion before it in its slot was seen), to the moment its own
+// completion was seen, as fio's does: one clock reading per transfer.
 void TransferQueued(Worker& worker, IoRing& ring, std::int64_t start, std::int64_t deadline) {
   const unsigned depth = worker.test.queue_depth;
   const std::uint32_t size = worker.test.block_size;
-  std::vector<std::int64_t> begun(depth);
-  const auto issue = [&](std::uint32_t slot) {
+  std::vector<std::int64_t> queued(depth, start);
+  const auto queue = [&](std::uint32_t slot) {
     ring.Queue(worker.write, worker.buffer + std::size_t{slot} * size, size, worker.NextOffset(),
                slot);
-    ring.Submit();
-    begun[slot] = Now();
   };
-  for (unsigned slot = 0; slot < depth; ++slot) issue(slot);
+  for (unsigned slot = 0; slot < depth; ++slot) queue(slot);
   unsigned in_flight = depth;
   std::int64_t now = start;
   while (in_flight > 0) {
@@ -86,10 +86,11 @@ void TransferQueued(Worker& worker, IoRing& ring, std::int64_t start, std::int64
     if (completion.result != static_cast<std::int32_t>(size)) {
       ThrowTransferError(worker.write, worker.file.Name(), completion.result);
     }
-    worker.latency.Record(static_cast<std::uint64_t>(now - begun[completion.tag]));
+    worker.latency.Record(static_cast<std::uint64_t>(now - queued[completion.tag]));
     ++worker.transfers;
     if (now < deadline) {
-      issue(completion.tag);
+      queue(completion.tag);
+      queued[completion.tag] = now;
     } else {
       --in_flight;
     }

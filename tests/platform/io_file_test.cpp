@@ -90,7 +90,6 @@ TEST(IoRing, TransfersLandAtTheirOffsets) {
     for (unsigned slot = 0; slot < 8; ++slot) {
       ring.Queue(write, buffer.Data() + slot * 4096, 4096, (slot * 7 % 64) * 4096, slot);
     }
-    ring.Submit();
     IoRing::Completion done[8];
     for (unsigned finished = 0; finished < 8;) {
       const unsigned count = ring.Wait(done, 8);
