@@ -42,8 +42,8 @@ constexpr int kClientWidth = 794;
 constexpr int kClientHeight = 435;
 constexpr int kOpenDialogWidth = 760;
 constexpr int kOpenDialogHeight = 460;
-// While lines pour in, the results box is painted at most this often (a repaint at every pump,
-// a millisecond and more, would take most of a run's time and crowd the next pass).
+// While lines pour in, the results box is painted at most this often (a repaint at every line,
+// a millisecond and more, would take most of the time and crowd the next pass).
 constexpr int kResultsRepaintMs = 40;
 // At a pump the waiting lines go in only once this long has passed since they last did: putting
 // lines into the box (their layout, the log's append, the paint that follows) between two short
@@ -350,8 +350,11 @@ void TForm1::ShowPendingLines() {
   MemoResults->document()->clearUndoRedoStacks();
   MemoResults->setTextCursor(cursor);
   MemoResults->ensureCursorVisible();
+  // Lines that come in quick succession are painted together; others at once.
+  if (since_shown_.isValid() && since_shown_.elapsed() < kResultsRepaintMs) {
+    PauseResultsPainting();
+  }
   since_shown_.start();
-  PauseResultsPainting();
 }
 
 void TForm1::PauseResultsPainting() {
@@ -360,7 +363,10 @@ void TForm1::PauseResultsPainting() {
   MemoResults->setUpdatesEnabled(false);
   QTimer::singleShot(kResultsRepaintMs, this, [this] {
     results_painting_paused_ = false;
-    MemoResults->setUpdatesEnabled(true);  // repaints the box as it is now
+    MemoResults->setUpdatesEnabled(true);
+    // At once: during a run the next lines, and the next pause, may come before a later paint,
+    // which would then leave out the box's frame and scroll bar.
+    MemoResults->repaint();
   });
 }
 

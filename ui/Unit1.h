@@ -107,7 +107,8 @@ class TForm1 : public QWidget, public RunHost {
   void CreateControls();
   // Puts the lines added since the last time at the end of the results box, in one change.
   void ShowPendingLines();
-  // Holds off the results box's painting for a moment, so that added lines are painted together.
+  // Holds off the results box's painting for a moment, so that lines added in quick succession
+  // are painted together.
   void PauseResultsPainting();
   // Handles the events that wait, paints what waits to be painted and lets the window system
   // finish drawing it, so that none of that work runs beside a run's first passes.
