@@ -5,15 +5,17 @@
 # of the six phases with the buffer as large as the test file (as "Whole file" sets it) and a
 # raw write of 1 MB. Prints per case and phase the median average rate (MB/s) of each, the ratio
 # of the medians and the range of the rounds' own ratios, and the median wall time of a whole
-# run (the window's from the click on Test until Log.txt holds the last average line).
+# run (the window's from the click on Test until Log.txt took the last average line).
 #
-#   bash bench/window_compare.sh [--rounds N] [--cases "1K:500 1M:100"] [--dir DIR]
+#   bash bench/window_compare.sh [--rounds N] [--cases "1K:500 1M:100"] [--dir DIR] [--cpus LIST]
 #
 #   --rounds N    rounds per case (default 3)
 #   --cases L     SIZE:PASSES[:nowrite] per case; SIZE in bytes or with a K or M suffix; nowrite
 #                 switches the write test off (default "1K:500 1M:100")
 #   --dir DIR     folder of the test file, the window's copy and its Log.txt (default
 #                 build/window-compare, on the project's own file system)
+#   --cpus LIST   run both programs on these CPUs only (taskset's list, e.g. 2,3), the same for
+#                 both, so that neither moves between cores
 #
 # Needs Xvfb and xdotool; uses openbox as the window manager when it is installed. Builds korvex
 # and korvex-cli into KORVEX_BUILD_DIR (default build/).
@@ -22,7 +24,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BUILD_DIR:-$here/build}"
 . "$here/bench/options.sh"
-options=(--rounds rounds 3 --cases cases "1K:500 1M:100" --dir dir "")
+options=(--rounds rounds 3 --cases cases "1K:500 1M:100" --dir dir "" --cpus cpus "")
 parse_options "$@"
 dir="${dir:-$build/window-compare}"
 mkdir -p "$dir"
@@ -31,6 +33,8 @@ dir=$(cd "$dir" && pwd)
 cmake --build "$build" --target korvex korvex-cli >/dev/null
 cp "$build/app/korvex" "$dir/korvex"
 cli="$build/app/korvex-cli"
+pin=()
+[ -z "$cpus" ] || pin=(taskset -c "$cpus")
 
 # A display of our own, with a window manager when there is one.
 display=:$((90 + RANDOM % 100))
@@ -73,7 +77,7 @@ window_run() { # file passes write out
   printf '[Settings]\r\nBufferSize=%s\r\nTestFile=%s\r\nTempPath=%s/\r\nPasses=%s\r\nRawSize=1\r\n' \
     "$(stat -c %s "$file")" "$file" "$dir" "$passes" >"$dir/korvex.ini"
   rm -f "$dir/Log.txt"
-  "$dir/korvex" &
+  "${pin[@]}" "$dir/korvex" &
   local pid=$!
   local wid
   wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvex: Lumbrit$' | head -n 1)
@@ -85,8 +89,10 @@ window_run() { # file passes write out
   pattern=$(last_average "$write")
   start=$(now)
   xdotool mousemove --window "$wid" 50 414 click 1
-  until tail -n 1 "$dir/Log.txt" 2>/dev/null | grep -q "$pattern"; do sleep 0.005; done
-  end=$(now)
+  # Looked for seldom, so that the looking takes next to nothing from the window's passes; the
+  # run ended when the log took its last line.
+  until tail -n 1 "$dir/Log.txt" 2>/dev/null | grep -q "$pattern"; do sleep 0.1; done
+  end=$(stat -c %.9Y "$dir/Log.txt")
   tr -d '\r' <"$dir/Log.txt" | rates >"$out"
   echo "$end - $start" | bc >>"$out.time"
   xdotool mousemove --window "$wid" 746 414 click 1
@@ -98,7 +104,7 @@ cli_run() { # file passes write out
   local flags=()
   [ "$write" != nowrite ] || flags+=(--no-write-test)
   start=$(now)
-  "$cli" --test-file "$file" --temp-path "$dir/" --buffer-size "$(stat -c %s "$file")" --passes "$passes" \
+  "${pin[@]}" "$cli" --test-file "$file" --temp-path "$dir/" --buffer-size "$(stat -c %s "$file")" --passes "$passes" \
     --raw-size 1 "${flags[@]}" | rates >"$out"
   end=$(now)
   echo "$end - $start" | bc >>"$out.time"

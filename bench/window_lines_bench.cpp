@@ -1,6 +1,7 @@
 // The cost of one line that a run adds to the main window's results box, with the box already
 // holding 1,000, 10,000 and 100,000 lines: the line's addition (the box, the results log's
-// append to Log.txt beside the executable) and the message pump that a run makes after it.
+// append to Log.txt beside the executable) and the message pump that a run makes after it, each
+// pump handling events (as the window's pumps do at most every 10 ms during a run).
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   korvex_window_lines_bench [LINES...]    (default 1000 10000 100000)
@@ -40,7 +41,8 @@ int main(int argc, char* argv[]) {
   std::printf("%10s %16s %16s %12s\n", "lines", "add (us/line)", "add+pump", "log bytes");
   for (const int size : sizes) {
     korvex::TForm1 form((folder / "korvex").string(),
-                        [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+                        [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); },
+                        std::chrono::milliseconds(0));
     form.show();
     QCoreApplication::processEvents();
     int i = 0;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -41,9 +42,13 @@ constexpr int kClientWidth = 794;
 constexpr int kClientHeight = 435;
 constexpr int kOpenDialogWidth = 760;
 constexpr int kOpenDialogHeight = 460;
-// While lines pour in, the results box is painted at most this often (a repaint at every pump,
-// a millisecond and more, would take most of a run's time and crowd the next pass).
+// While lines pour in, the results box is painted at most this often (a repaint at every line,
+// a millisecond and more, would take most of the time and crowd the next pass).
 constexpr int kResultsRepaintMs = 40;
+// At a pump the waiting lines go in only once this long has passed since they last did: putting
+// lines into the box (their layout, the log's append, the paint that follows) between two short
+// passes would slow the next.
+constexpr std::chrono::milliseconds kResultsShowInterval{100};
 constexpr char kResultsStartText[] = "Lumbrit V1.0 - drive speed tester\nReady.\n";
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
@@ -117,12 +122,14 @@ class RunScope {
 
 }  // namespace
 
-TForm1::TForm1(std::string executable_path, ErrorDisplay display)
+TForm1::TForm1(std::string executable_path, ErrorDisplay display,
+               std::chrono::milliseconds pump_interval)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       executable_path_(std::move(executable_path)),
-      display_(std::move(display)) {
+      display_(std::move(display)),
+      pump_interval_(pump_interval) {
   setWindowTitle(QStringLiteral("Korvex: Lumbrit"));
   // Where Tahoma is missing, its narrow sibling from the DejaVu family keeps the captions within
   // the layout; failing both, the system's substitute.
@@ -141,6 +148,7 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display)
           [this](int position, int /*removed*/, int added) {
             RunHandler(display_, [=, this] { MemoResultsChange(position, added); });
           });
+  qApp->installEventFilter(this);
   // SIGINT, SIGTERM and SIGHUP close the window as Exit does: a run in progress ends at its next
   // pass (its temp file removed), and the settings are saved as the window goes.
   if (InterruptionPipe() >= 0) {
@@ -156,6 +164,7 @@ TForm1::~TForm1() {
   // The results box goes with the window's children, after this body: nothing may reach the
   // window's handlers from it then.
   disconnect(MemoResults->document(), nullptr, this, nullptr);
+  qApp->removeEventFilter(this);
   RunHandler(display_, [this] { FormDestroy(); });
 }
 
@@ -275,6 +284,7 @@ void TForm1::ButtonTestClick() {
 
 // A run ended by a signal is no error to show: the window is closing.
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {
+  if (run_depth_ == 0) SettleDisplay();  // a nested run starts at a pump, where that was done
   const RunScope scope(run_depth_);
   // However the run ends, the box and the log hold its lines before anyone sees the end (an error
   // box included).
@@ -340,7 +350,11 @@ void TForm1::ShowPendingLines() {
   MemoResults->document()->clearUndoRedoStacks();
   MemoResults->setTextCursor(cursor);
   MemoResults->ensureCursorVisible();
-  PauseResultsPainting();
+  // Lines that come in quick succession are painted together; others at once.
+  if (since_shown_.isValid() && since_shown_.elapsed() < kResultsRepaintMs) {
+    PauseResultsPainting();
+  }
+  since_shown_.start();
 }
 
 void TForm1::PauseResultsPainting() {
@@ -349,13 +363,34 @@ void TForm1::PauseResultsPainting() {
   MemoResults->setUpdatesEnabled(false);
   QTimer::singleShot(kResultsRepaintMs, this, [this] {
     results_painting_paused_ = false;
-    MemoResults->setUpdatesEnabled(true);  // repaints the box as it is now
+    MemoResults->setUpdatesEnabled(true);
+    // At once: during a run the next lines, and the next pause, may come before a later paint,
+    // which would then leave out the box's frame and scroll bar.
+    MemoResults->repaint();
   });
 }
 
+void TForm1::SettleDisplay() {
+  results_painting_paused_ = false;
+  MemoResults->setUpdatesEnabled(true);
+  QGuiApplication::sync();
+}
+
 void TForm1::ProcessMessages() {
-  ShowPendingLines();
+  const auto since = [](const QElapsedTimer& timer) {
+    return timer.isValid() ? std::chrono::milliseconds(timer.elapsed())
+                           : std::chrono::milliseconds::max();
+  };
+  if (since(since_pumped_) < pump_interval_) return;
+  since_pumped_.start();
+  if (since(since_shown_) >= kResultsShowInterval) ShowPendingLines();
   QCoreApplication::processEvents();
+}
+
+bool TForm1::eventFilter(QObject* /*watched*/, QEvent* event) {
+  // The box's own work (its layout, its painting) shows it as it stands; input may act on it.
+  if (event->isInputEvent()) ShowPendingLines();
+  return false;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -4,8 +4,10 @@
 // results box into the results log.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,7 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QEvent;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -31,9 +34,15 @@ class TForm1 : public QWidget, public RunHost {
   Q_OBJECT
 
  public:
+  // During a run the window's events are handled at a pump only once this long has passed since
+  // they last were: handling them takes a few microseconds, which between passes of a few tens
+  // would slow the next, and nobody sees 10 ms.
+  static constexpr std::chrono::milliseconds kPumpInterval{10};
+
   // The settings file and the log sit beside the executable whose full path is given. Every
-  // failure of a handler goes to the display.
-  explicit TForm1(std::string executable_path, ErrorDisplay display = ShowErrorBox);
+  // failure of a handler goes to the display. A zero pump interval handles events at every pump.
+  explicit TForm1(std::string executable_path, ErrorDisplay display = ShowErrorBox,
+                  std::chrono::milliseconds pump_interval = kPumpInterval);
   ~TForm1() override;
 
   // The folder picker that the temp path's "Select..." opens; without one it opens nothing.
@@ -80,12 +89,17 @@ class TForm1 : public QWidget, public RunHost {
   bool WriteTestChecked() override;
   std::string RawSizeText() override;
   // The line goes at the end of the results box, on a line of its own, with its line break.
-  // During a run it waits for the next pump or the run's end: the box is painted and read only
-  // there, and the lines that come between two pumps go in as one change.
+  // During a run it waits for a pump a moment after the lines last went in, for input about to be
+  // handled (a click, a key, the mouse), or for the run's end, and the lines that wait go in
+  // together, as one change: so nothing that acts on the box misses a line, while most passes
+  // have nothing of the box's work between them.
   void AppendLine(const std::string& line) override;
   void ProcessMessages() override;
 
  protected:
+  // Every event of the application passes here first: the waiting lines go in before input is
+  // handled.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // A close asked for during a run is put off until the outermost run has returned.
   void closeEvent(QCloseEvent* event) override;
 
@@ -93,13 +107,18 @@ class TForm1 : public QWidget, public RunHost {
   void CreateControls();
   // Puts the lines added since the last time at the end of the results box, in one change.
   void ShowPendingLines();
-  // Holds off the results box's painting for a moment, so that added lines are painted together.
+  // Holds off the results box's painting for a moment, so that lines added in quick succession
+  // are painted together.
   void PauseResultsPainting();
+  // Handles the events that wait, paints what waits to be painted and lets the window system
+  // finish drawing it, so that none of that work runs beside a run's first passes.
+  void SettleDisplay();
   // Connects a clicked signal to a handler run through RunHandler.
   void OnClick(QPushButton* button, void (TForm1::*handler)());
 
   const std::string executable_path_;
   const ErrorDisplay display_;
+  const std::chrono::milliseconds pump_interval_;
   TFormSelPath* FormSelPath = nullptr;
   std::unique_ptr<ResultsLog> results_log_;  // the results box's lines, mirrored in the log
   Settings loaded_;                // the texts as the settings file gave them
@@ -108,6 +127,8 @@ class TForm1 : public QWidget, public RunHost {
   bool close_requested_ = false;   // a close came while a run was in progress
   bool results_painting_paused_ = false;
   QString pending_lines_;  // lines added and not yet in the box, each with its line break
+  QElapsedTimer since_pumped_;  // since events were last handled at a pump
+  QElapsedTimer since_shown_;   // since lines last went into the box
 };
 
 }  // namespace korvex

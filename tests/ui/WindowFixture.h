@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,15 +26,42 @@
 
 namespace korvex::test {
 
+// Queues a move of the mouse over the widget: input waiting to be handled at the next pump.
+inline void PostMove(QWidget* widget) {
+  const QPointF local = QRectF(widget->rect()).center();
+  QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseMove, local,
+                                                      widget->mapToGlobal(local), Qt::NoButton,
+                                                      Qt::NoButton, {}));
+}
+
+// Calls back whenever the object is about to handle an event of the type.
+class EventWatch : public QObject {
+ public:
+  EventWatch(QObject* watched, QEvent::Type type, std::function<void()> seen)
+      : type_(type), seen_(std::move(seen)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == type_) seen_();
+    return false;
+  }
+
+ private:
+  const QEvent::Type type_;
+  const std::function<void()> seen_;
+};
+
+inline constexpr std::chrono::milliseconds kEveryPump{0};
 inline const std::string kStartLog = "Lumbrit V1.0 - drive speed tester\r\nReady.\r\n";
 
-// A main window beside the executable path <folder>/korvex, with a display that records texts.
+// A main window beside the executable path <folder>/korvex, with a display that records texts,
+// handling events at every pump of a run (a test acts at the pump after a given pass).
 struct Window {
   explicit Window(const std::string& folder) : executable(folder + "/korvex") {}
 
   void Open() {
-    form = std::make_unique<TForm1>(executable,
-                                    [this](const std::string& text) { errors.push_back(text); });
+    form = std::make_unique<TForm1>(
+        executable, [this](const std::string& text) { errors.push_back(text); }, kEveryPump);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -57,12 +86,28 @@ struct Window {
   }
 
   // Calls back at each change of the results box with its last line, after the window has logged
-  // it (during a run, a change brings every line added since the last pump).
+  // it. During a run the box changes at every pump, bringing the lines added since the one before.
   void OnLine(std::function<void(const QString& line)> seen) {
+    InputAtEveryPump();
     QObject::connect(form->MemoResults, &QPlainTextEdit::textChanged, form.get(), [this, seen] {
       const QStringList lines = RunLines();
       if (!lines.isEmpty()) seen(lines.last());
     });
+  }
+
+  // Moves the mouse over a label at every pump of a run (a zero timer fires at each), input
+  // before which the window puts the lines added since the pump before into the box.
+  void InputAtEveryPump() {
+    QLabel* const label = form->Label1;
+    label->setMouseTracking(true);  // else a move without a button isn't delivered
+    auto* every_pump = new QTimer(label);
+    QObject::connect(every_pump, &QTimer::timeout, label, [label] {
+      const QPointF local = QRectF(label->rect()).center();
+      QMouseEvent move(QEvent::MouseMove, local, label->mapToGlobal(local), Qt::NoButton,
+                       Qt::NoButton, {});
+      QCoreApplication::sendEvent(label, &move);
+    });
+    every_pump->start(0);
   }
 
   // The window's inputs for a run over the test file, everything in the folder.

@@ -94,11 +94,14 @@ class WindowErrorsTest : public QObject {
     Window window(dir.Path());
     QString box_at_error;
     std::string log_at_error;
-    window.form = std::make_unique<TForm1>(window.executable, [&](const std::string& text) {
-      window.errors.push_back(text);
-      box_at_error = window.form->MemoResults->toPlainText();
-      log_at_error = ReadFile(window.Log());
-    });
+    window.form = std::make_unique<TForm1>(
+        window.executable,
+        [&](const std::string& text) {
+          window.errors.push_back(text);
+          box_at_error = window.form->MemoResults->toPlainText();
+          log_at_error = ReadFile(window.Log());
+        },
+        kEveryPump);
     window.form->show();
     const std::string test_file = dir.File("ten.bin");
     WriteFile(test_file, "0123456789");

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QThread>
+#include <QElapsedTimer>
 #include <QWindow>
 #include <cerrno>
 #include <cstdint>
@@ -199,6 +201,84 @@ class WindowStartupTest : public QObject {
     QVERIFY(!Exists(dir.File("write_test.tmp")));
   }
 
+  // A run starts once the window has handled what waits and painted its box (a mouse move posted
+  // before it comes then). During the run the lines wait for input about to be handled (a second
+  // move, posted there, comes at the first pump after the first pass and takes 110 ms) or for a
+  // pump a moment after they last went in (the next). Between them, and after, they go in at far
+  // fewer of the run's 22 pumps.
+  void RunLinesGoInBeforeInputOrAMomentLater() {
+    TempDir dir;
+    Window window(dir.Path());
+    window.Open();
+    window.SetInputs(TestFile(dir), dir.Path() + "/", "20", false);
+    const auto last_label = [&window] {
+      const QStringList lines = window.RunLines();
+      return lines.isEmpty() ? QString() : Label(lines.last());
+    };
+    QStringList last_at_changes;  // the box's last line at each change, notes left out
+    QObject::connect(window.form->MemoResults, &QPlainTextEdit::textChanged, [&] {
+      if (!last_label().isEmpty()) last_at_changes << last_label();
+    });
+    QStringList last_at_moves;
+    QLabel* const label = window.form->Label1;
+    label->setMouseTracking(true);
+    bool painting_at_start = false;
+    const EventWatch watch(label, QEvent::MouseMove, [&] {
+      last_at_moves << last_label();
+      if (last_at_moves.size() == 1) {
+        painting_at_start = window.form->MemoResults->updatesEnabled();
+        PostMove(label);
+      }
+      if (last_at_moves.size() == 2) QThread::msleep(110);
+    });
+    PostMove(label);
+
+    QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
+
+    QVERIFY(window.errors.empty());
+    QCOMPARE(last_at_moves, (QStringList{"", "TFileStream read 1"}));
+    QVERIFY(painting_at_start);
+    QCOMPARE(last_at_changes.mid(0, 2), (QStringList{"TFileStream read 1", "TFileStream read 2"}));
+    QCOMPARE(last_at_changes.last(), QStringLiteral("AssignFile() read average"));
+    QVERIFY2(last_at_changes.size() < 11, qPrintable(last_at_changes.join(", ")));
+    QCOMPARE(window.RunLines().size(), 2 + 21 + 21);
+  }
+
+  // With the window's own pump interval a run handles events before it starts, at its first pump
+  // and then only once 10 ms have passed: a mouse that keeps moving is seen at far fewer of its
+  // 42 pumps.
+  void EventsAreHandledAtPumpsTenMillisecondsApart() {
+    TempDir dir;
+    Window window(dir.Path());
+    window.form = std::make_unique<TForm1>(
+        window.executable, [&](const std::string& text) { window.errors.push_back(text); });
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.SetInputs(TestFile(dir), dir.Path() + "/", "40", false);
+    int moves = 0;
+    bool running = true;
+    QLabel* const label = window.form->Label1;
+    label->setMouseTracking(true);
+    const EventWatch watch(label, QEvent::MouseMove, [&] {
+      if (!running) return;
+      ++moves;
+      PostMove(label);
+    });
+    PostMove(label);
+
+    QElapsedTimer run;
+    run.start();
+    QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
+    const qint64 elapsed_ms = run.elapsed();
+    running = false;
+
+    QVERIFY(window.errors.empty());
+    QCOMPARE(window.RunLines().size(), 2 + 41 + 41);
+    QVERIFY(moves >= 1);
+    QVERIFY2(moves <= elapsed_ms / 10 + 3,
+             qPrintable(QStringLiteral("%1 moves in %2 ms").arg(moves).arg(elapsed_ms)));
+  }
+
   void TestJoinsTheTempPathAndTheFileNameAsTheyStand() {
     TempDir dir;
     // A folder in the way of the temp file shows the name that the run used.
@@ -227,8 +307,9 @@ class WindowStartupTest : public QObject {
 
     QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
 
+    // Clicked at the pump after the first pass, the button is handled at the next one.
     QVERIFY(window.errors.empty());
-    const QStringList expected = kReadLabels.mid(0, 3) + kReadLabels + kReadLabels.mid(3);
+    const QStringList expected = kReadLabels.mid(0, 4) + kReadLabels + kReadLabels.mid(4);
     QCOMPARE(Labels(window.RunLines()), expected);
   }
 
