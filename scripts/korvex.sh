@@ -88,10 +88,13 @@ case "${1:-}" in
       export KORVEX_FULL_DRIVE
     fi
     # At most 4 tests at once: with more, each starting korvex-cli.exe children, wine's
-    # CreateProcessW now and then fails (ERROR_INTERNAL_ERROR, 1359).
+    # CreateProcessW now and then fails (ERROR_INTERNAL_ERROR, 1359). Even so wine now and then
+    # fails to start a test program at all (it exits at once, printing nothing), so a test that
+    # fails is run once more; one that fails twice fails the run.
     jobs=$(nproc)
     [ "$jobs" -le 4 ] || jobs=4
-    ctest --test-dir "$windows_build" --output-on-failure --parallel "$jobs" --timeout 600 -LE long
+    ctest --test-dir "$windows_build" --output-on-failure --parallel "$jobs" --timeout 600 -LE long \
+      --repeat until-pass:2
     ;;
   *)
     echo "usage: bash scripts/korvex.sh run [korvex-cli options] | test | test-windows" >&2
