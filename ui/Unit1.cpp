@@ -284,8 +284,11 @@ void TForm1::ButtonTestClick() {
 
 // A run ended by a signal is no error to show: the window is closing.
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {
-  if (run_depth_ == 0) SettleDisplay();  // a nested run starts at a pump, where that was done
+  const bool outermost = run_depth_ == 0;
   const RunScope scope(run_depth_);
+  // Inside the run: a close handled there waits for the run's end. A nested run starts at a
+  // pump, where that was just done.
+  if (outermost) SettleDisplay();
   // However the run ends, the box and the log hold its lines before anyone sees the end (an error
   // box included).
   try {

@@ -351,6 +351,27 @@ class WindowStartupTest : public QObject {
     QVERIFY(window.errors.empty());
   }
 
+  // Exit clicked right after Test comes while the run starts: the window stays until the run is
+  // over, which runs whole.
+  void ExitRightAfterTestWaitsForTheRun() {
+    TempDir dir;
+    Window window(dir.Path());
+    window.Open();
+    window.SetInputs(TestFile(dir), dir.Path() + "/", "2", false);
+    bool visible_to_the_end = true;
+    QObject::connect(window.form->MemoResults, &QPlainTextEdit::textChanged, [&] {
+      visible_to_the_end = visible_to_the_end && window.form->isVisible();
+    });
+    PostClick(window.form->Button2);
+
+    QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
+
+    QVERIFY(visible_to_the_end);
+    QCOMPARE(Labels(window.RunLines()), kReadLabels);
+    QVERIFY(!window.form->isVisible());
+    QVERIFY(window.errors.empty());
+  }
+
   void ExitWhenIdleClosesTheWindow() {
     TempDir dir;
     Window window(dir.Path());
