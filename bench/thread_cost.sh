@@ -20,6 +20,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BUILD_DIR:-$here/build}"
 . "$here/bench/options.sh"
+. "$here/bench/figures.sh"
 options=(--rounds rounds 9 --cases cases "1K:500 1M:100" --dir dir "" --cpus cpus "")
 parse_options "$@"
 dir="${dir:-$build/thread-cost}"
@@ -31,22 +32,11 @@ idle="$build/bench/libkorvex_idle_thread.so"
 pin=()
 [ -z "$cpus" ] || pin=(taskset -c "$cpus")
 
-bytes() {
-  case "$1" in
-    *K) echo $(( ${1%K} * 1024 )) ;;
-    *M) echo $(( ${1%M} * 1024 * 1024 )) ;;
-    *) echo "$1" ;;
-  esac
-}
-
 # The six average rates of a run, one per line.
 run() { # preload file passes
   env LD_PRELOAD="$1" "${pin[@]}" "$cli" --test-file "$2" --temp-path "$dir/" \
-    --buffer-size "$(stat -c %s "$2")" --passes "$3" --raw-size 1 2>/dev/null |
-    grep ' average: ' | sed -E 's/.*\(([0-9.,E+-]+)MB\/s\).*/\1/' | tr -d ','
+    --buffer-size "$(stat -c %s "$2")" --passes "$3" --raw-size 1 2>/dev/null | average_rates
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 phases=(stream-read block-read stream-copy block-copy stream-write block-write)
 printf '%-14s %-13s %10s %12s %8s\n' case phase alone "idle thread" ratio

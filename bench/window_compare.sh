@@ -24,6 +24,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${KORVEX_BUILD_DIR:-$here/build}"
 . "$here/bench/options.sh"
+. "$here/bench/figures.sh"
 options=(--rounds rounds 3 --cases cases "1K:500 1M:100" --dir dir "" --cpus cpus "")
 parse_options "$@"
 dir="${dir:-$build/window-compare}"
@@ -54,18 +55,7 @@ if command -v openbox >/dev/null; then
   sleep 1
 fi
 
-bytes() {
-  case "$1" in
-    *K) echo $(( ${1%K} * 1024 )) ;;
-    *M) echo $(( ${1%M} * 1024 * 1024 )) ;;
-    *) echo "$1" ;;
-  esac
-}
-
 now() { date +%s.%N; }
-
-# The six (or two) average rates of a run's lines on stdin, one per line.
-rates() { grep ' average: ' | sed -E 's/.*\(([0-9.,E+-]+)MB\/s\).*/\1/' | tr -d ',' | awk '{ printf "%.2f\n", $1 }'; }
 
 last_average() {
   if [ "$1" = nowrite ]; then echo '^AssignFile() read average: '; else echo '^AssignFile() write average: '; fi
@@ -93,7 +83,7 @@ window_run() { # file passes write out
   # run ended when the log took its last line.
   until tail -n 1 "$dir/Log.txt" 2>/dev/null | grep -q "$pattern"; do sleep 0.1; done
   end=$(stat -c %.9Y "$dir/Log.txt")
-  tr -d '\r' <"$dir/Log.txt" | rates >"$out"
+  tr -d '\r' <"$dir/Log.txt" | average_rates >"$out"
   echo "$end - $start" | bc >>"$out.time"
   xdotool mousemove --window "$wid" 746 414 click 1
   wait "$pid"
@@ -105,12 +95,10 @@ cli_run() { # file passes write out
   [ "$write" != nowrite ] || flags+=(--no-write-test)
   start=$(now)
   "${pin[@]}" "$cli" --test-file "$file" --temp-path "$dir/" --buffer-size "$(stat -c %s "$file")" --passes "$passes" \
-    --raw-size 1 "${flags[@]}" | rates >"$out"
+    --raw-size 1 "${flags[@]}" | average_rates >"$out"
   end=$(now)
   echo "$end - $start" | bc >>"$out.time"
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 phases=(stream-read block-read stream-copy block-copy stream-write block-write)
 printf '%-14s %-13s %10s %10s %8s %15s\n' case phase window cli w/cli "round ratios"
