@@ -44,7 +44,7 @@ constexpr int kOpenDialogWidth = 760;
 constexpr int kOpenDialogHeight = 460;
 // While lines pour in, the results box is painted at most this often (a repaint at every line,
 // a millisecond and more, would take most of the time and crowd the next pass).
-constexpr int kResultsRepaintMs = 40;
+constexpr std::chrono::milliseconds kResultsRepaintInterval{40};
 // At a pump the waiting lines go in only once this long has passed since they last did: putting
 // lines into the box (their layout, the log's append, the paint that follows) between two short
 // passes would slow the next.
@@ -52,6 +52,12 @@ constexpr std::chrono::milliseconds kResultsShowInterval{100};
 constexpr char kResultsStartText[] = "Lumbrit V1.0 - drive speed tester\nReady.\n";
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+// How long ago the timer was started; ever so long when it never was.
+std::chrono::milliseconds Since(const QElapsedTimer& timer) {
+  return timer.isValid() ? std::chrono::milliseconds(timer.elapsed())
+                         : std::chrono::milliseconds::max();
+}
 
 // The texts of `count` blocks from `block` on (of every block to the end when count is -1).
 std::vector<std::string> Blocks(QTextBlock block, int count) {
@@ -354,18 +360,14 @@ void TForm1::ShowPendingLines() {
   MemoResults->setTextCursor(cursor);
   MemoResults->ensureCursorVisible();
   // Lines that come in quick succession are painted together; others at once.
-  if (since_shown_.isValid() && since_shown_.elapsed() < kResultsRepaintMs) {
-    PauseResultsPainting();
-  }
+  if (Since(since_shown_) < kResultsRepaintInterval) PauseResultsPainting();
   since_shown_.start();
 }
 
 void TForm1::PauseResultsPainting() {
-  if (results_painting_paused_) return;
-  results_painting_paused_ = true;
+  if (!MemoResults->updatesEnabled()) return;  // held off already
   MemoResults->setUpdatesEnabled(false);
-  QTimer::singleShot(kResultsRepaintMs, this, [this] {
-    results_painting_paused_ = false;
+  QTimer::singleShot(kResultsRepaintInterval, this, [this] {
     MemoResults->setUpdatesEnabled(true);
     // At once: during a run the next lines, and the next pause, may come before a later paint,
     // which would then leave out the box's frame and scroll bar.
@@ -374,19 +376,14 @@ void TForm1::PauseResultsPainting() {
 }
 
 void TForm1::SettleDisplay() {
-  results_painting_paused_ = false;
   MemoResults->setUpdatesEnabled(true);
   QGuiApplication::sync();
 }
 
 void TForm1::ProcessMessages() {
-  const auto since = [](const QElapsedTimer& timer) {
-    return timer.isValid() ? std::chrono::milliseconds(timer.elapsed())
-                           : std::chrono::milliseconds::max();
-  };
-  if (since(since_pumped_) < pump_interval_) return;
+  if (Since(since_pumped_) < pump_interval_) return;
   since_pumped_.start();
-  if (since(since_shown_) >= kResultsShowInterval) ShowPendingLines();
+  if (Since(since_shown_) >= kResultsShowInterval) ShowPendingLines();
   QCoreApplication::processEvents();
 }
 

@@ -125,7 +125,6 @@ class TForm1 : public QWidget, public RunHost {
   QString open_dialog_file_name_;  // the name chosen last in the file-open dialog
   int run_depth_ = 0;              // runs in progress, nested ones included
   bool close_requested_ = false;   // a close came while a run was in progress
-  bool results_painting_paused_ = false;
   QString pending_lines_;  // lines added and not yet in the box, each with its line break
   QElapsedTimer since_pumped_;  // since events were last handled at a pump
   QElapsedTimer since_shown_;   // since lines last went into the box
