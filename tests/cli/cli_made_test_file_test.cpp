@@ -23,11 +23,8 @@ using nlohmann::json;
 
 // The made test files in the folder.
 std::vector<std::string> MadeFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("korvex-testfile-", 0) == 0) names.push_back(name);
-  }
+  std::vector<std::string> names = Names(folder);
+  std::erase_if(names, [](const std::string& name) { return !name.starts_with("korvex-testfile-"); });
   return names;
 }
 

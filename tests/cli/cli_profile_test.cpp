@@ -1,6 +1,5 @@
 // korvex-cli --profile as scripts run it: the table, JSON and CSV, nothing left behind, a user's
 // file only read, tmpfs's refusal of direct I/O and --buffered there, Ctrl-C, and bad options.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -31,18 +30,6 @@ class CliProfile : public CliProcess {
   CliProfile() : CliProcess({}, std::size_t{4} << 20) {}
 };
 
-// The names in a folder, without "." and "..".
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  return names;
-}
-
 TEST_F(CliProfile, PrintsTheTableAndLeavesNothingBehind) {
   const std::string folder = dir_.File("work");
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -59,7 +46,7 @@ TEST_F(CliProfile, PrintsTheTableAndLeavesNothingBehind) {
   const char* labels[] = {"SEQ1M Q1T1 read ", "SEQ1M Q1T1 write ", "RND4K Q1T1 read ",
                           "RND4K Q1T1 write "};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[2 + i].rfind(labels[i], 0), 0u) << lines[2 + i];
-  EXPECT_TRUE(Entries(folder).empty());
+  EXPECT_TRUE(Names(folder).empty());
 }
 
 TEST_F(CliProfile, AUsersFileIsOnlyReadAndJsonNamesThePhases) {
@@ -84,7 +71,7 @@ TEST_F(CliProfile, AUsersFileIsOnlyReadAndJsonNamesThePhases) {
   EXPECT_GT(random["average"]["iops"].get<double>(), 0);
   EXPECT_GE(random["latency_us"]["p99.9"].get<double>(), random["latency_us"]["p50"].get<double>());
   EXPECT_EQ(ReadFile(file), bytes);
-  EXPECT_EQ(Entries(dir_.Path()).size(), 3u);  // the file and the two output captures
+  EXPECT_EQ(Names(dir_.Path()).size(), 3u);  // the file and the two output captures
 }
 
 TEST_F(CliProfile, CsvHasARowPerTestAndDirection) {
@@ -115,11 +102,11 @@ TEST_F(CliProfile, TmpfsRefusesDirectIOAndRunsBuffered) {
                 "Run with --buffered to measure through the page cache instead.\n"),
             std::string::npos)
       << result.err;
-  EXPECT_TRUE(Entries(folder).empty());
+  EXPECT_TRUE(Names(folder).empty());
   result = RunCliBinary(With({"--profile", "--temp-path", folder, "--buffered"}, kShort));
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(SplitLines(result.out).size(), 10u);
-  EXPECT_TRUE(Entries(folder).empty());
+  EXPECT_TRUE(Names(folder).empty());
 }
 
 // A drive too small for the test file: refused before anything is written, and nothing left.
@@ -133,7 +120,7 @@ TEST_F(CliProfile, AFullDriveFailsCleanly) {
   EXPECT_EQ(result.err.rfind("Not enough free space in \"" + folder + "\" for the run: it needs ", 0),
             0u)
       << result.err;
-  EXPECT_TRUE(Entries(folder).empty());
+  EXPECT_TRUE(Names(folder).empty());
 }
 
 // Ctrl-C during a test ends the profile at its next pass with 130, the rows so far printed and
@@ -150,7 +137,7 @@ TEST_F(CliProfile, ASignalEndsItAndLeavesNothingBehind) {
   EXPECT_EQ(cli.Wait(), 130);
   EXPECT_EQ(WithoutNotes(ReadFile(err)), "Interrupted by SIGINT\n");
   EXPECT_EQ(Count(cli.Rest(), "RND4K"), 0u);
-  EXPECT_TRUE(Entries(folder).empty());
+  EXPECT_TRUE(Names(folder).empty());
 }
 
 TEST_F(CliProfile, BadOptionsAreUsageErrors) {

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <set>
 
 #include "engine/MadeTestFile.h"
 #include "platform/Exceptions.h"
@@ -23,16 +22,8 @@
 namespace korvex::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ThrowsMessage;
-
-// The names in the folder.
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 class MadeTestFileTest : public ::testing::Test {
  protected:
@@ -68,7 +59,7 @@ TEST_F(MadeTestFileTest, IsRandomBytesOfTheSizeForItsOwnerOnly) {
   EXPECT_EQ(written, (std::vector<std::int64_t>{4 << 20, 8 << 20, kSize}));
   EXPECT_FALSE(Exists(name));
 #ifndef _WIN32
-  EXPECT_TRUE(Names(dir_.Path()).count("stdout.txt"));  // gzip's output; nothing of ours is left
+  EXPECT_THAT(Names(dir_.Path()), Contains("stdout.txt"));  // gzip's output; nothing of ours is left
   EXPECT_EQ(Names(dir_.Path()).size(), 2u);             // stdout.txt and stderr.txt
 #else
   EXPECT_TRUE(Names(dir_.Path()).empty());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace korvex::test {
 
@@ -31,6 +32,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 // True when the file (or folder, or link) exists.
 bool Exists(const std::string& path);
+// The names in the folder, sorted.
+std::vector<std::string> Names(const std::string& folder);
 // The number of descriptors this process has open (on Windows: handles of files).
 int OpenDescriptorCount();
 
