@@ -39,6 +39,7 @@ build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
 quick() { size_mib=128; rounds=2; pairs=10; pairs_mib=32; }
 
 . "$here/bench/options.sh"
+. "$here/bench/figures.sh"
 options=(
   --size size_mib 1024
   --rounds rounds 3
@@ -56,18 +57,8 @@ export LC_ALL=C
 
 # --- setup and build ------------------------------------------------------------------------
 
-packages=(build-essential cmake ninja-build libbenchmark-dev fio strace time util-linux)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+. "$here/scripts/packages.sh"
+setup build-essential cmake ninja-build libbenchmark-dev fio strace time util-linux
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WITH_UI=OFF \
   -DKORVEX_WITH_TESTS=OFF >/dev/null
@@ -79,14 +70,6 @@ phase_pairs="$build/bench/korvex_phase_pairs"
 
 pin=()
 [ "$cpu" = any ] || pin=(taskset -c "$cpu")
-
-bytes_of() {
-  case "$1" in
-    *K) echo $(( ${1%K} * 1024 )) ;;
-    *M) echo $(( ${1%M} * 1048576 )) ;;
-    *) echo "$1" ;;
-  esac
-}
 
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
@@ -228,7 +211,7 @@ started=$(date +%s)
 for round in $(seq "$rounds"); do
   index=0
   for label in $block_sizes; do
-    bs=$(bytes_of "$label")
+    bs=$(bytes "$label")
     for tool in ${orders[$(( (round + index) % 4 ))]}; do
       # Each run starts with nothing of an earlier one still on its way to the drive.
       rm -f "$temp_file"
@@ -244,7 +227,7 @@ done
 if [ "$pairs" -gt 0 ]; then
   cat "$pairs_file" >/dev/null
   for label in $block_sizes; do
-    bs=$(bytes_of "$label")
+    bs=$(bytes "$label")
     rm -f "$temp_file"
     sync
     "${pin[@]}" "$phase_pairs" "$pairs_file" "$temp_file" "$bs" "$pairs" "$pairs_mib" |

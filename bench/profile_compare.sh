@@ -30,11 +30,9 @@ options=(--pairs pairs 5 --seconds seconds 2 --size size_mib 1024 --dir dir "$bu
          --only only "" --fio-options fio_options "")
 parse_options "$@"
 
-sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-for p in fio time liburing-dev cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev pkg-config; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-    sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null
-done
+. "$here/scripts/packages.sh"
+setup fio time liburing-dev cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev \
+  pkg-config
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WITH_UI=OFF >/dev/null
 cmake --build "$build" --parallel 4 --target korvex_profile_one korvex_direct_loop >/dev/null
 
