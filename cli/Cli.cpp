@@ -43,12 +43,18 @@ std::string ChartSubtitle(const CliOptions& options) {
   return subtitle;
 }
 
+// The run as the options ask for it. How much of the test file is in the page cache is measured
+// before each read pass only where the run's document is kept (JSON output, the history).
+RunOptions RunOptionsOf(const CliOptions& options) {
+  return {options.uncached, options.format == OutputFormat::Json || !options.history.empty()};
+}
+
 // The sweep: the table's header with its first row, a row per size as it is done, and at its
 // end the chart.
 RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
   const SweepSettings settings{options.sweep->from, options.sweep->to,
                                SweepPhases(options.all_methods, options.write_test),
-                               RunOptions{options.uncached, true}};
+                               RunOptionsOf(options)};
   std::vector<SweepRow> rows;
   const auto row_done = [&](const SweepRow& row) {
     if (rows.empty()) host.AppendLine(SweepTableHeader(settings.phases));
@@ -107,7 +113,7 @@ int RunCli(const std::vector<std::string>& arguments) {
         run_options.sweep ? RunSweep(host, run_options)
                           : TestFile(host, run_options.test_file,
                                      TempFileName(run_options.temp_path),
-                                     RunOptions{run_options.uncached, true});
+                                     RunOptionsOf(run_options));
     // A signal at the very end still counts: the user asked for the run to stop.
     RaiseIfInterrupted();
     if (end == RunEnd::BlockOpenFailed) {
