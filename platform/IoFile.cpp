@@ -1,8 +1,6 @@
 #include "platform/IoFile.h"
 
-#include <fcntl.h>
 #include <linux/magic.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -55,7 +53,7 @@ bool KeepsDataInMemory(int fd) {
 }  // namespace
 
 IoFile::IoFile(const std::string& name, Access access, bool direct)
-    : name_(name), direct_(direct) {
+    : name_(name) {
   Env& env = Env::Current();
   OpenRequest request{access == Access::Read ? FileAccess::Read : FileAccess::ReadWrite,
                       FileSharing::Any};
@@ -91,19 +89,6 @@ IoFile::IoFile(const std::string& name, Access access, bool direct)
     undo();
     ThrowDirectRefused(name, MountType(info.id.volume));
   }
-  struct statx extended;
-  if (statx(fd_, "", AT_EMPTY_PATH, STATX_DIOALIGN, &extended) == 0 &&
-      (extended.stx_mask & STATX_DIOALIGN) != 0 && extended.stx_dio_offset_align != 0) {
-    block_size_ = extended.stx_dio_offset_align;
-  }
-}
-
-IoFile::IoFile(IoFile&& other) noexcept
-    : name_(std::move(other.name_)),
-      fd_(other.fd_),
-      direct_(other.direct_),
-      block_size_(other.block_size_) {
-  other.fd_ = -1;
 }
 
 IoFile::~IoFile() {

@@ -17,18 +17,13 @@ class IoFile {
   // the file system; any other failure raises EFOpenError.
   IoFile(const std::string& name, Access access, bool direct);
   ~IoFile();
-  IoFile(IoFile&& other) noexcept;
-  IoFile& operator=(IoFile&&) = delete;
   IoFile(const IoFile&) = delete;
+  IoFile& operator=(const IoFile&) = delete;
 
   int Descriptor() const { return fd_; }
   const std::string& Name() const { return name_; }
-  bool Direct() const { return direct_; }
   // The size in bytes, found anew.
   std::int64_t Size() const;
-  // The alignment that direct transfers need for their offsets and lengths: the file system's
-  // direct-I/O alignment (the device's logical block size), 4096 where it doesn't say.
-  std::uint32_t BlockSize() const { return block_size_; }
 
   // One whole transfer at `offset`; a failed or short one raises EReadError or EWriteError.
   void ReadAt(void* buffer, std::size_t count, std::int64_t offset) const;
@@ -39,8 +34,6 @@ class IoFile {
  private:
   std::string name_;
   int fd_ = -1;
-  bool direct_;
-  std::uint32_t block_size_ = 4096;
 };
 
 // The error of a transfer that gave `result` (bytes moved, fewer than asked for, or -errno),
