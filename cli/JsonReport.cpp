@@ -93,10 +93,6 @@ json JsonReport::Json(const std::string& error, const std::string& cause) const 
   return document;
 }
 
-std::string JsonReport::Document(const std::string& error, const std::string& cause) const {
-  return DocumentText(Json(error, cause));
-}
-
 std::string DocumentText(const json& document) {
   // A file name need not be UTF-8: bytes that aren't are replaced rather than failing the dump.
   return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -35,8 +35,6 @@ class JsonReport {
   // run got) and, when `error` isn't empty, "error" with that text and, when `cause` isn't,
   // "cause".
   nlohmann::ordered_json Json(const std::string& error, const std::string& cause = {}) const;
-  // The document as text, indented, ending in a line break.
-  std::string Document(const std::string& error, const std::string& cause = {}) const;
 
  private:
   struct PhaseRecord {

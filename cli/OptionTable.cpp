@@ -1,7 +1,6 @@
 #include "cli/OptionTable.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "cli/Cli.h"
 #include "cli/StandardOutput.h"

@@ -84,19 +84,6 @@ bool ReadOptions(OptionTable<Inputs> table, const std::vector<std::string>& argu
   return true;
 }
 
-// False, with `error` set, when a required option is not among those given.
-template <typename Inputs>
-bool CheckRequired(OptionTable<Inputs> table, const std::set<std::string>& given,
-                   std::string& error) {
-  for (const CliOption<Inputs>& option : table) {
-    if (option.required && given.count(option.name) == 0) {
-      error = std::string(option.name) + " is required";
-      return false;
-    }
-  }
-  return true;
-}
-
 // False, with `error` set, when an option is given without the one it needs.
 template <typename Inputs>
 bool CheckNeeds(OptionTable<Inputs> table, const std::set<std::string>& given,

@@ -17,7 +17,7 @@ int FinishRun(const CliOptions& options, const JsonReport& report, const RunFail
   const nlohmann::ordered_json document = report.Json(failure.error, failure.cause);
   std::string output;
   if (options.format == OutputFormat::Json) {
-    output = report.Document(failure.error, failure.cause);
+    output = DocumentText(document);
   } else if (options.format == OutputFormat::Csv) {
     output = CsvText(document);
   } else if (options.summary && !options.sweep && exit_code == kExitDone) {

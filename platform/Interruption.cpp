@@ -42,8 +42,6 @@ void CatchInterruptions() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-int InterruptingSignal() { return caught; }
-
 int InterruptionPipe() { return pipe_ends[0]; }
 
 void RaiseIfInterrupted() {

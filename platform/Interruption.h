@@ -11,9 +11,6 @@ namespace korvex {
 // failed write (EPIPE). Harmless to call again.
 void CatchInterruptions();
 
-// The number of the signal caught, or 0.
-int InterruptingSignal();
-
 // The pipe's read end, which becomes readable when a signal is caught; -1 until
 // CatchInterruptions.
 int InterruptionPipe();

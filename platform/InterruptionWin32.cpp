@@ -30,12 +30,10 @@ BOOL WINAPI Record(DWORD event) {
 
 void CatchInterruptions() { SetConsoleCtrlHandler(Record, TRUE); }
 
-int InterruptingSignal() { return static_cast<int>(caught); }
-
 int InterruptionPipe() { return -1; }
 
 void RaiseIfInterrupted() {
-  const int signal_number = InterruptingSignal();
+  const int signal_number = static_cast<int>(caught);
   if (signal_number == 0) return;
   throw EInterrupted(signal_number, signal_number == SIGINT ? "Interrupted by SIGINT"
                                                             : "Interrupted by SIGBREAK");
