@@ -3,6 +3,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/SplitMix.h"
+
 namespace korvex {
 namespace {
 
@@ -14,13 +16,7 @@ std::uint64_t RotateLeft(std::uint64_t x, int k) { return (x << k) | (x >> (64 -
 RandomBytes::RandomBytes() {
   std::random_device entropy;
   std::uint64_t seed = (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
-  for (std::uint64_t& word : state_) {
-    seed += 0x9e3779b97f4a7c15;
-    std::uint64_t z = seed;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-    word = z ^ (z >> 31);
-  }
+  for (std::uint64_t& word : state_) word = SplitMix64(seed);
 }
 
 std::uint64_t RandomBytes::Next() {

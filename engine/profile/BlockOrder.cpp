@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "engine/profile/SplitMix.h"
+#include "platform/SplitMix.h"
 
 namespace korvex {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/profile/BlockOrder.h"
-#include "engine/profile/SplitMix.h"
+#include "platform/SplitMix.h"
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
 #include "platform/IoBuffer.h"

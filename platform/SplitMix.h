@@ -1,5 +1,5 @@
-// splitmix64's step: spreads consecutive seeds over the whole 64-bit range, for seeding the
-// profile tests' generators.
+// splitmix64's step: spreads consecutive seeds over the whole 64-bit range, for seeding other
+// generators.
 #pragma once
 
 #include <cstdint>
