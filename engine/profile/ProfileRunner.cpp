@@ -67,11 +67,13 @@ void TransferOneByOne(Worker& worker, std::int64_t start, std::int64_t deadline)
 // depth: the drive never waits on a whole reaped batch being turned around (fio keeps its depth
 // the same way). A transfer's latency runs from its queueing, just before the call that hands it
 // over (the moment the completion before it in its slot was seen), to the moment its own
-// completion was seen, as fio's does: one clock reading per transfer.
-void TransferQueued(Worker& worker, IoRing& ring, std::int64_t start, std::int64_t deadline) {
+// completion was seen, as fio's does: one clock reading per transfer. `queued`, a slot's queueing
+// time, holds the queue depth already, so nothing is allocated once the pass has begun.
+void TransferQueued(Worker& worker, IoRing& ring, std::vector<std::int64_t>& queued,
+                    std::int64_t start, std::int64_t deadline) {
   const unsigned depth = worker.test.queue_depth;
   const std::uint32_t size = worker.test.block_size;
-  std::vector<std::int64_t> queued(depth, start);
+  queued.assign(depth, start);
   const auto queue = [&](std::uint32_t slot) {
     ring.Queue(worker.write, worker.buffer + std::size_t{slot} * size, size, worker.NextOffset(),
                slot);
@@ -107,15 +109,17 @@ void Work(Worker& worker, Barrier& ready, const std::atomic<std::int64_t>& start
   try {
     const unsigned depth = worker.test.queue_depth;
     std::optional<IoRing> ring;
+    std::vector<std::int64_t> queued;
     if (depth > 1) {
       ring.emplace(depth, worker.file.Descriptor(), worker.buffer,
                    std::size_t{depth} * worker.test.block_size);
+      queued.resize(depth);
     }
     ready.arrive_and_wait();
     arrived = true;
     const std::int64_t begin = start.load();
     if (ring) {
-      TransferQueued(worker, *ring, begin, begin + duration);
+      TransferQueued(worker, *ring, queued, begin, begin + duration);
     } else {
       TransferOneByOne(worker, begin, begin + duration);
     }
