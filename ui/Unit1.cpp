@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -297,16 +298,13 @@ void TForm1::TestFile(const std::string& test_file_name, const std::string& temp
   if (outermost) SettleDisplay();
   // However the run ends, the box and the log hold its lines before anyone sees the end (an error
   // box included).
+  const auto show_lines = qScopeGuard([this] { ShowPendingLines(); });
   try {
     korvex::TestFile(*this, test_file_name, temp_file_name,
                      RunOptions{CheckBoxUncached->isChecked()});
   } catch (const EInterrupted&) {
     close_requested_ = true;
-  } catch (...) {
-    ShowPendingLines();
-    throw;
   }
-  ShowPendingLines();
 }
 
 void TForm1::ButtonBufferSizeWholeFileClick() {
