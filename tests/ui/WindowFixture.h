@@ -59,9 +59,17 @@ inline const std::string kStartLog = "Lumbrit V1.0 - drive speed tester\r\nReady
 struct Window {
   explicit Window(const std::string& folder) : executable(folder + "/korvex") {}
 
-  void Open() {
+  // Opens the window, its pumps handling events at the interval (at every pump unless told); an
+  // error is recorded, then also handed to `also`.
+  void Open(std::chrono::milliseconds pump_interval = kEveryPump,
+            std::function<void(const std::string&)> also = {}) {
     form = std::make_unique<TForm1>(
-        executable, [this](const std::string& text) { errors.push_back(text); }, kEveryPump);
+        executable,
+        [this, also](const std::string& text) {
+          errors.push_back(text);
+          if (also) also(text);
+        },
+        pump_interval);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -150,6 +158,9 @@ inline void PostClick(QWidget* widget) {
   QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
                                                       Qt::LeftButton, Qt::NoButton, {}));
 }
+
+// The results box's text as the log holds it: with CR LF line ends.
+inline QString AsLog(QString box) { return box.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
 
 // The label of a result line: what stands before its first ":".
 inline QString Label(const QString& line) { return line.section(QLatin1Char(':'), 0, 0); }

@@ -94,21 +94,16 @@ class WindowErrorsTest : public QObject {
     Window window(dir.Path());
     QString box_at_error;
     std::string log_at_error;
-    window.form = std::make_unique<TForm1>(
-        window.executable,
-        [&](const std::string& text) {
-          window.errors.push_back(text);
-          box_at_error = window.form->MemoResults->toPlainText();
-          log_at_error = ReadFile(window.Log());
-        },
-        kEveryPump);
-    window.form->show();
+    window.Open(kEveryPump, [&](const std::string&) {
+      box_at_error = window.form->MemoResults->toPlainText();
+      log_at_error = ReadFile(window.Log());
+    });
     const std::string test_file = dir.File("ten.bin");
     WriteFile(test_file, "0123456789");
     window.SetInputs(test_file, dir.Path() + "/", "3", false);
     QStringList last_at_changes;  // the box's last line at each change, notes left out
     window.OnLine([&](const QString& line) {
-      if (!line.startsWith(QLatin1String("Note: "))) last_at_changes << Label(line);
+      last_at_changes << Label(line);
     });
     const QStringList read_labels = {"Test File size", "Buffer size",
                                      "TFileStream read 1", "TFileStream read 2",
@@ -126,8 +121,7 @@ class WindowErrorsTest : public QObject {
     QCOMPARE(window.errors, std::vector<std::string>{"I/O error 10005."});
     QCOMPARE(Labels(window.RunLines()), read_labels.mid(0, 8));
     QCOMPARE(box_at_error, window.form->MemoResults->toPlainText());
-    QCOMPARE(QString::fromStdString(log_at_error),
-             box_at_error.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    QCOMPARE(QString::fromStdString(log_at_error), AsLog(box_at_error));
     // The stream read pumps after each pass, the block read only after its average.
     QCOMPARE(last_at_changes,
              (QStringList{"TFileStream read 1", "TFileStream read 2", "TFileStream read 3",

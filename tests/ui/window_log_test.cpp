@@ -14,9 +14,7 @@ namespace {
 
 // The results box's text as the log must hold it.
 std::string BoxText(const Window& window) {
-  return window.form->MemoResults->toPlainText()
-      .replace(QLatin1Char('\n'), QStringLiteral("\r\n"))
-      .toStdString();
+  return AsLog(window.form->MemoResults->toPlainText()).toStdString();
 }
 
 // A window open beside the folder with the focus in its results box.

@@ -168,8 +168,8 @@ class WindowStartupTest : public QObject {
     // The run's first lines reach the box together at its first pump, and the log with them.
     std::string log_after_first_lines;
     QString box_after_first_lines;
-    window.OnLine([&](const QString& line) {
-      if (log_after_first_lines.empty() && !line.startsWith(QLatin1String("Note: "))) {
+    window.OnLine([&](const QString& /*line*/) {
+      if (log_after_first_lines.empty()) {
         log_after_first_lines = ReadFile(window.Log());
         box_after_first_lines = window.form->MemoResults->toPlainText();
       }
@@ -182,8 +182,7 @@ class WindowStartupTest : public QObject {
     std::string notes;
     for (const QString& note : window.Notes()) notes += note.toStdString() + "\r\n";
     QVERIFY(log_after_first_lines.starts_with(kStartLog + notes + "Test File size: 97.66 KB\r\n"));
-    QCOMPARE(QString::fromStdString(log_after_first_lines),
-             box_after_first_lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    QCOMPARE(QString::fromStdString(log_after_first_lines), AsLog(box_after_first_lines));
     const QStringList lines = window.RunLines();
     QStringList expected = kReadLabels;
     expected << "TFileStream read-write 1" << "TFileStream read-write 2"
@@ -195,9 +194,8 @@ class WindowStartupTest : public QObject {
     QCOMPARE(Labels(lines), expected);
     QCOMPARE(lines[1], QStringLiteral("Buffer size: 4.00 KB"));
     QCOMPARE(lines[14], QStringLiteral("Write Test File size: 1024.00 KB"));
-    QString log = window.form->MemoResults->toPlainText();
-    log.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QCOMPARE(QString::fromStdString(ReadFile(window.Log())), log);
+    QCOMPARE(QString::fromStdString(ReadFile(window.Log())),
+             AsLog(window.form->MemoResults->toPlainText()));
     QVERIFY(!Exists(dir.File("write_test.tmp")));
   }
 
@@ -250,10 +248,7 @@ class WindowStartupTest : public QObject {
   void EventsAreHandledAtPumpsTenMillisecondsApart() {
     TempDir dir;
     Window window(dir.Path());
-    window.form = std::make_unique<TForm1>(
-        window.executable, [&](const std::string& text) { window.errors.push_back(text); });
-    window.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.Open(TForm1::kPumpInterval);
     window.SetInputs(TestFile(dir), dir.Path() + "/", "40", false);
     int moves = 0;
     bool running = true;
