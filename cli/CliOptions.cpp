@@ -3,6 +3,7 @@
 #include <limits>
 #include <set>
 
+#include "cli/CompareCommand.h"
 #include "cli/History.h"
 #include "cli/OptionTable.h"
 #include "cli/SizeText.h"
@@ -226,8 +227,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
 
 std::string CliUsage() {
   std::string usage =
-      Synopsis<Inputs>(kOptions) +
-      "       korvex-cli compare A B [--force]\n"
+      Synopsis<Inputs>(kOptions) + "       " + kCompareSynopsis + "\n" +
       "\n"
       "Measures how fast the drive reads PATH, copies it and writes a new file, pass by\n"
       "pass, through a file stream and through block-file I/O, and prints one line per\n"

@@ -18,7 +18,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr const char* kUsage = "usage: korvex-cli compare A B [--force]\n";
+const std::string kUsage = std::string("usage: ") + kCompareSynopsis + "\n";
 
 // A run that can't be compared, with the reason.
 class Unreadable : public std::runtime_error {
@@ -200,14 +200,15 @@ int RunCompare(const std::vector<std::string>& arguments) {
     if (argument == "--force") {
       force = true;
     } else if (argument.rfind("--", 0) == 0 && argument.size() > 2) {
-      std::fprintf(stderr, "korvex-cli compare: unknown option %s\n%s", argument.c_str(), kUsage);
+      std::fprintf(stderr, "korvex-cli compare: unknown option %s\n%s", argument.c_str(),
+                   kUsage.c_str());
       return kExitUsage;
     } else {
       names.push_back(argument);
     }
   }
   if (names.size() != 2) {
-    std::fprintf(stderr, "korvex-cli compare: two runs are needed, A and B\n%s", kUsage);
+    std::fprintf(stderr, "korvex-cli compare: two runs are needed, A and B\n%s", kUsage.c_str());
     return kExitUsage;
   }
   try {

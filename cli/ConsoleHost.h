@@ -15,8 +15,8 @@ namespace korvex {
 
 class ConsoleHost : public RunHost {
  public:
-  // With a report, no line goes to standard output: the measurements go to the report. A line
-  // that can't be written raises OutputError.
+  // The run's lines go to standard output in the text format only; the measurements and notes
+  // also go to the report, when there is one. A line that can't be written raises OutputError.
   ConsoleHost(const CliOptions& options, JsonReport* report);
 
   std::string BufferSizeText() override { return options_.buffer_size; }
