@@ -57,6 +57,11 @@ fi
 
 now() { date +%s.%N; }
 
+# Both programs' runs start after the same pause (the window's to be up before its click on
+# Test): a run that starts after the machine was idle for half a second reads slower than one
+# that follows another run at once, korvex-cli's alike (1 MiB reads about 10 % slower).
+pause=0.5
+
 last_average() {
   if [ "$1" = nowrite ]; then echo '^AssignFile() read average: '; else echo '^AssignFile() write average: '; fi
 }
@@ -74,7 +79,7 @@ window_run() { # file passes write out
   if [ "$write" = nowrite ]; then
     xdotool mousemove --window "$wid" 175 116 click 1  # the write test switch, off
   fi
-  sleep 0.5
+  sleep "$pause"
   local pattern start end
   pattern=$(last_average "$write")
   start=$(now)
@@ -93,6 +98,7 @@ cli_run() { # file passes write out
   local file=$1 passes=$2 write=$3 out=$4 start end
   local flags=()
   [ "$write" != nowrite ] || flags+=(--no-write-test)
+  sleep "$pause"
   start=$(now)
   "${pin[@]}" "$cli" --test-file "$file" --temp-path "$dir/" --buffer-size "$(stat -c %s "$file")" --passes "$passes" \
     --raw-size 1 "${flags[@]}" | average_rates >"$out"
