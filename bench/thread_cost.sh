@@ -3,8 +3,10 @@
 # sleeps (build/bench/libkorvex_idle_thread.so preloaded), taking turns round by round (which
 # goes first alternates) on the same test file, buffer as large as the file, raw write 1 MB.
 # A process with a second thread shares its descriptor table, and the kernel then takes a
-# reference on the file and its position lock at every read and write. Prints per case and phase
-# the median average rate (MB/s) of each and the ratio of the medians.
+# reference on the file and its position lock at every read and write; the third program in each
+# round is the one with the thread whose own thread then takes a table of its own
+# (KORVEX_OWN_TABLE), which shows whether the shared table is the cost. Prints per case and phase
+# the median average rate (MB/s) of each and the ratios of the medians to korvex-cli's alone.
 #
 #   bash bench/thread_cost.sh [--rounds N] [--cases "1K:500 1M:100"] [--dir DIR] [--cpus LIST]
 #
@@ -32,33 +34,37 @@ idle="$build/bench/libkorvex_idle_thread.so"
 pin=()
 [ -z "$cpus" ] || pin=(taskset -c "$cpus")
 
-# The six average rates of a run, one per line.
-run() { # preload file passes
-  env LD_PRELOAD="$1" "${pin[@]}" "$cli" --test-file "$2" --temp-path "$dir/" \
+# The six average rates of a run, one per line, of one of the three programs.
+run() { # alone|idle|own file passes
+  local preload=() own=()
+  [ "$1" = alone ] || preload=(LD_PRELOAD="$idle")
+  [ "$1" != own ] || own=(KORVEX_OWN_TABLE=1)
+  env "${preload[@]}" "${own[@]}" "${pin[@]}" "$cli" --test-file "$2" --temp-path "$dir/" \
     --buffer-size "$(stat -c %s "$2")" --passes "$3" --raw-size 1 2>/dev/null | average_rates
 }
 
 phases=(stream-read block-read stream-copy block-copy stream-write block-write)
-printf '%-14s %-13s %10s %12s %8s\n' case phase alone "idle thread" ratio
+printf '%-14s %-13s %10s %12s %10s %8s %8s\n' case phase alone "idle thread" "own table" \
+  idle/alone own/alone
 for case_text in $cases; do
   IFS=: read -r size passes <<<"$case_text"
   file="$dir/test-$size.bin"
   head -c "$(bytes "$size")" /dev/urandom >"$file"
   cat "$file" >/dev/null
   rm -f "$dir"/r.*
+  programs=(alone idle own)
   for round in $(seq "$rounds"); do
-    if [ $((round % 2)) -eq 1 ]; then
-      run "" "$file" "$passes" >"$dir/r.alone.$round"
-      run "$idle" "$file" "$passes" >"$dir/r.idle.$round"
-    else
-      run "$idle" "$file" "$passes" >"$dir/r.idle.$round"
-      run "" "$file" "$passes" >"$dir/r.alone.$round"
-    fi
+    # Which program goes first turns round by round.
+    for k in 0 1 2; do
+      program=${programs[$(((round + k) % 3))]}
+      run "$program" "$file" "$passes" >"$dir/r.$program.$round"
+    done
   done
   for i in "${!phases[@]}"; do
-    a=$(for r in $(seq "$rounds"); do sed -n "$((i + 1))p" "$dir/r.alone.$r"; done | median)
-    t=$(for r in $(seq "$rounds"); do sed -n "$((i + 1))p" "$dir/r.idle.$r"; done | median)
-    printf '%-14s %-13s %10.1f %12.1f %8.3f\n' "$size x $passes" "${phases[$i]}" "$a" "$t" \
-      "$(echo "$t / $a" | bc -l)"
+    for program in "${programs[@]}"; do
+      declare "m_$program=$(for r in $(seq "$rounds"); do sed -n "$((i + 1))p" "$dir/r.$program.$r"; done | median)"
+    done
+    printf '%-14s %-13s %10.1f %12.1f %10.1f %8.3f %8.3f\n' "$size x $passes" "${phases[$i]}" \
+      "$m_alone" "$m_idle" "$m_own" "$(echo "$m_idle / $m_alone" | bc -l)" "$(echo "$m_own / $m_alone" | bc -l)"
   done
 done
