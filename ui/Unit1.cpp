@@ -155,6 +155,14 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display,
           [this](int position, int /*removed*/, int added) {
             RunHandler(display_, [=, this] { MemoResultsChange(position, added); });
           });
+  results_paint_hold_.setSingleShot(true);
+  results_paint_hold_.setInterval(kResultsRepaintInterval);
+  connect(&results_paint_hold_, &QTimer::timeout, this, [this] {
+    MemoResults->setUpdatesEnabled(true);
+    // At once: during a run the next lines, and the next pause, may come before a later paint,
+    // which would then leave out the box's frame and scroll bar.
+    MemoResults->repaint();
+  });
   qApp->installEventFilter(this);
   // SIGINT, SIGTERM and SIGHUP close the window as Exit does: a run in progress ends at its next
   // pass (its temp file removed), and the settings are saved as the window goes.
@@ -365,15 +373,13 @@ void TForm1::ShowPendingLines() {
 void TForm1::PauseResultsPainting() {
   if (!MemoResults->updatesEnabled()) return;  // held off already
   MemoResults->setUpdatesEnabled(false);
-  QTimer::singleShot(kResultsRepaintInterval, this, [this] {
-    MemoResults->setUpdatesEnabled(true);
-    // At once: during a run the next lines, and the next pause, may come before a later paint,
-    // which would then leave out the box's frame and scroll bar.
-    MemoResults->repaint();
-  });
+  results_paint_hold_.start();
 }
 
 void TForm1::SettleDisplay() {
+  // A hold begun before the run (its notes, say) ends here, painted with the rest: its end would
+  // otherwise repaint the box between two passes.
+  results_paint_hold_.stop();
   MemoResults->setUpdatesEnabled(true);
   QGuiApplication::sync();
 }

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <memory>
@@ -128,6 +129,7 @@ class TForm1 : public QWidget, public RunHost {
   QString pending_lines_;  // lines added and not yet in the box, each with its line break
   QElapsedTimer since_pumped_;  // since events were last handled at a pump
   QElapsedTimer since_shown_;   // since lines last went into the box
+  QTimer results_paint_hold_;   // ends a hold on the results box's painting
 };
 
 }  // namespace korvex

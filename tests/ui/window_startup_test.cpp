@@ -242,6 +242,52 @@ class WindowStartupTest : public QObject {
     QCOMPARE(window.RunLines().size(), 2 + 21 + 21);
   }
 
+  // Two notes in quick succession hold off the box's painting; the run's start paints them and
+  // ends the hold, so the box isn't painted again during the run until its lines go in (the
+  // hold's end repainted it between two passes).
+  void AHoldOnPaintingBeforeARunEndsAtItsStart() {
+    TempDir dir;
+    Window window(dir.Path());
+    window.Open();
+    // A folder named without a "/" after it: a note, beside the test file's own (cached or in
+    // memory).
+    std::filesystem::create_directory(dir.File("t"));
+    window.SetInputs(TestFile(dir), dir.File("t"), "20", true);
+    QElapsedTimer since_notes;
+    bool watching = false;
+    bool changed = false;
+    int paints_without_change = 0;
+    QObject::connect(window.form->MemoResults, &QPlainTextEdit::textChanged, [&] {
+      changed = true;
+      if (!since_notes.isValid()) since_notes.start();
+    });
+    // The box itself (its frame and scroll bars): the text area within is painted only where it
+    // changed.
+    const EventWatch paints(window.form->MemoResults, QEvent::Paint, [&] {
+      if (watching && !changed) ++paints_without_change;
+      changed = false;
+    });
+    // Handled as the run settles; a moment later, inside the run, a pump waits until the hold
+    // would have ended, and before the lines go in.
+    QLabel* const label = window.form->Label1;
+    label->setMouseTracking(true);
+    const EventWatch settle(label, QEvent::MouseMove, [&] {
+      QTimer::singleShot(1, [&] {
+        watching = true;
+        changed = false;
+        QThread::msleep(std::max<qint64>(0, 50 - since_notes.elapsed()));
+      });
+    });
+    PostMove(label);
+
+    QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
+
+    QVERIFY(window.errors.empty());
+    QVERIFY(watching);
+    QVERIFY2(window.Notes().size() >= 2, qPrintable(window.Notes().join("\n")));
+    QCOMPARE(paints_without_change, 0);
+  }
+
   // With the window's own pump interval a run handles events before it starts, at its first pump
   // and then only once 10 ms have passed: a mouse that keeps moving is seen at far fewer of its
   // 42 pumps.
