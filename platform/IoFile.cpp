@@ -1,49 +1,19 @@
 #include "platform/IoFile.h"
 
-#include <linux/magic.h>
-#include <sys/sysmacros.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
+#include "platform/Storage.h"
 #include "platform/SystemError.h"
 
 namespace korvex {
 namespace {
 
 std::string Quoted(const std::string& name) { return "\"" + AbsolutePath(name) + "\""; }
-
-// The mount whose device is the file's: field 3 of /proc/self/mountinfo is "major:minor", the
-// type follows the " - " separator.
-std::string MountType(dev_t device) {
-  std::ifstream mounts("/proc/self/mountinfo");
-  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-  std::string line;
-  while (std::getline(mounts, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, numbers;
-    fields >> id >> parent >> numbers;
-    const std::size_t separator = line.find(" - ");
-    if (numbers != wanted || separator == std::string::npos) continue;
-    std::istringstream rest(line.substr(separator + 3));
-    std::string type;
-    rest >> type;
-    return type;
-  }
-  return "unknown";
-}
-
-// File systems whose "direct" I/O is a copy in memory like any other.
-bool KeepsDataInMemory(int fd) {
-  struct statfs info;
-  return fstatfs(fd, &info) == 0 &&
-         (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
-}
 
 [[noreturn]] void ThrowDirectRefused(const std::string& name, const std::string& type) {
   throw EDirectIORefused("Cannot open file " + Quoted(name) + " for direct I/O: its file system (" +
@@ -64,11 +34,8 @@ IoFile::IoFile(const std::string& name, Access access, bool direct)
     request.direct = false;
     const int plain = env.Open(name.c_str(), request);
     if (plain >= 0) {
-      FileInfo info;
-      const std::string type =
-          env.Describe(plain, info) == 0 ? MountType(info.id.volume) : "unknown";
       env.Close(plain);
-      ThrowDirectRefused(name, type);
+      ThrowDirectRefused(name, FileSystemType(name));
     }
   }
   if (fd_ < 0) throw EFOpenError("Cannot open file " + Quoted(name) + ". " + SystemMessage(errno));
@@ -85,9 +52,10 @@ IoFile::IoFile(const std::string& name, Access access, bool direct)
     undo();
     throw EFOpenError("Cannot open file " + Quoted(name) + ". " + SystemMessage(error));
   }
-  if (direct && KeepsDataInMemory(fd_)) {
+  // Such a file system's "direct" I/O is a copy in memory like any other.
+  if (const char* memory = direct ? InMemoryType(name) : nullptr) {
     undo();
-    ThrowDirectRefused(name, MountType(info.id.volume));
+    ThrowDirectRefused(name, memory);
   }
 }
 
@@ -149,9 +117,8 @@ void ThrowTransferError(bool write, const std::string& name, std::int64_t result
 }
 
 std::string FileSystemType(const std::string& name) {
-  FileInfo info;
-  if (Env::Current().Lookup(name.c_str(), info) != 0) return "unknown";
-  return MountType(info.id.volume);
+  const std::optional<FileSystemFacts> facts = DescribeFileSystem(name);
+  return facts && !facts->type.empty() ? facts->type : "unknown";
 }
 
 }  // namespace korvex

@@ -17,15 +17,6 @@
 namespace korvex {
 namespace {
 
-// The file system types that keep file data in memory only, by statfs's magic number.
-const char* InMemoryType(const std::string& path) {
-  struct statfs facts;
-  if (statfs(path.c_str(), &facts) != 0) return nullptr;
-  if (facts.f_type == TMPFS_MAGIC) return "tmpfs";
-  if (facts.f_type == RAMFS_MAGIC) return "ramfs";
-  return nullptr;
-}
-
 // mountinfo writes blanks, tabs, line breaks and backslashes in names as \ and three octal
 // digits.
 std::string Unescaped(const std::string& text) {
@@ -116,6 +107,14 @@ std::optional<BlockDevice> DeviceOf(dev_t device) {
 }
 
 }  // namespace
+
+const char* InMemoryType(const std::string& path) {
+  struct statfs facts;
+  if (statfs(path.c_str(), &facts) != 0) return nullptr;
+  if (facts.f_type == TMPFS_MAGIC) return "tmpfs";
+  if (facts.f_type == RAMFS_MAGIC) return "ramfs";
+  return nullptr;
+}
 
 std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path) {
   struct stat info;

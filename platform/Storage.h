@@ -35,6 +35,10 @@ struct FileSystemFacts {
 // can't be looked at (it doesn't exist).
 std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path);
 
+// "tmpfs" or "ramfs" when the file system that holds `path` keeps its data in memory only (by
+// statfs's magic number); null for any other, or when the path can't be looked at.
+const char* InMemoryType(const std::string& path);
+
 // The folder that a file of this name goes into: the text up to its last "/" ("/" for a name
 // right under the root), "." for a name without one.
 std::string FolderOf(const std::string& name);
