@@ -5,6 +5,7 @@
 #include "platform/AppendFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
+#include "platform/Storage.h"
 #include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 
@@ -21,12 +22,9 @@ std::string DefaultHistoryFile() {
 }
 
 void AppendToHistory(const std::string& file, const nlohmann::ordered_json& document) {
-  if (const std::size_t slash = file.rfind('/'); slash != std::string::npos && slash > 0) {
-    const std::string folder = file.substr(0, slash);
-    if (!CreateFolders(folder)) {
-      throw EFCreateError("Cannot create folder \"" + AbsolutePath(folder) + "\". " +
-                          SystemMessage(LastSystemError()));
-    }
+  if (const std::string folder = FolderOf(file); !CreateFolders(folder)) {
+    throw EFCreateError("Cannot create folder \"" + AbsolutePath(folder) + "\". " +
+                        SystemMessage(LastSystemError()));
   }
   AppendRecord(
       file, document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/CsvReport.h"
+#include "platform/FileName.h"
 #include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 #include "tests/cli/CliProcess.h"
@@ -190,6 +191,16 @@ TEST_F(CliResultsTest, HistoryAloneGoesUnderXdgDataHome) {
   EXPECT_EQ(blocked.err,
             "Cannot create folder \"" + dir_.File("blocker") + "\". Not a directory.\n");
   EXPECT_EQ(SplitLines(blocked.out).back().rfind("MB = ", 0), 0u);
+}
+
+// A history named in folders that don't exist yet, with the system's own separators, goes there:
+// the folders are made.
+TEST_F(CliResultsTest, HistoryInFoldersNotYetMadeMakesThem) {
+  const std::string history =
+      dir_.File("new") + kPathSeparator + "sub" + kPathSeparator + "h.jsonl";
+  const BinaryResult result = RunCliBinary(Arguments({"--no-write-test", "--history", history}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(SplitLines(ReadFile(history)).size(), 1u);
 }
 
 // A document of one phase per (label, buffer size, rates), with the inputs given.
