@@ -11,7 +11,7 @@ namespace korvex {
 namespace {
 
 [[noreturn]] void WriteFailed(const std::string& name, const std::string& why) {
-  throw EWriteError("Cannot write file \"" + AbsolutePath(name) + "\". " + why);
+  throw EWriteError(FileErrorText("Cannot write", name, why));
 }
 
 }  // namespace

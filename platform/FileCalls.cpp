@@ -128,6 +128,10 @@ std::string FailureText(const char* what, const std::string& name, const OpenFai
       : failure.error == kSharingViolation
           ? "The process cannot access the file because it is being used by another process"
           : SystemMessage(failure.error);
+  return FileErrorText(what, name, text);
+}
+
+std::string FileErrorText(const char* what, const std::string& name, const std::string& text) {
   // A NUL would end the message where it stands: it is shown as "\0".
   std::string shown = AbsolutePath(name);
   for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at)) {

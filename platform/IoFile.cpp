@@ -7,17 +7,16 @@
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
+#include "platform/FileCalls.h"
 #include "platform/Storage.h"
 #include "platform/SystemError.h"
 
 namespace korvex {
 namespace {
 
-std::string Quoted(const std::string& name) { return "\"" + AbsolutePath(name) + "\""; }
-
 [[noreturn]] void ThrowDirectRefused(const std::string& name, const std::string& type) {
-  throw EDirectIORefused("Cannot open file " + Quoted(name) + " for direct I/O: its file system (" +
-                         type + ") does not support it");
+  throw EDirectIORefused("Cannot open file \"" + AbsolutePath(name) +
+                         "\" for direct I/O: its file system (" + type + ") does not support it");
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ IoFile::IoFile(const std::string& name, Access access, bool direct)
       ThrowDirectRefused(name, FileSystemType(name));
     }
   }
-  if (fd_ < 0) throw EFOpenError("Cannot open file " + Quoted(name) + ". " + SystemMessage(errno));
+  if (fd_ < 0) throw EFOpenError(FileErrorText("Cannot open", name, SystemMessage(errno)));
   // Gives the descriptor back before raising.
   const auto undo = [&] {
     env.Close(fd_);
@@ -50,7 +49,7 @@ IoFile::IoFile(const std::string& name, Access access, bool direct)
                                                      : 0;
   if (error != 0) {
     undo();
-    throw EFOpenError("Cannot open file " + Quoted(name) + ". " + SystemMessage(error));
+    throw EFOpenError(FileErrorText("Cannot open", name, SystemMessage(error)));
   }
   // Such a file system's "direct" I/O is a copy in memory like any other.
   if (const char* memory = direct ? InMemoryType(name) : nullptr) {
@@ -66,7 +65,7 @@ IoFile::~IoFile() {
 std::int64_t IoFile::Size() const {
   FileInfo info;
   if (Env::Current().Describe(fd_, info) != 0) {
-    throw EReadError("Cannot read file " + Quoted(name_) + ". " + SystemMessage(errno));
+    throw EReadError(FileErrorText("Cannot read", name_, SystemMessage(errno)));
   }
   return info.size;
 }
@@ -110,8 +109,7 @@ void ThrowTransferError(bool write, const std::string& name, std::int64_t result
   const std::string text = result < 0 ? SystemMessage(static_cast<int>(-result))
                            : write    ? "Short write"
                                       : "Short read";
-  const std::string message =
-      std::string(write ? "Cannot write file " : "Cannot read file ") + Quoted(name) + ". " + text;
+  const std::string message = FileErrorText(write ? "Cannot write" : "Cannot read", name, text);
   if (write) throw EWriteError(message);
   throw EReadError(message);
 }
