@@ -119,7 +119,11 @@ const Option kOptions[] = {
     {.name = "--history",
      .value = "[FILE]",
      .help = "add the run's JSON document as one line to FILE (default:\n"
+#ifdef _WIN32
+             "%LOCALAPPDATA%\\korvex\\history.jsonl)",
+#else
              "$XDG_DATA_HOME/korvex/history.jsonl)",
+#endif
      .optional_value = true,
      .text = &Inputs::history},
     {.name = "--uncached",
@@ -183,7 +187,11 @@ bool CheckCombination(Inputs& inputs, const std::set<std::string>& given, std::s
   if (given.count("--history") != 0 && inputs.history.empty()) {
     inputs.history = DefaultHistoryFile();
     if (inputs.history.empty()) {
+#ifdef _WIN32
+      error = "--history: no file name, and no LOCALAPPDATA for the default";
+#else
       error = "--history: no file name, and neither XDG_DATA_HOME nor HOME for the default";
+#endif
       return false;
     }
   }

@@ -1,10 +1,10 @@
 #include "cli/History.h"
 
-#include <cstdlib>
-
 #include "platform/AppendFile.h"
 #include "platform/Exceptions.h"
+#include "platform/FileName.h"
 #include "platform/Folders.h"
+#include "platform/Process.h"
 #include "platform/Storage.h"
 #include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
@@ -12,13 +12,9 @@
 namespace korvex {
 
 std::string DefaultHistoryFile() {
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && data_home[0] == '/') {
-    return std::string(data_home) + "/korvex/history.jsonl";
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return "";
-  return std::string(home) + "/.local/share/korvex/history.jsonl";
+  const std::string folder = UserDataFolder();
+  if (folder.empty()) return "";
+  return folder + kPathSeparator + "korvex" + kPathSeparator + "history.jsonl";
 }
 
 void AppendToHistory(const std::string& file, const nlohmann::ordered_json& document) {

@@ -7,8 +7,10 @@
 
 namespace korvex {
 
-// $XDG_DATA_HOME/korvex/history.jsonl, or ~/.local/share/korvex/history.jsonl when
-// XDG_DATA_HOME is unset or not an absolute path; empty when HOME is needed and not set.
+// korvex/history.jsonl in the user's data folder: $XDG_DATA_HOME/korvex/history.jsonl, or
+// ~/.local/share/korvex/history.jsonl when XDG_DATA_HOME is unset or not an absolute path, on
+// POSIX; %LOCALAPPDATA%\korvex\history.jsonl on Windows. Empty when the system names no such
+// folder.
 std::string DefaultHistoryFile();
 
 // Appends the document as one line (AppendRecord), after making its folder when missing.

@@ -1,5 +1,5 @@
-// What a console program gets from the system at its start: its arguments, its standard streams
-// and the folder for temporary files.
+// What a console program gets from the system at its start: its arguments, its standard streams,
+// the folder for temporary files and the one for the user's own data.
 #pragma once
 
 #include <string>
@@ -26,5 +26,9 @@ std::string SystemTempFolder();
 
 // SystemTempFolder, ending in its separator: "/" on POSIX, "\" on Windows.
 std::string TempFolder();
+
+// The folder for the user's own data files, as the system names it: $XDG_DATA_HOME (an absolute
+// path) or else $HOME/.local/share on POSIX, %LOCALAPPDATA% on Windows; empty when it names none.
+std::string UserDataFolder();
 
 }  // namespace korvex

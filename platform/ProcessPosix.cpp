@@ -25,4 +25,12 @@ std::string TempFolder() {
   return path;
 }
 
+std::string UserDataFolder() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && data_home[0] == '/') return data_home;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return "";
+  return std::string(home) + "/.local/share";
+}
+
 }  // namespace korvex

@@ -44,4 +44,11 @@ std::string TempFolder() {
   return path;
 }
 
+std::string UserDataFolder() {
+  wchar_t path[MAX_PATH + 1] = {};
+  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", path, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return "";
+  return Narrow(path, static_cast<int>(length));
+}
+
 }  // namespace korvex

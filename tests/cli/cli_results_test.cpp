@@ -15,6 +15,7 @@
 #include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 #include "tests/cli/CliProcess.h"
+#include "tests/support/Failures.h"
 
 namespace korvex::test {
 namespace {
@@ -171,25 +172,30 @@ TEST_F(CliResultsTest, TwoRunsAtOnceEachAddOneWholeLine) {
   }
 }
 
-TEST_F(CliResultsTest, HistoryAloneGoesUnderXdgDataHome) {
+// The user's data folder as each system names it.
 #ifdef _WIN32
-  GTEST_SKIP() << "the default history is under XDG_DATA_HOME or HOME, as POSIX has them";
+constexpr const char* kDataFolderVariable = "LOCALAPPDATA=";
+#else
+constexpr const char* kDataFolderVariable = "XDG_DATA_HOME=";
 #endif
+
+TEST_F(CliResultsTest, HistoryAloneGoesIntoTheUsersDataFolder) {
   const std::vector<std::string> arguments = Arguments({"--history", "--no-write-test"});
   const BinaryResult result =
-      RunCliBinary(arguments, {"XDG_DATA_HOME=" + dir_.File("data")});
+      RunCliBinary(arguments, {kDataFolderVariable + dir_.File("data")});
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  const auto lines = SplitLines(ReadFile(dir_.File("data/korvex/history.jsonl")));
+  const auto lines = SplitLines(ReadFile(dir_.File("data") + kPathSeparator + "korvex" +
+                                         kPathSeparator + "history.jsonl"));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(json::parse(lines[0])["phases"].size(), 2u);
 
   // A history that can't be written fails a run that went well, after its output.
   WriteFile(dir_.File("blocker"), "");
-  const BinaryResult blocked =
-      RunCliBinary(Arguments({"--no-write-test", "--history", dir_.File("blocker/h.jsonl")}));
+  const BinaryResult blocked = RunCliBinary(Arguments(
+      {"--no-write-test", "--history", dir_.File("blocker") + kPathSeparator + "h.jsonl"}));
   EXPECT_EQ(blocked.exit_code, 1);
-  EXPECT_EQ(blocked.err,
-            "Cannot create folder \"" + dir_.File("blocker") + "\". Not a directory.\n");
+  EXPECT_EQ(blocked.err, "Cannot create folder \"" + dir_.File("blocker") + "\". " +
+                             TextOf(kNotFolder, "Not a directory") + ".\n");
   EXPECT_EQ(SplitLines(blocked.out).back().rfind("MB = ", 0), 0u);
 }
 

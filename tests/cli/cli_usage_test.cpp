@@ -8,11 +8,14 @@
 namespace korvex::test {
 namespace {
 
-// The temp path's default as each system has it (Windows: GetTempPathW's).
+// The temp path's and the history's defaults as each system has them (Windows: GetTempPathW's,
+// the local application data folder).
 #ifdef _WIN32
 constexpr const char* kTempDefault = "(default: %TMP% or %TEMP%, with a \"\\\")\n";
+constexpr const char* kHistoryDefault = "%LOCALAPPDATA%\\korvex\\history.jsonl)\n";
 #else
 constexpr const char* kTempDefault = "(default: $TMPDIR or /tmp, with a \"/\")\n";
+constexpr const char* kHistoryDefault = "$XDG_DATA_HOME/korvex/history.jsonl)\n";
 #endif
 
 TEST(CliUsageTest, UsageIsTheWholeText) {
@@ -48,7 +51,8 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
             "                      errors on stderr)\n"
             "  --no-summary        text: leave out the summary after the result lines\n"
             "  --history [FILE]    add the run's JSON document as one line to FILE (default:\n"
-            "                      $XDG_DATA_HOME/korvex/history.jsonl)\n"
+            "                      " +
+                std::string(kHistoryDefault) +
             "  --uncached          drop PATH from the page cache before every pass that reads\n"
             "                      it, and flush every copy and write to the drive inside its\n"
             "                      timed span, so the rates are the drive's\n"
