@@ -33,11 +33,17 @@ QString WrapAnywhereInLongWords(const QString& text) {
   return wrapped;
 }
 
-void ShowErrorBox(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
-                  WrapAnywhereInLongWords(QString::fromStdString(text)), QMessageBox::Ok,
-                  QApplication::activeWindow());
+void ShowCriticalBox(const QString& caption, const QString& text, QWidget* parent,
+                     bool stays_on_top) {
+  QMessageBox box(QMessageBox::Critical, caption, WrapAnywhereInLongWords(text), QMessageBox::Ok,
+                  parent);
+  if (stays_on_top) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();
+}
+
+void ShowErrorBox(const std::string& text) {
+  ShowCriticalBox(QCoreApplication::applicationName(), QString::fromStdString(text),
+                  QApplication::activeWindow(), false);
 }
 
 void RunHandler(const ErrorDisplay& display, const std::function<void()>& handler) {

@@ -6,6 +6,7 @@
 #include <string>
 
 class QString;
+class QWidget;
 
 namespace korvex {
 
@@ -16,8 +17,14 @@ using ErrorDisplay = std::function<void(const std::string& text)>;
 // line of a message box could hold, so that the box can break it anywhere.
 QString WrapAnywhereInLongWords(const QString& text);
 
-// The program's display: a modal message box over the active window with the application's
-// display name as caption, the critical icon and one "OK" button.
+// A modal message box over `parent` (none: over no window) with the caption, the critical icon,
+// the text with its long words broken anywhere, and one "OK" button; with `stays_on_top` it
+// stays above other windows, as a box over one that does must.
+void ShowCriticalBox(const QString& caption, const QString& text, QWidget* parent,
+                     bool stays_on_top);
+
+// The program's display: ShowCriticalBox over the active window with the application's display
+// name as caption.
 void ShowErrorBox(const std::string& text);
 
 // Runs a handler. A failure it raises ends it and goes to the display, its message with "."

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -43,12 +42,9 @@ QString WithTrailingSeparator(QString path) {
   return path;
 }
 
+// The picker stays on top of other windows; its message must too, or it would hide behind it.
 void ShowPathErrorBox(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), WrapAnywhereInLongWords(message),
-                  QMessageBox::Ok);
-  // The picker stays on top of other windows; its message must too, or it would hide behind it.
-  box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  box.exec();
+  ShowCriticalBox(QStringLiteral("Error"), message, nullptr, true);
 }
 
 int PrimaryScreenHeight() { return QGuiApplication::primaryScreen()->geometry().height(); }
