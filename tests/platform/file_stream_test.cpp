@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -18,6 +17,7 @@
 #include "platform/FaultEnv.h"
 #include "platform/SameFile.h"
 #include "tests/support/Failures.h"
+#include "tests/support/HoldingChild.h"
 #include "tests/support/TempDir.h"
 #ifndef _WIN32
 #include "tests/support/Tmpfs.h"
@@ -145,66 +145,12 @@ TEST(FileStreamTest, AFileHeldByAStreamOrBlockFileIsNeitherOpenedNorEmptied) {
 }
 
 #ifndef _WIN32  // a forked child; Windows share modes belong to the handle, as the test above shows
-// A child process that holds the file open through a stream until it is released.
-class ChildHolder {
- public:
-  explicit ChildHolder(const std::string& name) {
-    int held[2];
-    int release[2];
-    if (pipe(held) != 0) return;
-    if (pipe(release) != 0) {
-      close(held[0]);
-      close(held[1]);
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(held[0]);
-      close(release[1]);
-      int status = 1;
-      try {
-        const auto holder = TFileStream::OpenRead(name);
-        char byte;
-        // Holds the file until the parent's end of the pipe closes.
-        if (write(held[1], "h", 1) == 1 && read(release[0], &byte, 1) == 0) status = 0;
-      } catch (...) {
-      }
-      _exit(status);
-    }
-    close(held[1]);
-    close(release[0]);
-    held_ = held[0];
-    release_ = release[1];
-  }
-  ~ChildHolder() { Release(); }
-
-  // True once the child holds the file.
-  bool Holding() {
-    char byte;
-    return pid_ > 0 && read(held_, &byte, 1) == 1;
-  }
-  // Lets the child close the file and end; true when it ended well.
-  bool Release() {
-    if (pid_ <= 0) return false;
-    close(release_);
-    close(held_);
-    int status = -1;
-    const bool ended = waitpid(pid_, &status, 0) == pid_;
-    pid_ = -1;
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int held_ = -1;
-  int release_ = -1;
-};
-
 TEST(FileStreamTest, AFileHeldByAnotherProcessIsNeitherOpenedNorEmptied) {
   TempDir dir;
   const std::string name = dir.File("held");
   WriteFile(name, "contents");
-  ChildHolder child(name);
+  // The child's stream holds the file open: never closed there.
+  test::HoldingChild child([&] { return TFileStream::OpenRead(name).release() != nullptr; });
   ASSERT_TRUE(child.Holding()) << "the child could not open the file";
   EXPECT_THAT(Creating(name), ThrowsMessage<EFCreateError>("Cannot create file \"" + name +
                                                            "\". " + kInUseByAnother));

@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -30,6 +29,7 @@
 #include "platform/SameFile.h"
 #include "platform/SystemCodes.h"
 #include "tests/support/Failures.h"
+#include "tests/support/HoldingChild.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
@@ -98,33 +98,6 @@ struct Snapshot {
   std::string bytes;
   struct stat before {};
 };
-#endif
-
-#ifndef _WIN32  // a forked child
-// A child process that holds `hold` until the returned function is called (which waits for it).
-std::function<void()> InAnotherProcess(const std::function<void()>& hold) {
-  int ready[2];
-  int release[2];
-  if (pipe(ready) != 0 || pipe(release) != 0) return [] {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ready[0]);
-    close(release[1]);
-    hold();
-    char byte;
-    if (write(ready[1], "r", 1) == 1 && read(release[0], &byte, 1) == 0) _exit(0);
-    _exit(1);
-  }
-  close(ready[1]);
-  close(release[0]);
-  char byte;
-  [[maybe_unused]] const ssize_t got = read(ready[0], &byte, 1);
-  close(ready[0]);
-  return [child, release_end = release[1]] {
-    close(release_end);
-    waitpid(child, nullptr, 0);
-  };
-}
 #endif
 
 std::string Refused(const std::string& name, const std::string& reason) {
@@ -203,18 +176,20 @@ TEST_F(SafeCreateTest, AnotherUsersFileIsLeftAlone) {
 TEST_F(SafeCreateTest, ANameAnotherProcessUsesIsLeftAlone) {
   WriteFile(name_, "in use");
   for (const int lock : {LOCK_EX, LOCK_SH}) {
-    const auto release = InAnotherProcess([this, lock] {
+    test::HoldingChild locker([this, lock] {
       const int fd = open(name_.c_str(), O_RDONLY);
-      flock(fd, lock);
+      return fd >= 0 && flock(fd, lock) == 0;
     });
+    ASSERT_TRUE(locker.Holding());
     ExpectRefused("It is a file in use by another process", 32);
-    release();
+    EXPECT_TRUE(locker.Release());
   }
-  const auto release = InAnotherProcess([this] { new NameReservation(name_); });
+  test::HoldingChild reserver([this] { return new NameReservation(name_) != nullptr; });
+  ASSERT_TRUE(reserver.Holding());
   ExpectRefused("It is a file in use by another process", 32);
   EXPECT_THAT([&] { NameReservation reservation(name_); },
               ThrowsMessage<EFCreateError>(Refused(name_, "It is a file in use by another process")));
-  release();
+  EXPECT_TRUE(reserver.Release());
   // Reserved here, by a run of this process: free to use, also in a nested run.
   const NameReservation outer(name_);
   const NameReservation nested(name_);

@@ -3,11 +3,9 @@
 // out of descriptors, and a temp file name that is the test file. Through the engine where the
 // fault must come at a message pump, through the real korvex-cli binary everywhere else.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -20,6 +18,7 @@
 #include "engine/DataNotes.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
+#include "tests/support/HoldingChild.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
@@ -172,23 +171,13 @@ TEST_F(RealFaultTest, ReadOnlyMounts) {
 // stream read's open fails in phase 1, whatever kind of lock it is.
 TEST_F(RealFaultTest, TestFileLockedByAnotherProcess) {
   for (const int lock : {LOCK_SH, LOCK_EX}) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
+    HoldingChild locker([this, lock] {
       const int fd = open(test_file_.c_str(), O_RDONLY);
-      flock(fd, lock);
-      (void)!write(ready[1], "x", 1);
-      pause();
-      _exit(0);
-    }
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+      return fd >= 0 && flock(fd, lock) == 0;
+    });
+    ASSERT_TRUE(locker.Holding());
     const BinaryResult held = RunBinary(KORVEX_CLI, dir_, {"--test-file", test_file_});
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    EXPECT_TRUE(locker.Release());
     EXPECT_EQ(held.exit_code, 1);
     EXPECT_EQ(held.err, "Cannot open file \"" + test_file_ +
                             "\". The process cannot access the file because it is being used by "
