@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) +
                      seconds(after.ru_stime) - seconds(before.ru_stime);
   const PassFigures& pass = figures.passes.front();
-  const LatencyHistogram& latency = figures.latency;
+  const LatencyHistogram latency = figures.Latency();
   std::printf("iops=%.1f mbps=%.2f ios=%lld cpu_s=%.4f lat_mean_us=%.2f p50_us=%.2f p99_us=%.2f "
               "p999_us=%.2f maxrss_kib=%ld huge_pages=%d\n",
               pass.Iops(), pass.MegabytesPerSecond(), static_cast<long long>(pass.transfers), cpu,

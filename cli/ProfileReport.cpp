@@ -57,7 +57,7 @@ struct Latency {
 };
 
 Latency LatencyOf(const TestFigures& figures) {
-  const LatencyHistogram& h = figures.latency;
+  const LatencyHistogram h = figures.Latency();
   return {h.MeanNanos() / kNanosPerMicro, h.Percentile(50) / kNanosPerMicro,
           h.Percentile(99) / kNanosPerMicro, h.Percentile(99.9) / kNanosPerMicro};
 }

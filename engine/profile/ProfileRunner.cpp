@@ -173,6 +173,12 @@ double PassFigures::Iops() const {
   return nanoseconds <= 0 ? 0 : static_cast<double>(transfers) * 1e9 / nanoseconds;
 }
 
+LatencyHistogram TestFigures::Latency() const {
+  LatencyHistogram all;
+  for (const PassFigures& pass : passes) all.Merge(pass.latency);
+  return all;
+}
+
 TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Direction direction,
                            const ProfileSettings& settings) {
   const std::uint64_t blocks = static_cast<std::uint64_t>(file.Size()) / test.block_size;
@@ -184,7 +190,7 @@ TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Directio
   const bool write = direction == Direction::Write;
   const std::size_t size = std::size_t{test.threads} * test.queue_depth * test.block_size;
   IoBuffer buffer(size);
-  TestFigures figures{test, direction, {}, {}, buffer.HugePages()};
+  TestFigures figures{test, direction, {}, buffer.HugePages()};
   // Each pass its own data and its own order of blocks.
   RandomBytes random;
   std::uint64_t seed = static_cast<std::uint64_t>(Now());
@@ -194,7 +200,6 @@ TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Directio
     if (write) random.Fill(buffer.Data(), size);
     figures.passes.push_back(RunPass(file, test, write, buffer.Data(), blocks, SplitMix64(seed),
                                      settings.duration_nanos));
-    figures.latency.Merge(figures.passes.back().latency);
   }
   return figures;
 }

@@ -32,8 +32,9 @@ struct TestFigures {
   ProfileTest test;
   Direction direction;
   std::vector<PassFigures> passes;
-  LatencyHistogram latency;  // of every pass
-  bool huge_pages = false;   // the buffers are in huge pages
+  bool huge_pages = false;  // the buffers are in huge pages
+
+  LatencyHistogram Latency() const;  // of every pass
 };
 
 // Runs the test's passes on the file, which must hold at least one block. A write test writes

@@ -57,7 +57,7 @@ TEST(ProfileRunner, FiguresOfEveryShapeAddUp) {
                     pass.MegabytesPerSecond());
         transfers += pass.transfers;
       }
-      EXPECT_EQ(figures.latency.Count(), transfers);
+      EXPECT_EQ(figures.Latency().Count(), transfers);
     }
   }
   EXPECT_EQ(file.Size(), 2 * kMiB);
