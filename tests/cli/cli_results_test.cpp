@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/CsvReport.h"
-#include "platform/FileName.h"
 #include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
 #include "tests/cli/CliProcess.h"
@@ -184,15 +183,14 @@ TEST_F(CliResultsTest, HistoryAloneGoesIntoTheUsersDataFolder) {
   const BinaryResult result =
       RunCliBinary(arguments, {kDataFolderVariable + dir_.File("data")});
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  const auto lines = SplitLines(ReadFile(dir_.File("data") + kPathSeparator + "korvex" +
-                                         kPathSeparator + "history.jsonl"));
+  const auto lines = SplitLines(ReadFile(dir_.File("data/korvex/history.jsonl")));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(json::parse(lines[0])["phases"].size(), 2u);
 
   // A history that can't be written fails a run that went well, after its output.
   WriteFile(dir_.File("blocker"), "");
   const BinaryResult blocked = RunCliBinary(Arguments(
-      {"--no-write-test", "--history", dir_.File("blocker") + kPathSeparator + "h.jsonl"}));
+      {"--no-write-test", "--history", dir_.File("blocker/h.jsonl")}));
   EXPECT_EQ(blocked.exit_code, 1);
   EXPECT_EQ(blocked.err, "Cannot create folder \"" + dir_.File("blocker") + "\". " +
                              TextOf(kNotFolder, "Not a directory") + ".\n");
@@ -202,8 +200,7 @@ TEST_F(CliResultsTest, HistoryAloneGoesIntoTheUsersDataFolder) {
 // A history named in folders that don't exist yet, with the system's own separators, goes there:
 // the folders are made.
 TEST_F(CliResultsTest, HistoryInFoldersNotYetMadeMakesThem) {
-  const std::string history =
-      dir_.File("new") + kPathSeparator + "sub" + kPathSeparator + "h.jsonl";
+  const std::string history = dir_.File("new/sub/h.jsonl");  // the system's separators
   const BinaryResult result = RunCliBinary(Arguments({"--no-write-test", "--history", history}));
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(SplitLines(ReadFile(history)).size(), 1u);

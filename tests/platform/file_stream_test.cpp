@@ -18,6 +18,7 @@
 #include "platform/SameFile.h"
 #include "tests/support/Failures.h"
 #include "tests/support/HoldingChild.h"
+#include "tests/support/InFolder.h"
 #include "tests/support/TempDir.h"
 #ifndef _WIN32
 #include "tests/support/Tmpfs.h"
@@ -34,9 +35,8 @@ using test::TextOf;
 using test::WriteFile;
 using ::testing::ThrowsMessage;
 
-const std::string kInUse =
-    "The process cannot access the file because it is being used by another process";
-const std::string kInUseByAnother = "It is a file in use by another process";
+using test::kInUseRefusal;
+using test::kSharingViolationText;
 
 // Opening and creating the file, as actions for ThrowsMessage.
 auto Opening(const std::string& name) {
@@ -84,12 +84,11 @@ TEST(FileStreamTest, FailedOpensNameTheAbsoluteFileAndLeaveNothingOpen) {
 
 TEST(FileStreamTest, RelativeNameIsShownAbsolute) {
   TempDir dir;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(test::Utf8Path(dir.Path()));
+  const test::InFolder in(dir.Path());
+  ASSERT_TRUE(in.Entered());
   EXPECT_THAT(Opening("missing.bin"),
               ThrowsMessage<EFOpenError>("Cannot open file \"" + dir.File("missing.bin") + "\". " +
                                          TextOf(kNotFound, "No such file or directory")));
-  std::filesystem::current_path(previous);
 }
 
 #ifndef _WIN32  // permission bits and mounts
@@ -127,9 +126,9 @@ TEST(FileStreamTest, AFileHeldByAStreamOrBlockFileIsNeitherOpenedNorEmptied) {
   {
     const auto holder = TFileStream::OpenRead(name);
     EXPECT_THAT(Creating(name), ThrowsMessage<EFCreateError>("Cannot create file \"" + name +
-                                                             "\". " + kInUseByAnother));
+                                                             "\". " + kInUseRefusal));
     EXPECT_THAT(Opening(name),
-                ThrowsMessage<EFOpenError>("Cannot open file \"" + name + "\". " + kInUse));
+                ThrowsMessage<EFOpenError>("Cannot open file \"" + name + "\". " + kSharingViolationText));
   }
   {
     TFile holder;
@@ -137,7 +136,7 @@ TEST(FileStreamTest, AFileHeldByAStreamOrBlockFileIsNeitherOpenedNorEmptied) {
     Reset(holder, 1);
     ASSERT_EQ(IOResult(), 0);
     EXPECT_THAT(Creating(name), ThrowsMessage<EFCreateError>("Cannot create file \"" + name +
-                                                             "\". " + kInUseByAnother));
+                                                             "\". " + kInUseRefusal));
   }
   EXPECT_EQ(ReadFile(name), "contents");
   TFileStream::Create(name);  // free again: made anew
@@ -153,9 +152,9 @@ TEST(FileStreamTest, AFileHeldByAnotherProcessIsNeitherOpenedNorEmptied) {
   test::HoldingChild child([&] { return TFileStream::OpenRead(name).release() != nullptr; });
   ASSERT_TRUE(child.Holding()) << "the child could not open the file";
   EXPECT_THAT(Creating(name), ThrowsMessage<EFCreateError>("Cannot create file \"" + name +
-                                                           "\". " + kInUseByAnother));
+                                                           "\". " + kInUseRefusal));
   EXPECT_THAT(Opening(name),
-              ThrowsMessage<EFOpenError>("Cannot open file \"" + name + "\". " + kInUse));
+              ThrowsMessage<EFOpenError>("Cannot open file \"" + name + "\". " + kSharingViolationText));
   EXPECT_EQ(ReadFile(name), "contents");
   EXPECT_TRUE(child.Release());
   EXPECT_NO_THROW(TFileStream::OpenRead(name));

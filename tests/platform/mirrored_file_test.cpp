@@ -2,11 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
 #include <filesystem>
 #include <fstream>
@@ -148,20 +143,10 @@ TEST_F(MirroredFileTest, FailedOpensRaiseTheCreateMessage) {
   // Held by another opener: refused, and left as it was.
   WriteFile(name, "held");
   {
-#ifdef _WIN32
     const auto holder = TFileStream::OpenRead(name);  // shared with nobody
-#else
-    const int holder = open(name.c_str(), O_RDONLY);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
-#endif
     EXPECT_THAT([this] { file.Update("new", 0); },
                 ThrowsMessage<EFCreateError>(
-                    "Cannot create file \"" + name +
-                    "\". The process cannot access the file because it is being used by another "
-                    "process"));
-#ifndef _WIN32
-    close(holder);
-#endif
+                    "Cannot create file \"" + name + "\". " + test::kSharingViolationText));
   }
   EXPECT_EQ(ReadFile(name), "held");
 }

@@ -181,14 +181,14 @@ TEST_F(SafeCreateTest, ANameAnotherProcessUsesIsLeftAlone) {
       return fd >= 0 && flock(fd, lock) == 0;
     });
     ASSERT_TRUE(locker.Holding());
-    ExpectRefused("It is a file in use by another process", 32);
+    ExpectRefused(test::kInUseRefusal, 32);
     EXPECT_TRUE(locker.Release());
   }
   test::HoldingChild reserver([this] { return new NameReservation(name_) != nullptr; });
   ASSERT_TRUE(reserver.Holding());
-  ExpectRefused("It is a file in use by another process", 32);
+  ExpectRefused(test::kInUseRefusal, 32);
   EXPECT_THAT([&] { NameReservation reservation(name_); },
-              ThrowsMessage<EFCreateError>(Refused(name_, "It is a file in use by another process")));
+              ThrowsMessage<EFCreateError>(Refused(name_, test::kInUseRefusal)));
   EXPECT_TRUE(reserver.Release());
   // Reserved here, by a run of this process: free to use, also in a nested run.
   const NameReservation outer(name_);

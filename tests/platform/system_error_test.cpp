@@ -1,13 +1,13 @@
 #include "platform/SystemError.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <string>
 #include <vector>
 
+#include "tests/support/InFolder.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {
@@ -35,26 +35,9 @@ TEST(SystemMessageTest, TheSystemsTextWithNothingTrailing) {
 }
 #endif
 
-// Changes the current folder for one test.
-class InFolder {
- public:
-  explicit InFolder(const std::string& folder) {
-    if (getcwd(previous_, sizeof previous_) == nullptr || chdir(folder.c_str()) != 0) {
-      previous_[0] = '\0';
-    }
-  }
-  ~InFolder() {
-    if (previous_[0] != '\0' && chdir(previous_) != 0) std::abort();
-  }
-  bool Entered() const { return previous_[0] != '\0'; }
-
- private:
-  char previous_[4096];
-};
-
 TEST(AbsolutePathTest, ResolvedAgainstTheCurrentFolderWithoutLookingAtTheDisk) {
   test::TempDir dir;
-  InFolder in(dir.Path());
+  test::InFolder in(dir.Path());
   ASSERT_TRUE(in.Entered());
   const std::vector<std::pair<std::string, std::string>> cases = {
 #ifdef _WIN32
@@ -76,11 +59,11 @@ TEST(AbsolutePathTest, ResolvedAgainstTheCurrentFolderWithoutLookingAtTheDisk) {
 
 TEST(AbsolutePathTest, AtTheRootNoSeparatorIsDoubled) {
 #ifdef _WIN32
-  InFolder in("C:\\");
+  test::InFolder in("C:\\");
   ASSERT_TRUE(in.Entered());
   EXPECT_EQ(AbsolutePath("a"), "C:\\a");
 #else
-  InFolder in("/");
+  test::InFolder in("/");
   ASSERT_TRUE(in.Entered());
   EXPECT_EQ(AbsolutePath("a"), "/a");
 #endif

@@ -9,13 +9,11 @@
 #include "platform/BlockFile.h"
 #include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
+#include "tests/support/Failures.h"
 
 namespace korvex::test {
 namespace {
 
-constexpr const char* kSharingText =
-    "The process cannot access the file because it is being used by another process";
-constexpr const char* kInUse = "It is a file in use by another process";
 
 // Every pass of the modelled run takes one step of the test clock: 1000 ns.
 const long double kPassMilliseconds = static_cast<long double>(1000) / 1000000000 * 1000;
@@ -121,7 +119,7 @@ class Model {
   // removal that failed) is looked at, its sharing tested (an open shared with nobody), and
   // removed before the file is made.
   Failure CreateNew() {
-    if (ReservedElsewhere()) return {0, kInUse};
+    if (ReservedElsewhere()) return {0, kInUseRefusal};
     if (Fails(Call::Open)) return {Error(), ""};
     if (setup_.temp_is_test) {
       // A second name of the test file: a file with two links, refused as it is found.
@@ -131,7 +129,7 @@ class Model {
     if (temp_exists_) {
       if (Fails(Call::LookupLink)) return {Error(), ""};
       if (Fails(Call::Open)) {  // the sharing test's open
-        if (Error() == kSharingViolation) return {0, kInUse};
+        if (Error() == kSharingViolation) return {0, kInUseRefusal};
         if (Error() == kIsLink) return {0, "It is a symbolic link"};
         return {Error(), ""};
       }
@@ -152,7 +150,7 @@ class Model {
 
   static std::string Text(const Failure& failure) {
     if (!failure.refusal.empty()) return failure.refusal;
-    return failure.error == kSharingViolation ? kSharingText : SystemMessage(failure.error);
+    return failure.error == kSharingViolation ? kSharingViolationText : SystemMessage(failure.error);
   }
 
   void StreamOpenRead() {
@@ -385,7 +383,7 @@ class Model {
         reserved_ = true;
       } else if (Error() == kNameTaken) {
         throw Raised{"EFCreateError",
-                     "Cannot create file \"" + AbsolutePath(setup_.temp_file) + "\". " + kInUse};
+                     "Cannot create file \"" + AbsolutePath(setup_.temp_file) + "\". " + kInUseRefusal};
       }
     }
     RunPhase(2);

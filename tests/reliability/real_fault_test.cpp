@@ -18,6 +18,7 @@
 #include "engine/DataNotes.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultEnv.h"
+#include "tests/support/Failures.h"
 #include "tests/support/HoldingChild.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/RunBinary.h"
@@ -179,9 +180,8 @@ TEST_F(RealFaultTest, TestFileLockedByAnotherProcess) {
     const BinaryResult held = RunBinary(KORVEX_CLI, dir_, {"--test-file", test_file_});
     EXPECT_TRUE(locker.Release());
     EXPECT_EQ(held.exit_code, 1);
-    EXPECT_EQ(held.err, "Cannot open file \"" + test_file_ +
-                            "\". The process cannot access the file because it is being used by "
-                            "another process.\n");
+    EXPECT_EQ(held.err, "Cannot open file \"" + test_file_ + "\". " +
+                            test::kSharingViolationText + ".\n");
     EXPECT_EQ(held.out, "Test File size: 64.00 KB\nBuffer size: 1.00 KB\n");
   }
   const BinaryResult released = RunBinary(

@@ -32,4 +32,10 @@ constexpr int kIoErrorCode = 10000 + EIO;
 inline std::string TextOf(int /*code*/, const char* posix) { return posix; }
 #endif
 
+// A file another opener holds, as its open is refused (the system's text for a sharing violation,
+// which a lock on POSIX reads as too) and as the safe create refuses it.
+inline constexpr const char* kSharingViolationText =
+    "The process cannot access the file because it is being used by another process";
+inline constexpr const char* kInUseRefusal = "It is a file in use by another process";
+
 }  // namespace korvex::test

@@ -1,6 +1,7 @@
 // The Windows platform under its own rules: share modes between the two file-access methods,
 // file identity across the spellings of a name, names outside ASCII, a full drive, and the
 // console host's line ends.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 #include "platform/SameFile.h"
 #include "platform/SystemCodes.h"
 #include "platform/SystemError.h"
+#include "tests/support/Failures.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/SmallDrive.h"
 #include "tests/support/TempDir.h"
@@ -22,8 +24,7 @@
 namespace korvex::test {
 namespace {
 
-const std::string kSharing =
-    "The process cannot access the file because it is being used by another process";
+using ::testing::ThrowsMessage;
 
 // A stream shares its file with nobody; block files share theirs with each other and not with a
 // stream, whichever of the two opened first.
@@ -33,12 +34,9 @@ TEST(WindowsShareModes, StreamsAndBlockFiles) {
   WriteFile(name, "data");
   {
     const auto stream = TFileStream::OpenRead(name);
-    try {
-      TFileStream::OpenRead(name);
-      ADD_FAILURE() << "a second stream opened the file";
-    } catch (const EFOpenError& error) {
-      EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + name + "\". " + kSharing);
-    }
+    EXPECT_THAT([&] { TFileStream::OpenRead(name); },
+                ThrowsMessage<EFOpenError>("Cannot open file \"" + name + "\". " +
+                                           kSharingViolationText));
     TFile file;
     AssignFile(file, name);
     Reset(file, 1);
@@ -68,13 +66,9 @@ TEST(WindowsSafeCreate, HeldFilesAndReservedNames) {
   AssignFile(holder, name);
   Reset(holder, 1);
   ASSERT_EQ(IOResult(), 0);
-  try {
-    TFileStream::Create(name);
-    ADD_FAILURE() << "a held file was replaced";
-  } catch (const EFCreateError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot create file \"" + name + "\". It is a file in use by another process");
-  }
+  EXPECT_THAT([&] { TFileStream::Create(name); },
+              ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". " +
+                                           kInUseRefusal));
   CloseFile(holder);
   EXPECT_EQ(ReadFile(name), "data");
   EXPECT_EQ(TFileStream::Create(name)->Size(), 0);
@@ -124,13 +118,9 @@ TEST(WindowsNames, OutsideAscii) {
   EXPECT_EQ(IOResult(), 0);
   CloseFile(file);
   const std::string missing = dir.File("ürün.bin");
-  try {
-    TFileStream::OpenRead(missing);
-    ADD_FAILURE() << "a missing file opened";
-  } catch (const EFOpenError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot open file \"" + missing + "\". " + SystemMessage(2));
-  }
+  EXPECT_THAT([&] { TFileStream::OpenRead(missing); },
+              ThrowsMessage<EFOpenError>("Cannot open file \"" + missing + "\". " +
+                                         SystemMessage(2)));
 }
 
 // The system's own texts in English, without the full stop, and the block-file codes as Windows
@@ -144,7 +134,7 @@ TEST(WindowsCodes, TextsAndBlockFileCodes) {
   }
   if (!UnderWine()) {
     EXPECT_EQ(SystemMessage(2), "The system cannot find the file specified");
-    EXPECT_EQ(SystemMessage(32), kSharing);
+    EXPECT_EQ(SystemMessage(32), kSharingViolationText);
     EXPECT_EQ(SystemMessage(112), "There is not enough space on the disk");
   }
   for (const int code : {2, 3, 4, 5, 32, 112}) EXPECT_EQ(IoCodeForError(code), code);
