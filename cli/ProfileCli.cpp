@@ -11,7 +11,7 @@
 #include "platform/ErrorText.h"
 #include "platform/Exceptions.h"
 #include "platform/Interruption.h"
-#include "platform/IoFile.h"
+#include "platform/Storage.h"
 
 namespace korvex {
 namespace {

@@ -31,8 +31,8 @@ std::string HexName(RandomBytes& random) {
 }
 
 [[noreturn]] void RaiseWriteError(const std::string& name) {
-  throw EWriteError("Cannot write the test file \"" + AbsolutePath(name) + "\". " +
-                    SystemMessage(LastSystemError()));
+  throw EWriteError(
+      FileErrorText("Cannot write the test", name, SystemMessage(LastSystemError())));
 }
 
 }  // namespace

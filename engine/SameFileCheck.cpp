@@ -7,9 +7,9 @@ namespace korvex {
 namespace {
 
 [[noreturn]] void RaiseIsTestFile(const std::string& test_file_name, const std::string& name) {
-  throw EFCreateError("Cannot create file \"" + AbsolutePath(name) +
-                      "\". It is the test file \"" + AbsolutePath(test_file_name) +
-                      "\", which is only read");
+  throw EFCreateError(FileErrorText(
+      "Cannot create", name,
+      "It is the test file \"" + AbsolutePath(test_file_name) + "\", which is only read"));
 }
 
 }  // namespace

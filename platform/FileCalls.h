@@ -63,10 +63,6 @@ OpenedFile OpenOwnFile(const std::string& name, OpenRequest request);
 OpenedFile CreateNew(const std::string& name, FileAccess access, FileSharing sharing,
                      bool owner_only);
 
-// "<what> file "<absolute name>". <text>", the form of every error that names a file. A NUL in
-// the name is shown as "\0".
-std::string FileErrorText(const char* what, const std::string& name, const std::string& text);
-
 // FileErrorText with the refusal's text, or the system's text for the code, a lock held by
 // another opener reading as a sharing violation.
 std::string FailureText(const char* what, const std::string& name, const OpenFailure& failure);

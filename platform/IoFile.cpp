@@ -3,16 +3,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 
 #include "platform/Env.h"
 #include "platform/Exceptions.h"
-#include "platform/FileCalls.h"
 #include "platform/Storage.h"
 #include "platform/SystemError.h"
 
 namespace korvex {
 namespace {
+
+[[noreturn]] void ThrowOpenFailed(const std::string& name, int error_number) {
+  throw EFOpenError(FileErrorText("Cannot open", name, SystemMessage(error_number)));
+}
 
 [[noreturn]] void ThrowDirectRefused(const std::string& name, const std::string& type) {
   throw EDirectIORefused("Cannot open file \"" + AbsolutePath(name) +
@@ -37,7 +39,7 @@ IoFile::IoFile(const std::string& name, Access access, bool direct)
       ThrowDirectRefused(name, FileSystemType(name));
     }
   }
-  if (fd_ < 0) throw EFOpenError(FileErrorText("Cannot open", name, SystemMessage(errno)));
+  if (fd_ < 0) ThrowOpenFailed(name, errno);
   // Gives the descriptor back before raising.
   const auto undo = [&] {
     env.Close(fd_);
@@ -49,7 +51,7 @@ IoFile::IoFile(const std::string& name, Access access, bool direct)
                                                      : 0;
   if (error != 0) {
     undo();
-    throw EFOpenError(FileErrorText("Cannot open", name, SystemMessage(error)));
+    ThrowOpenFailed(name, error);
   }
   // Such a file system's "direct" I/O is a copy in memory like any other.
   if (const char* memory = direct ? InMemoryType(name) : nullptr) {
@@ -65,7 +67,7 @@ IoFile::~IoFile() {
 std::int64_t IoFile::Size() const {
   FileInfo info;
   if (Env::Current().Describe(fd_, info) != 0) {
-    throw EReadError(FileErrorText("Cannot read", name_, SystemMessage(errno)));
+    ThrowTransferError(false, name_, -errno);
   }
   return info.size;
 }
@@ -112,11 +114,6 @@ void ThrowTransferError(bool write, const std::string& name, std::int64_t result
   const std::string message = FileErrorText(write ? "Cannot write" : "Cannot read", name, text);
   if (write) throw EWriteError(message);
   throw EReadError(message);
-}
-
-std::string FileSystemType(const std::string& name) {
-  const std::optional<FileSystemFacts> facts = DescribeFileSystem(name);
-  return facts && !facts->type.empty() ? facts->type : "unknown";
 }
 
 }  // namespace korvex

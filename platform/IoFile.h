@@ -41,8 +41,4 @@ class IoFile {
 // "Cannot write file ...". A short transfer reads "Short read" or "Short write" for the text.
 [[noreturn]] void ThrowTransferError(bool write, const std::string& name, std::int64_t result);
 
-// The type name of the file system holding `name` ("ext4", "tmpfs"), "unknown" when the mount
-// table doesn't say.
-std::string FileSystemType(const std::string& name);
-
 }  // namespace korvex

@@ -116,6 +116,11 @@ const char* InMemoryType(const std::string& path) {
   return nullptr;
 }
 
+std::string FileSystemType(const std::string& path) {
+  const std::optional<FileSystemFacts> facts = DescribeFileSystem(path);
+  return facts && !facts->type.empty() ? facts->type : "unknown";
+}
+
 std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path) {
   struct stat info;
   char resolved[PATH_MAX];

@@ -35,9 +35,12 @@ struct FileSystemFacts {
 // can't be looked at (it doesn't exist).
 std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path);
 
-// "tmpfs" or "ramfs" when the file system that holds `path` keeps its data in memory only (by
-// statfs's magic number); null for any other, or when the path can't be looked at.
+// Linux only, for the direct I/O of the profile: "tmpfs" or "ramfs" when the file system that
+// holds `path` keeps its data in memory only (by statfs's magic number), null for any other or
+// when the path can't be looked at; and the file system's type as its mount names it ("ext4"),
+// "unknown" when the mount table doesn't say.
 const char* InMemoryType(const std::string& path);
+std::string FileSystemType(const std::string& path);
 
 // The folder that a file of this name goes into: the text up to its last "/" ("/" for a name
 // right under the root), "." for a name without one.

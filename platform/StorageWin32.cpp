@@ -10,8 +10,6 @@ namespace korvex {
 
 std::optional<FileSystemFacts> DescribeFileSystem(const std::string&) { return std::nullopt; }
 
-const char* InMemoryType(const std::string&) { return nullptr; }
-
 std::string FolderOf(const std::string& name) {
   const std::size_t separator = name.find_last_of("\\/");
   if (separator == std::string::npos) return ".";

@@ -183,9 +183,9 @@ TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Directio
                            const ProfileSettings& settings) {
   const std::uint64_t blocks = static_cast<std::uint64_t>(file.Size()) / test.block_size;
   if (blocks == 0) {
-    throw EReadError("Cannot read file \"" + AbsolutePath(file.Name()) +
-                     "\". It is smaller than one block of " + std::to_string(test.block_size) +
-                     " bytes");
+    throw EReadError(FileErrorText("Cannot read", file.Name(),
+                                   "It is smaller than one block of " +
+                                       std::to_string(test.block_size) + " bytes"));
   }
   const bool write = direction == Direction::Write;
   const std::size_t size = std::size_t{test.threads} * test.queue_depth * test.block_size;
