@@ -81,8 +81,8 @@ class Env {
   virtual int MakeFolder(const char* path) = 0;  // mode 0777 less the umask on POSIX
   // The name of every entry but "." and "..", in the folder's order, into `names` (emptied first).
   virtual int ReadFolder(const char* path, std::vector<std::string>& names) = 0;
-  // The size in bytes of the block device (Windows: the disk or volume) open on fd
-  // (POSIX: ioctl BLKGETSIZE64).
+  // The size in bytes of the block device open on fd (POSIX: ioctl BLKGETSIZE64; Windows, where
+  // no file is described as a block device: not supported).
   virtual int DeviceSize(int fd, std::uint64_t& size) = 0;
   // Holds the name `key` for this process until the handle is closed or the process ends, with
   // nothing made on disk (POSIX: a unix socket bound to the abstract name; Windows: a named

@@ -96,7 +96,11 @@ class Win32Env final : public Env {
     const HANDLE handle =
         CreateFileW(Widen(path).c_str(), Access(request), ShareMode(request.sharing), nullptr,
                     Disposition(request.creation), flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE || !request.no_follow) return Number(handle);
+    // A new file is no link: with anything at the name, CREATE_NEW fails already.
+    if (handle == INVALID_HANDLE_VALUE || !request.no_follow ||
+        request.creation == FileCreation::New) {
+      return Number(handle);
+    }
     FILE_ATTRIBUTE_TAG_INFO tag;
     if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -173,15 +177,10 @@ class Win32Env final : public Env {
     return -1;
   }
 
-  int DeviceSize(int fd, std::uint64_t& size) override {
-    GET_LENGTH_INFORMATION length;
-    DWORD returned = 0;
-    if (!DeviceIoControl(HandleOf(fd), IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length,
-                         sizeof length, &returned, nullptr)) {
-      return -1;
-    }
-    size = static_cast<std::uint64_t>(length.Length.QuadPart);
-    return 0;
+  // Describe names no file a block device here, so nothing asks for a device's size.
+  int DeviceSize(int /*fd*/, std::uint64_t& /*size*/) override {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return -1;
   }
   // A mutex named in this session's namespace; it goes with the last handle to it, when the
   // handle is closed or the process ends.
