@@ -5,7 +5,9 @@
 #include <barrier>
 #include <exception>
 #include <optional>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include "engine/profile/BlockOrder.h"
 #include "platform/SplitMix.h"
@@ -67,13 +69,13 @@ void TransferOneByOne(Worker& worker, std::int64_t start, std::int64_t deadline)
 // depth: the drive never waits on a whole reaped batch being turned around (fio keeps its depth
 // the same way). A transfer's latency runs from its queueing, just before the call that hands it
 // over (the moment the completion before it in its slot was seen), to the moment its own
-// completion was seen, as fio's does: one clock reading per transfer. `queued`, a slot's queueing
-// time, holds the queue depth already, so nothing is allocated once the pass has begun.
-void TransferQueued(Worker& worker, IoRing& ring, std::vector<std::int64_t>& queued,
+// completion was seen, as fio's does: one clock reading per transfer. `queued`, each slot's
+// queueing time, is made before the pass begins.
+void TransferQueued(Worker& worker, IoRing& ring, std::span<std::int64_t> queued,
                     std::int64_t start, std::int64_t deadline) {
   const unsigned depth = worker.test.queue_depth;
   const std::uint32_t size = worker.test.block_size;
-  queued.assign(depth, start);
+  std::ranges::fill(queued, start);
   const auto queue = [&](std::uint32_t slot) {
     ring.Queue(worker.write, worker.buffer + std::size_t{slot} * size, size, worker.NextOffset(),
                slot);
