@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileName.h"
+
 namespace korvex {
 
 // The program's arguments after its name, as UTF-8 texts. On Windows they are read anew from the
@@ -25,7 +27,11 @@ bool StandardErrorIsTerminal();
 std::string SystemTempFolder();
 
 // SystemTempFolder, ending in its separator: "/" on POSIX, "\" on Windows.
-std::string TempFolder();
+inline std::string TempFolder() {
+  std::string path = SystemTempFolder();
+  if (!IsPathSeparator(path.back())) path += kPathSeparator;
+  return path;
+}
 
 // The folder for the user's own data files, as the system names it: $XDG_DATA_HOME (an absolute
 // path) or else $HOME/.local/share on POSIX, %LOCALAPPDATA% on Windows; empty when it names none.

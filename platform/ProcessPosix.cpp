@@ -19,12 +19,6 @@ std::string SystemTempFolder() {
   return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
 }
 
-std::string TempFolder() {
-  std::string path = SystemTempFolder();
-  if (path.back() != '/') path += '/';
-  return path;
-}
-
 std::string UserDataFolder() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home != nullptr && data_home[0] == '/') return data_home;

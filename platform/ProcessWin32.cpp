@@ -38,12 +38,6 @@ std::string SystemTempFolder() {
   return Narrow(path, static_cast<int>(length));
 }
 
-std::string TempFolder() {
-  std::string path = SystemTempFolder();
-  if (path.back() != '\\' && path.back() != '/') path += '\\';
-  return path;
-}
-
 std::string UserDataFolder() {
   wchar_t path[MAX_PATH + 1] = {};
   const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", path, MAX_PATH + 1);
