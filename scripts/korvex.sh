@@ -17,9 +17,11 @@ build="${KORVEX_BUILD_DIR:-$here/build}"
 source "$here/scripts/packages.sh"
 windows_build="${KORVEX_WINDOWS_BUILD_DIR:-$here/build-windows}"
 
-# Configures with the given cmake options (kept in the build folder's cache).
-configure() {
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# Configures the build folder with the given cmake options (kept in its cache).
+configure() { # folder options...
+  local folder=$1
+  shift
+  cmake -S "$here" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
 case "${1:-}" in
@@ -29,9 +31,9 @@ case "${1:-}" in
     # A first build leaves out the tests and benchmarks, whose packages only the test command
     # installs; a build folder that has them keeps them.
     if [ -f "$build/CMakeCache.txt" ]; then
-      configure
+      configure "$build"
     else
-      configure -DKORVEX_WITH_TESTS=OFF -DKORVEX_WITH_BENCH=OFF
+      configure "$build" -DKORVEX_WITH_TESTS=OFF -DKORVEX_WITH_BENCH=OFF
     fi
     cmake --build "$build" --parallel --target korvex korvex-cli >&2
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -50,16 +52,15 @@ case "${1:-}" in
     ;;
   test)
     setup "${run_packages[@]}" "${test_packages[@]}"
-    configure -DKORVEX_WITH_TESTS=ON -DKORVEX_WITH_BENCH=ON -DKORVEX_WERROR=ON  # as in CI
+    configure "$build" -DKORVEX_WITH_TESTS=ON -DKORVEX_WITH_BENCH=ON -DKORVEX_WERROR=ON  # as in CI
     cmake --build "$build" --parallel
     # The long runs (label "long": scale tests, a million differential values) are CI's.
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE long
     ;;
   test-windows)
     setup "${windows_packages[@]}"
-    cmake -S "$here" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      --toolchain "$here/cmake/mingw-w64-x86_64.cmake" -DKORVEX_WITH_UI=OFF \
-      -DKORVEX_WITH_BENCH=OFF -DKORVEX_WERROR=ON >/dev/null
+    configure "$windows_build" --toolchain "$here/cmake/mingw-w64-x86_64.cmake" \
+      -DKORVEX_WITH_UI=OFF -DKORVEX_WITH_BENCH=OFF -DKORVEX_WERROR=ON
     cmake --build "$windows_build" --parallel >&2
     # One wineserver for the whole run, stopped at the end whatever the outcome. Wine's own
     # services (services.exe, winedevice.exe, rpcss.exe...) are started here, with their standard
