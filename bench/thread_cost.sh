@@ -49,8 +49,7 @@ printf '%-14s %-13s %10s %12s %10s %8s %8s\n' case phase alone "idle thread" "ow
 for case_text in $cases; do
   IFS=: read -r size passes <<<"$case_text"
   file="$dir/test-$size.bin"
-  head -c "$(bytes "$size")" /dev/urandom >"$file"
-  cat "$file" >/dev/null
+  cached_test_file "$file" "$size"
   rm -f "$dir"/r.*
   programs=(alone idle own)
   for round in $(seq "$rounds"); do
@@ -62,7 +61,7 @@ for case_text in $cases; do
   done
   for i in "${!phases[@]}"; do
     for program in "${programs[@]}"; do
-      declare "m_$program=$(for r in $(seq "$rounds"); do sed -n "$((i + 1))p" "$dir/r.$program.$r"; done | median)"
+      declare "m_$program=$(round_median "$dir/r.$program" $((i + 1)))"
     done
     printf '%-14s %-13s %10.1f %12.1f %10.1f %8.3f %8.3f\n' "$size x $passes" "${phases[$i]}" \
       "$m_alone" "$m_idle" "$m_own" "$(echo "$m_idle / $m_alone" | bc -l)" "$(echo "$m_own / $m_alone" | bc -l)"

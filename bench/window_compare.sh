@@ -112,8 +112,7 @@ for case_text in $cases; do
   IFS=: read -r size passes write <<<"$case_text"
   write=${write:-write}
   file="$dir/test-$size.bin"
-  head -c "$(bytes "$size")" /dev/urandom >"$file"
-  cat "$file" >/dev/null
+  cached_test_file "$file" "$size"
   rm -f "$dir"/r.* "$dir"/*.time
   for round in $(seq "$rounds"); do
     if [ $((round % 2)) -eq 1 ]; then
@@ -128,8 +127,8 @@ for case_text in $cases; do
   done
   count=$(wc -l <"$dir/r.cli.1")
   for i in $(seq "$count"); do
-    w=$(for r in $(seq "$rounds"); do sed -n "${i}p" "$dir/r.window.$r"; done | median)
-    c=$(for r in $(seq "$rounds"); do sed -n "${i}p" "$dir/r.cli.$r"; done | median)
+    w=$(round_median "$dir/r.window" "$i")
+    c=$(round_median "$dir/r.cli" "$i")
     range=$(for r in $(seq "$rounds"); do
       paste <(sed -n "${i}p" "$dir/r.window.$r") <(sed -n "${i}p" "$dir/r.cli.$r")
     done | awk '{ q = $1 / $2; if (NR == 1 || q < lo) lo = q; if (NR == 1 || q > hi) hi = q }
