@@ -44,11 +44,11 @@ using test::Utf8Path;
 using test::WriteFile;
 using ::testing::ThrowsMessage;
 
-#ifdef _WIN32
 // A file's bytes and status as they were, to see that nothing touched it.
 struct Snapshot {
   explicit Snapshot(const std::string& name) : name(name), before(State()), bytes(Bytes()) {}
-  // What the name itself is, its identity, size and time.
+  // What the name itself is (not what a link leads to): its identity, kind, size and time.
+#ifdef _WIN32
   struct Status {
     std::filesystem::file_type type;
     FileId id;
@@ -65,40 +65,36 @@ struct Snapshot {
     IdentityByName(name, status.id);
     return status;
   }
-  std::string Bytes() const {
-    return std::filesystem::is_regular_file(Utf8Path(name)) ? ReadFile(name) : "";
+#else
+  struct Status {
+    bool found;
+    ino_t inode;
+    mode_t mode;
+    off_t size;
+    time_t seconds;
+    long nanoseconds;
+    bool operator==(const Status&) const = default;
+  };
+  Status State() const {
+    struct stat now {};
+    const bool found = lstat(name.c_str(), &now) == 0;
+    return {found, now.st_ino, now.st_mode, now.st_size, now.st_mtim.tv_sec, now.st_mtim.tv_nsec};
   }
+#endif
+  // A regular file's bytes; nothing else is read.
+  std::string Bytes() const {
+    std::error_code ignored;
+    return std::filesystem::symlink_status(Utf8Path(name), ignored).type() ==
+                   std::filesystem::file_type::regular
+               ? ReadFile(name)
+               : "";
+  }
+  // True when the name still holds the same thing, with the same bytes and times.
   bool Unchanged() const { return State() == before && Bytes() == bytes; }
   std::string name;
   Status before;
   std::string bytes;
 };
-#else
-// A file's bytes and status as they were, to see that nothing touched it.
-struct Snapshot {
-  explicit Snapshot(const std::string& name) : name(name) {
-    lstat(name.c_str(), &before);
-    bytes = Bytes();
-  }
-  // A regular file's bytes; nothing else is read.
-  std::string Bytes() const {
-    struct stat now;
-    return lstat(name.c_str(), &now) == 0 && S_ISREG(now.st_mode) ? ReadFile(name) : "";
-  }
-  // True when the name still holds the same thing, with the same bytes and times.
-  bool Unchanged() const {
-    struct stat now;
-    if (lstat(name.c_str(), &now) != 0) return false;
-    return now.st_ino == before.st_ino && now.st_mode == before.st_mode &&
-           now.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
-           now.st_mtim.tv_sec == before.st_mtim.tv_sec && now.st_size == before.st_size &&
-           Bytes() == bytes;
-  }
-  std::string name;
-  std::string bytes;
-  struct stat before {};
-};
-#endif
 
 std::string Refused(const std::string& name, const std::string& reason) {
   return "Cannot create file \"" + name + "\". " + reason;
