@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "platform/Interruption.h"
-#include "platform/Process.h"
+#include "platform/os/Interruption.h"
+#include "platform/os/Process.h"
 
 // Ctrl-C and its kin end the run cleanly (RunCli says how); standard output is closed last, so a
 // failure of its final flush is reported too.

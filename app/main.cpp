@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "platform/Interruption.h"
+#include "platform/os/Interruption.h"
 #include "ui/SelPath.h"
 #include "ui/Unit1.h"
 

@@ -16,8 +16,8 @@
 #include "engine/RunOptions.h"
 #include "engine/RunStorage.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/Counter.h"
-#include "platform/FloatMath.h"
+#include "platform/os/Counter.h"
+#include "platform/values/FloatMath.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {

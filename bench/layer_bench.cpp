@@ -19,9 +19,9 @@
 
 #include "engine/BlockFileScope.h"
 #include "engine/RunStorage.h"
-#include "platform/BlockFile.h"
-#include "platform/Env.h"
-#include "platform/FileStream.h"
+#include "platform/files/BlockFile.h"
+#include "platform/files/FileStream.h"
+#include "platform/os/Env.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/ResultLines.h"
-#include "platform/MirroredFile.h"
+#include "platform/formats/MirroredFile.h"
 #include "ui/files/ResultsLog.h"
 
 namespace korvex {

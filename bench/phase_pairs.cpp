@@ -18,8 +18,8 @@
 #include "engine/Run.h"
 #include "engine/RunOptions.h"
 #include "engine/RunStorage.h"
-#include "platform/Interruption.h"
-#include "platform/NameReservation.h"
+#include "platform/files/NameReservation.h"
+#include "platform/os/Interruption.h"
 
 namespace korvex {
 namespace {

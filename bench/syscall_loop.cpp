@@ -14,9 +14,9 @@
 #include "bench/BareLoops.h"
 #include "bench/LoopArguments.h"
 #include "engine/RunStorage.h"
-#include "platform/Interruption.h"
-#include "platform/NameReservation.h"
-#include "platform/Random.h"
+#include "platform/files/NameReservation.h"
+#include "platform/os/Interruption.h"
+#include "platform/values/Random.h"
 
 int main(int argc, char** argv) {
   using namespace korvex;

@@ -23,10 +23,10 @@
 #include "engine/SameFileCheck.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/ErrorText.h"
-#include "platform/Exceptions.h"
-#include "platform/FileStream.h"
-#include "platform/Interruption.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/files/FileStream.h"
+#include "platform/os/Interruption.h"
 
 namespace korvex {
 namespace {

@@ -10,8 +10,8 @@
 #include "cli/PhaseFigures.h"
 #include "cli/TextTable.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/ErrorText.h"
-#include "platform/FileStream.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/files/FileStream.h"
 
 namespace korvex {
 namespace {

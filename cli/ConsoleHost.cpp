@@ -4,7 +4,7 @@
 
 #include "engine/Phase.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/Process.h"
+#include "platform/os/Process.h"
 
 namespace korvex {
 

@@ -1,13 +1,13 @@
 #include "cli/History.h"
 
-#include "platform/AppendFile.h"
-#include "platform/Exceptions.h"
-#include "platform/FileName.h"
-#include "platform/Folders.h"
-#include "platform/Process.h"
-#include "platform/Storage.h"
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/files/Folders.h"
+#include "platform/formats/AppendFile.h"
+#include "platform/os/FileName.h"
+#include "platform/os/Process.h"
+#include "platform/os/Storage.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 
 namespace korvex {
 

@@ -6,6 +6,7 @@
 #include "cli/PhaseFigures.h"
 #include "engine/Phase.h"
 #include "engine/TempFileName.h"
+#include "platform/values/Units.h"
 
 namespace korvex {
 namespace {
@@ -13,8 +14,6 @@ namespace {
 // Members keep the order they are added in, so the document reads inputs first.
 using json = nlohmann::ordered_json;
 
-constexpr long double kMebibyte = 1048576;
-constexpr long double kMegabyte = 1000000;
 constexpr long double kNanosPerSecond = 1e9L;
 
 json Inputs(const CliOptions& options) {

@@ -8,10 +8,10 @@
 #include "cli/ProfileReport.h"
 #include "cli/StandardOutput.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/ErrorText.h"
-#include "platform/Exceptions.h"
-#include "platform/Interruption.h"
-#include "platform/Storage.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/Interruption.h"
+#include "platform/os/Storage.h"
 
 namespace korvex {
 namespace {

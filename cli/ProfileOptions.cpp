@@ -7,7 +7,7 @@
 
 #include "cli/OptionTable.h"
 #include "cli/SizeText.h"
-#include "platform/Process.h"
+#include "platform/os/Process.h"
 
 namespace korvex {
 namespace {

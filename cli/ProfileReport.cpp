@@ -7,6 +7,7 @@
 #include "cli/JsonReport.h"
 #include "cli/PhaseFigures.h"
 #include "engine/RateStatistics.h"
+#include "platform/values/Units.h"
 
 namespace korvex {
 namespace {
@@ -14,8 +15,6 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr double kNanosPerMicro = 1000;
-constexpr double kMegabyte = 1e6;
-constexpr double kMebibyte = 1048576;
 
 std::string Printed(const char* format, auto... values) {
   char text[256];

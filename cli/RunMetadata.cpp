@@ -3,7 +3,8 @@
 #include <ctime>
 
 #include "engine/TempFileName.h"
-#include "platform/Storage.h"
+#include "platform/os/FileName.h"
+#include "platform/os/Storage.h"
 
 namespace korvex {
 namespace {

@@ -8,7 +8,7 @@
 #include "cli/History.h"
 #include "cli/RunSummary.h"
 #include "cli/StandardOutput.h"
-#include "platform/ErrorText.h"
+#include "platform/errors/ErrorText.h"
 
 namespace korvex {
 

@@ -2,11 +2,12 @@
 
 #include "cli/PhaseFigures.h"
 #include "cli/TextTable.h"
+#include "platform/values/Units.h"
 
 namespace korvex {
 
 namespace {
-constexpr double kMegabytesPerMebibyte = 1000000.0 / 1048576.0;
+constexpr double kMegabytesPerMebibyte = static_cast<double>(kMegabyte) / kMebibyte;
 }  // namespace
 
 std::string SummaryText(const nlohmann::ordered_json& document) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "cli/Cli.h"
-#include "platform/SystemError.h"
+#include "platform/os/SystemError.h"
 
 namespace korvex {
 

@@ -3,20 +3,16 @@
 #include <algorithm>
 
 #include "helpers/HelperVarnask.h"
-#include "platform/IntConvert.h"
+#include "platform/values/IntConvert.h"
+#include "platform/values/Units.h"
 
 namespace korvex {
-namespace {
-
-constexpr std::int64_t kMegabyte = 1048576;  // the raw size's unit
-
-}  // namespace
 
 std::int64_t WrittenBeside(const CliOptions& options) {
   if (!options.write_test) return 0;
   std::int32_t raw_size = 0;
   const std::int64_t raw_bytes =
-      TryStrToInt(options.raw_size, raw_size) ? std::max<std::int64_t>(raw_size, 0) * kMegabyte : 0;
+      TryStrToInt(options.raw_size, raw_size) ? std::max<std::int64_t>(raw_size, 0) * kMebibyte : 0;
   // A sweep writes only the raw file; a run copies the test file before.
   return options.sweep ? raw_bytes : std::max(options.test_size, raw_bytes);
 }

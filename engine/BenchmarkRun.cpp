@@ -5,8 +5,8 @@
 #include "engine/RunStorage.h"
 #include "engine/SameFileCheck.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/IntConvert.h"
-#include "platform/NameReservation.h"
+#include "platform/files/NameReservation.h"
+#include "platform/values/IntConvert.h"
 
 namespace korvex {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/BlockFile.h"
-#include "platform/Exceptions.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/files/BlockFile.h"
 
 namespace korvex {
 

@@ -7,8 +7,8 @@
 #include "engine/Run.h"
 #include "engine/RunStorage.h"
 #include "engine/SameFileCheck.h"
-#include "platform/IntConvert.h"
-#include "platform/NameReservation.h"
+#include "platform/files/NameReservation.h"
+#include "platform/values/IntConvert.h"
 
 namespace korvex {
 namespace {

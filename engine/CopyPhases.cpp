@@ -8,8 +8,8 @@
 #include "engine/SameFileCheck.h"
 #include "engine/StreamEnd.h"
 #include "engine/Uncached.h"
-#include "platform/BlockFile.h"
-#include "platform/FileStream.h"
+#include "platform/files/BlockFile.h"
+#include "platform/files/FileStream.h"
 
 namespace korvex {
 namespace {

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "engine/TempFileName.h"
-#include "platform/FileName.h"
-#include "platform/Folders.h"
-#include "platform/PageCache.h"
-#include "platform/Storage.h"
-#include "platform/SystemError.h"
+#include "platform/files/Folders.h"
+#include "platform/files/PageCache.h"
+#include "platform/os/FileName.h"
+#include "platform/os/Storage.h"
+#include "platform/os/SystemError.h"
 
 namespace korvex {
 namespace {

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "helpers/HelperVarnask.h"
-#include "platform/Env.h"
-#include "platform/Exceptions.h"
-#include "platform/Interruption.h"
-#include "platform/NewFile.h"
-#include "platform/RandomBytes.h"
-#include "platform/Storage.h"
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/files/NewFile.h"
+#include "platform/os/Env.h"
+#include "platform/os/FileName.h"
+#include "platform/os/Interruption.h"
+#include "platform/os/Storage.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
+#include "platform/values/RandomBytes.h"
 
 namespace korvex {
 namespace {

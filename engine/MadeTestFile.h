@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/NewFile.h"
-#include "platform/RandomBytes.h"
+#include "platform/files/NewFile.h"
+#include "platform/values/RandomBytes.h"
 
 namespace korvex {
 

@@ -6,10 +6,10 @@
 #include "engine/ResultLines.h"
 #include "engine/Uncached.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/Counter.h"
-#include "platform/FloatMath.h"
-#include "platform/Interruption.h"
-#include "platform/PageCache.h"
+#include "platform/files/PageCache.h"
+#include "platform/os/Counter.h"
+#include "platform/os/Interruption.h"
+#include "platform/values/FloatMath.h"
 
 namespace korvex {
 namespace {

@@ -4,8 +4,8 @@
 #include "engine/BlockFileScope.h"
 #include "engine/Phases.h"
 #include "engine/StreamEnd.h"
-#include "platform/BlockFile.h"
-#include "platform/FileStream.h"
+#include "platform/files/BlockFile.h"
+#include "platform/files/FileStream.h"
 
 namespace korvex {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/ResultLines.h"
 
 #include "helpers/HelperVarnask.h"
-#include "platform/FloatMath.h"
+#include "platform/values/FloatMath.h"
 
 namespace korvex {
 namespace {

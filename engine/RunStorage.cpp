@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/errors/Exceptions.h"
 
 namespace korvex {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/PageBuffer.h"
+#include "platform/os/PageBuffer.h"
 
 namespace korvex {
 

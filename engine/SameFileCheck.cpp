@@ -1,7 +1,7 @@
 #include "engine/SameFileCheck.h"
 
-#include "platform/Exceptions.h"
-#include "platform/SystemError.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/SystemError.h"
 
 namespace korvex {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/Run.h"
-#include "platform/SameFile.h"
+#include "platform/files/SameFile.h"
 
 namespace korvex {
 

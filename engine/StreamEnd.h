@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/Exceptions.h"
-#include "platform/FileStream.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/files/FileStream.h"
 
 namespace korvex {
 

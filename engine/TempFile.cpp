@@ -1,6 +1,6 @@
 #include "engine/TempFile.h"
 
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 
 namespace korvex {
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "engine/Run.h"
-#include "platform/BlockFile.h"
-#include "platform/FileStream.h"
-#include "platform/PageCache.h"
+#include "platform/files/BlockFile.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/PageCache.h"
 
 namespace korvex {
 

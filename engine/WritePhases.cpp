@@ -6,15 +6,15 @@
 #include "engine/Phases.h"
 #include "engine/Uncached.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/BlockFile.h"
-#include "platform/FileStream.h"
-#include "platform/IntConvert.h"
-#include "platform/Random.h"
+#include "platform/files/BlockFile.h"
+#include "platform/files/FileStream.h"
+#include "platform/values/IntConvert.h"
+#include "platform/values/Random.h"
+#include "platform/values/Units.h"
 
 namespace korvex {
 namespace {
 
-constexpr std::int64_t kMegabyte = 1048576;
 constexpr std::uint32_t kFillBound = 255;  // bytes from 0 to 254
 
 PassResult StreamWritePass(Run& run, TempFile& temp) {
@@ -57,7 +57,7 @@ PassResult BlockWritePass(Run& run, TempFile& temp) {
 }  // namespace
 
 void PrepareRawWrite(Run& run) {
-  run.raw_size = static_cast<std::int64_t>(StrToInt(run.host.RawSizeText())) * kMegabyte;
+  run.raw_size = static_cast<std::int64_t>(StrToInt(run.host.RawSizeText())) * kMebibyte;
   Randomize();
   FillRandom(run.storage.Buffer(), static_cast<std::size_t>(run.storage.BufferSize()), kFillBound);
   run.host.AppendLine("Write Test File size: " + FormatSize(run.raw_size));

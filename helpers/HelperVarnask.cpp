@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/BlockDevice.h"
-#include "platform/Env.h"
-#include "platform/FileName.h"
-#include "platform/Locale.h"
+#include "platform/os/BlockDevice.h"
+#include "platform/os/Env.h"
+#include "platform/os/FileName.h"
+#include "platform/os/Locale.h"
 
 namespace korvex {
 namespace {

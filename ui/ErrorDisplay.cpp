@@ -5,7 +5,7 @@
 #include <QString>
 #include <exception>
 
-#include "platform/ErrorText.h"
+#include "platform/errors/ErrorText.h"
 
 namespace korvex {
 

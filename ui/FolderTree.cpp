@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QStyle>
 
-#include "platform/Folders.h"
+#include "platform/files/Folders.h"
+#include "platform/os/FolderRoots.h"
 
 namespace korvex {
 

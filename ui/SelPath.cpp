@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "platform/Folders.h"
+#include "platform/files/Folders.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FolderTree.h"
 #include "ui/FramePlacement.h"

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "platform/SplitMix.h"
+#include "platform/values/SplitMix.h"
 
 namespace korvex {
 

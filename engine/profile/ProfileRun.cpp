@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/MadeTestFile.h"
-#include "platform/IoFile.h"
+#include "platform/linux/IoFile.h"
 
 namespace korvex {
 

@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "engine/profile/BlockOrder.h"
-#include "platform/SplitMix.h"
-#include "platform/Env.h"
-#include "platform/Exceptions.h"
-#include "platform/IoBuffer.h"
-#include "platform/Interruption.h"
-#include "platform/IoRing.h"
-#include "platform/RandomBytes.h"
-#include "platform/SystemError.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/linux/IoBuffer.h"
+#include "platform/linux/IoRing.h"
+#include "platform/os/Env.h"
+#include "platform/os/Interruption.h"
+#include "platform/os/SystemError.h"
+#include "platform/values/RandomBytes.h"
+#include "platform/values/SplitMix.h"
+#include "platform/values/Units.h"
 
 namespace korvex {
 namespace {
 
-constexpr double kMegabyte = 1e6;
 
 std::int64_t Now() { return Env::Current().NowNanos(); }
 

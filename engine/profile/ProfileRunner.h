@@ -7,7 +7,7 @@
 
 #include "engine/profile/LatencyHistogram.h"
 #include "engine/profile/ProfileTests.h"
-#include "platform/IoFile.h"
+#include "platform/linux/IoFile.h"
 
 namespace korvex {
 

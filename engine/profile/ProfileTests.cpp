@@ -1,10 +1,11 @@
 #include "engine/profile/ProfileTests.h"
+#include "platform/values/Units.h"
 
 namespace korvex {
 namespace {
 
 constexpr std::uint32_t kKiB = 1024;
-constexpr std::uint32_t kMiB = 1024 * 1024;
+constexpr auto kMiB = static_cast<std::uint32_t>(kMebibyte);
 
 constexpr ProfileTest kSeq1MQ8T1{kMiB, 8, 1, false};
 constexpr ProfileTest kSeq1MQ1T1{kMiB, 1, 1, false};

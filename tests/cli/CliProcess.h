@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "platform/Process.h"
+#include "platform/os/Process.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 

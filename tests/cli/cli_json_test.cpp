@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
-#include "platform/FaultEnv.h"
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 #include "tests/cli/CliProcess.h"
 
 namespace korvex::test {

@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "engine/DataNotes.h"
-#include "platform/PageCache.h"
+#include "platform/files/PageCache.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/OnADrive.h"
 #include "tests/support/Tmpfs.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/CsvReport.h"
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/Failures.h"
 

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 #include "tests/cli/CliProcess.h"
 
 namespace korvex::test {

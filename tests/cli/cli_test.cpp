@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <regex>
 
-#include "platform/FaultEnv.h"
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/TempDir.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/BenchmarkRun.h"
-#include "platform/FaultEnv.h"
+#include "platform/os/FaultEnv.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 

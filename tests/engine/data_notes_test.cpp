@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/DataNotes.h"
-#include "platform/FileName.h"
-#include "platform/Folders.h"
-#include "platform/PageCache.h"
+#include "platform/files/Folders.h"
+#include "platform/files/PageCache.h"
+#include "platform/os/FileName.h"
 #include "tests/support/OnADrive.h"
 #include "tests/support/TempDir.h"
 #ifndef _WIN32

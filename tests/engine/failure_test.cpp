@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/Failures.h"
 

@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "engine/MadeTestFile.h"
-#include "platform/Exceptions.h"
-#include "platform/FaultEnv.h"
-#include "platform/SystemCodes.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
 #include "tests/support/Failures.h"
 #include "tests/support/Pattern.h"
 #include "tests/support/RunBinary.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "engine/profile/ProfileRun.h"
-#include "platform/Exceptions.h"
-#include "platform/Interruption.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/Interruption.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {

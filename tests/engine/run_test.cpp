@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/BlockFile.h"
+#include "platform/files/BlockFile.h"
 
 #include "tests/engine/EngineFixture.h"
 

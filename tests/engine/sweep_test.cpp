@@ -4,7 +4,7 @@
 
 #include "engine/BufferSweep.h"
 #include "engine/Phases.h"
-#include "platform/Exceptions.h"
+#include "platform/errors/Exceptions.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace korvex::test {

@@ -10,8 +10,8 @@
 #include <unistd.h>
 #endif
 
-#include "platform/Exceptions.h"
-#include "platform/SystemCodes.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/SystemCodes.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/Failures.h"
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/IniFile.h"
+#include "platform/formats/IniFile.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/IntConvert.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/values/IntConvert.h"
 #include "tests/reliability/ReferenceNumbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

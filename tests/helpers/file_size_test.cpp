@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "helpers/HelperVarnask.h"
-#include "platform/FaultEnv.h"
+#include "platform/os/FaultEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {

@@ -1,7 +1,8 @@
 // The layering rule, checked over every C++ source of the tree: a file includes headers of its own
 // folder and of the layers below it only (platform < helpers < engine < the front ends cli and ui
-// < app), and operating-system headers are included in platform/ only. Tests and benchmarks may
-// include anything.
+// < app), and operating-system headers are included in platform/ only. Inside platform/ the same
+// holds for its rooms (errors < os < values < files < formats, and linux over os and files).
+// Tests and benchmarks may include anything.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,18 +50,47 @@ bool IsSystemHeader(const std::string& header) {
          std::find(kNames.begin(), kNames.end(), header) != kNames.end();
 }
 
-const Layer* LayerOf(const std::string& folder) {
-  for (const Layer& layer : kLayers) {
+// The rooms of platform/, each with the rooms whose headers its files may include.
+const std::vector<Layer> kPlatformRooms = {
+    {"errors", {"errors"}, true},
+    {"os", {"os", "errors"}, true},
+    {"values", {"values", "os", "errors"}, true},
+    {"files", {"files", "values", "os", "errors"}, true},
+    {"formats", {"formats", "files", "values", "os", "errors"}, true},
+    {"linux", {"linux", "files", "values", "os", "errors"}, true},
+};
+
+const Layer* LayerOf(const std::vector<Layer>& layers, const std::string& folder) {
+  for (const Layer& layer : layers) {
     if (folder == layer.folder) return &layer;
   }
   return nullptr;
+}
+
+// What is wrong with a quoted include of `header` (the folders after platform/) from a file of
+// platform/ whose path after platform/ is `file`; empty when nothing is.
+std::string RoomFault(const std::string& file, const std::string& header) {
+  const std::size_t slash = file.find('/');
+  const std::string room = slash == std::string::npos ? "" : file.substr(0, slash);
+  const Layer* layer = LayerOf(kPlatformRooms, room);
+  if (layer == nullptr) return "platform/" + file + " is in no room of platform/";
+  const std::size_t header_slash = header.find('/');
+  const std::string target = header_slash == std::string::npos ? "" : header.substr(0, header_slash);
+  if (LayerOf(kPlatformRooms, target) == nullptr) {
+    return "includes \"platform/" + header + "\", which is in no room of platform/";
+  }
+  if (std::find(layer->includes.begin(), layer->includes.end(), target) != layer->includes.end()) {
+    return "";
+  }
+  return "includes \"platform/" + header + "\" of platform/" + target + "/, which platform/" +
+         room + "/ may not";
 }
 
 // What is wrong with one include line of `file` (a path from the tree's top, "engine/Phase.cpp");
 // empty when nothing is. `quoted` tells "header" from <header>.
 std::string IncludeFault(const std::string& file, const std::string& header, bool quoted) {
   const std::string folder = file.substr(0, file.find('/'));
-  const Layer* layer = LayerOf(folder);
+  const Layer* layer = LayerOf(kLayers, folder);
   if (layer == nullptr) return folder + "/ is a folder the layer table doesn't know";
   if (IsSystemHeader(header)) {
     if (layer->system_headers) return "";
@@ -73,10 +103,13 @@ std::string IncludeFault(const std::string& file, const std::string& header, boo
   const std::size_t slash = header.find('/');
   if (slash == std::string::npos) return "";  // beside the file, in its own folder
   const std::string target = header.substr(0, slash);
-  if (std::find(layer->includes.begin(), layer->includes.end(), target) != layer->includes.end()) {
-    return "";
+  if (std::find(layer->includes.begin(), layer->includes.end(), target) == layer->includes.end()) {
+    return "includes \"" + header + "\" of " + target + "/, which " + folder + "/ may not";
   }
-  return "includes \"" + header + "\" of " + target + "/, which " + folder + "/ may not";
+  if (folder == "platform" && target == "platform") {
+    return RoomFault(file.substr(folder.size() + 1), header.substr(slash + 1));
+  }
+  return "";
 }
 
 // Every fault of one file's text, each as "<file>:<line>: <fault>".
@@ -137,7 +170,7 @@ TEST(LayeringTest, TellsTheIncludesAllowedFromThoseRefused) {
       {"cli/Cli.cpp", "#include \"engine/BenchmarkRun.h\"", ""},
       {"app/main.cpp", "#include \"ui/Unit1.h\"", ""},
       {"app/cli_main.cpp", "#include \"cli/Cli.h\"", ""},
-      {"platform/PosixEnv.cpp", "#include <sys/file.h>", ""},
+      {"platform/os/EnvPosix.cpp", "#include <sys/file.h>", ""},
       {"tests/ui/selpath_test.cpp", "#include \"selpath_test.moc\"", ""},
       {"tests/engine/run_test.cpp", "#include <unistd.h>", ""},
       {"bench/log_bench.cpp", "#include \"ui/ResultsLog.h\"", ""},
@@ -172,6 +205,19 @@ TEST(LayeringTest, TellsTheIncludesAllowedFromThoseRefused) {
        "cli/ConsoleHost.cpp:1: includes the system header <fcntl.h>, which only platform/ may"},
       {"gui/Window.cpp", "#include <vector>",
        "gui/Window.cpp:1: gui/ is a folder the layer table doesn't know"},
+      {"platform/files/FileStream.cpp", "#include \"platform/os/Env.h\"", ""},
+      {"platform/linux/IoFile.cpp", "#include \"platform/files/FileCalls.h\"", ""},
+      {"platform/os/EnvPosix.cpp", "#include \"platform/files/FileCalls.h\"",
+       "platform/os/EnvPosix.cpp:1: includes \"platform/files/FileCalls.h\" of platform/files/, "
+       "which platform/os/ may not"},
+      {"platform/values/Random.cpp", "#include \"platform/formats/IniFile.h\"",
+       "platform/values/Random.cpp:1: includes \"platform/formats/IniFile.h\" of "
+       "platform/formats/, which platform/values/ may not"},
+      {"platform/files/NewFile.cpp", "#include \"platform/Env.h\"",
+       "platform/files/NewFile.cpp:1: includes \"platform/Env.h\", which is in no room of "
+       "platform/"},
+      {"platform/Env.cpp", "#include \"platform/os/Env.h\"",
+       "platform/Env.cpp:1: platform/Env.cpp is in no room of platform/"},
   };
   for (const Case& c : cases) {
     std::istringstream text(c.line);

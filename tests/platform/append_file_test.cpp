@@ -11,10 +11,10 @@
 #include <thread>
 #include <utility>
 
-#include "platform/AppendFile.h"
-#include "platform/Exceptions.h"
-#include "platform/FaultEnv.h"
-#include "platform/SystemCodes.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/formats/AppendFile.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
 #include "tests/support/Failures.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"

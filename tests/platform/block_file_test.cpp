@@ -1,4 +1,4 @@
-#include "platform/BlockFile.h"
+#include "platform/files/BlockFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/FaultEnv.h"
-#include "platform/FileStream.h"
-#include "platform/SystemCodes.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/files/FileStream.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
 #include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
 #ifdef _WIN32

@@ -1,4 +1,4 @@
-#include "platform/FaultEnv.h"
+#include "platform/os/FaultEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SystemCodes.h"
+#include "platform/os/SystemCodes.h"
 #include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/FileStream.h"
+#include "platform/files/FileStream.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/BlockFile.h"
-#include "platform/Exceptions.h"
-#include "platform/FaultEnv.h"
-#include "platform/SameFile.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/files/BlockFile.h"
+#include "platform/files/SameFile.h"
+#include "platform/os/FaultEnv.h"
 #include "tests/support/Failures.h"
 #include "tests/support/HoldingChild.h"
 #include "tests/support/InFolder.h"

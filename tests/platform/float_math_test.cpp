@@ -1,4 +1,4 @@
-#include "platform/FloatMath.h"
+#include "platform/values/FloatMath.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Exceptions.h"
+#include "platform/errors/Exceptions.h"
 
 namespace korvex {
 namespace {

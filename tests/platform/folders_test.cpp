@@ -1,4 +1,4 @@
-#include "platform/Folders.h"
+#include "platform/files/Folders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FaultEnv.h"
-#include "platform/SystemCodes.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {

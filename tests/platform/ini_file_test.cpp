@@ -1,4 +1,4 @@
-#include "platform/IniFile.h"
+#include "platform/formats/IniFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Env.h"
-#include "platform/Exceptions.h"
-#include "platform/FaultEnv.h"
-#include "platform/SystemCodes.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/Env.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
 #include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/IntConvert.h"
+#include "platform/values/IntConvert.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/errors/Exceptions.h"
 
 namespace korvex {
 namespace {

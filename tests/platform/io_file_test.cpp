@@ -1,6 +1,6 @@
 // Direct-I/O files, their buffers and the io_uring: a memory file system's refusal with its
 // message, private exclusive creates, aligned buffers, and ring transfers that land where asked.
-#include "platform/IoFile.h"
+#include "platform/linux/IoFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/IoBuffer.h"
-#include "platform/IoRing.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/linux/IoBuffer.h"
+#include "platform/linux/IoRing.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Tmpfs.h"
 

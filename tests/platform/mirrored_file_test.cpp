@@ -1,4 +1,4 @@
-#include "platform/MirroredFile.h"
+#include "platform/formats/MirroredFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/FaultEnv.h"
-#include "platform/FileStream.h"
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/files/FileStream.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 #include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
 

@@ -1,11 +1,12 @@
 // What the page cache holds of a file, as mincore tells it: none for what has no pages to hold,
 // and a FIFO doesn't hold the caller up.
-#include "platform/PageCache.h"
+#include "platform/files/PageCache.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/Storage.h"
+#include "platform/os/FileName.h"
+#include "platform/os/Storage.h"
 #include "tests/support/OnADrive.h"
 #include "tests/support/TempDir.h"
 

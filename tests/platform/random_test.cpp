@@ -1,4 +1,4 @@
-#include "platform/Random.h"
+#include "platform/values/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Env.h"
-#include "platform/FaultEnv.h"
+#include "platform/os/Env.h"
+#include "platform/os/FaultEnv.h"
 
 namespace korvex {
 namespace {

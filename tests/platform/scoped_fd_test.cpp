@@ -1,4 +1,4 @@
-#include "platform/ScopedFd.h"
+#include "platform/os/ScopedFd.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/FaultEnv.h"
-#include "platform/SystemCodes.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "helpers/HelperVarnask.h"
-#include "platform/IntConvert.h"
+#include "platform/values/IntConvert.h"
 #include "tests/helpers/SeparatorScope.h"
 #include "tests/reliability/ReferenceNumbers.h"
 

@@ -6,9 +6,9 @@
 #include <array>
 
 #include "helpers/HelperVarnask.h"
-#include "platform/BlockFile.h"
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/files/BlockFile.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 #include "tests/support/Failures.h"
 
 namespace korvex::test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FaultEnv.h"
+#include "platform/os/FaultEnv.h"
 
 namespace korvex::test {
 

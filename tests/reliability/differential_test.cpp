@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "helpers/HelperVarnask.h"
-#include "platform/Exceptions.h"
-#include "platform/IntConvert.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/values/IntConvert.h"
 #include "tests/helpers/SeparatorScope.h"
 #include "tests/reliability/Differential.h"
 #include "tests/reliability/ReferenceNumbers.h"

@@ -13,10 +13,10 @@
 #include <typeinfo>
 
 #include "engine/BenchmarkRun.h"
-#include "platform/Exceptions.h"
-#include "platform/FaultEnv.h"
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 #include "tests/reliability/RunModel.h"
 #include "tests/support/Failures.h"
 #include "tests/support/RecordingHost.h"

@@ -16,8 +16,8 @@
 
 #include "engine/BenchmarkRun.h"
 #include "engine/DataNotes.h"
-#include "platform/Exceptions.h"
-#include "platform/FaultEnv.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/FaultEnv.h"
 #include "tests/support/Failures.h"
 #include "tests/support/HoldingChild.h"
 #include "tests/support/RecordingHost.h"

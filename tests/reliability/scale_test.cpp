@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/BenchmarkRun.h"
-#include "platform/FaultEnv.h"
+#include "platform/os/FaultEnv.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "helpers/HelperVarnask.h"
-#include "platform/IniFile.h"
-#include "platform/IntConvert.h"
+#include "platform/formats/IniFile.h"
+#include "platform/values/IntConvert.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex::test {

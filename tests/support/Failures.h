@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 
 namespace korvex::test {
 

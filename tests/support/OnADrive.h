@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Storage.h"
+#include "platform/os/Storage.h"
 
 namespace korvex::test {
 

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/Exceptions.h"
-#include "platform/FaultEnv.h"
-#include "platform/SystemError.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/FaultEnv.h"
+#include "platform/os/SystemError.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/ErrorDisplay.h"
 

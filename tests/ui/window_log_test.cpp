@@ -6,7 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "platform/FaultEnv.h"
+#include "platform/os/FaultEnv.h"
 #include "tests/ui/WindowFixture.h"
 
 namespace korvex::test {

@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "engine/DataNotes.h"
-#include "platform/FaultEnv.h"
-#include "platform/PageCache.h"
+#include "platform/files/PageCache.h"
+#include "platform/os/FaultEnv.h"
 #include "tests/support/OnADrive.h"
 #include "tests/support/Tmpfs.h"
 #include "tests/ui/WindowFixture.h"

@@ -3,7 +3,7 @@
 // window goes. Real signals, raised in this process.
 #include <signal.h>
 
-#include "platform/Interruption.h"
+#include "platform/os/Interruption.h"
 #include "tests/ui/WindowFixture.h"
 
 namespace korvex::test {

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/SystemError.h"
+#include "platform/os/SystemError.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/SelPath.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/BlockFile.h"
-#include "platform/Env.h"
-#include "platform/Exceptions.h"
-#include "platform/FileStream.h"
-#include "platform/SameFile.h"
-#include "platform/SystemCodes.h"
-#include "platform/SystemError.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/files/BlockFile.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/SameFile.h"
+#include "platform/os/Env.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
 #include "tests/support/Failures.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/SmallDrive.h"

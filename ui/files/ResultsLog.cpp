@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include "platform/os/FileName.h"
 
 namespace korvex {
 namespace {
@@ -32,7 +33,7 @@ std::vector<std::size_t> Starts(const std::vector<std::string>& lines, std::size
 }  // namespace
 
 std::string LogFileName(const std::string& executable_path) {
-  return executable_path.substr(0, executable_path.rfind('/') + 1) + "Log.txt";
+  return executable_path.substr(0, LastSeparator(executable_path) + 1) + "Log.txt";
 }
 
 ResultsLog::ResultsLog(std::string file_name, const std::vector<std::string>& lines)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MirroredFile.h"
+#include "platform/formats/MirroredFile.h"
 
 namespace korvex {
 

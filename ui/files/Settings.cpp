@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "platform/IniFile.h"
+#include "platform/formats/IniFile.h"
+#include "platform/os/FileName.h"
 
 namespace korvex {
 namespace {
@@ -26,7 +27,7 @@ constexpr std::array<Key, 6> kKeys = {{
 }  // namespace
 
 std::string SettingsFileName(const std::string& executable_path) {
-  const std::size_t slash = executable_path.rfind('/');
+  const std::size_t slash = LastSeparator(executable_path);
   const std::size_t dot = executable_path.rfind('.');
   const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return executable_path.substr(0, has_extension ? dot : executable_path.size()) + ".ini";

@@ -1,0 +1,94 @@
+#include "platform/files/FileStream.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/errors/Exceptions.h"
+#include "platform/files/FileCalls.h"
+#include "platform/os/Env.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
+
+namespace korvex {
+
+std::unique_ptr<TFileStream> TFileStream::OpenRead(const std::string& name) {
+  OpenedFile file = OpenExisting(name, FileAccess::Read, FileSharing::Nobody);
+  if (!file.fd) throw EFOpenError(FailureText("Cannot open", name, file.failure));
+  return std::unique_ptr<TFileStream>(new TFileStream(std::move(file.fd), file.identity));
+}
+
+std::unique_ptr<TFileStream> TFileStream::Create(const std::string& name) {
+  OpenedFile file = CreateNew(name, FileAccess::ReadWrite, FileSharing::Nobody, true);
+  if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
+  return std::unique_ptr<TFileStream>(new TFileStream(std::move(file.fd), file.identity));
+}
+
+template <typename Result>
+Result TFileStream::Kept(Result result) {
+  if (result < 0) error_ = LastSystemError();
+  return result;
+}
+
+std::int64_t TFileStream::KeptTransfer(std::int64_t done) {
+  if (LastSystemError() != 0) error_ = LastSystemError();
+  return done;
+}
+
+// A negative count moves nothing.
+std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
+  const std::int64_t done =
+      KeptTransfer(ReadOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0))));
+  return done < 0 ? 0 : static_cast<std::int32_t>(done);
+}
+
+std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
+  const std::int64_t done =
+      KeptTransfer(WriteOnce(fd_.get(), buffer, static_cast<std::size_t>(std::max(count, 0))));
+  return done < 0 ? 0 : static_cast<std::int32_t>(done);
+}
+
+// -1 when the system can't tell the length, or can't move back to the position, which would
+// leave the stream at its end.
+std::int64_t TFileStream::Size() {
+  Env& env = Env::Current();
+  const std::int64_t position = Kept(env.Seek(fd_.get(), 0, SEEK_CUR));
+  if (position < 0) return -1;
+  const std::int64_t size = Kept(env.Seek(fd_.get(), 0, SEEK_END));
+  const std::int64_t back = Kept(env.Seek(fd_.get(), position, SEEK_SET));
+  return back < 0 ? -1 : size;
+}
+
+std::int64_t TFileStream::Position() { return Kept(Env::Current().Seek(fd_.get(), 0, SEEK_CUR)); }
+
+bool TFileStream::Sync() { return Kept(Env::Current().Flush(fd_.get())) == 0; }
+
+std::string TFileStream::Cause() const { return error_ != 0 ? SystemMessage(error_) : ""; }
+
+void RaiseStreamWriteError(const TFileStream& stream) {
+  throw EWriteError("Stream write error", stream.Cause());
+}
+
+std::string ReadWholeFile(const std::string& name) {
+  const auto stream = TFileStream::OpenRead(name);
+  std::string text;
+  constexpr std::int32_t kChunk = 65536;
+  char chunk[kChunk];
+  for (std::int32_t count; (count = stream->Read(chunk, kChunk)) > 0;) {
+    text.append(chunk, static_cast<std::size_t>(count));
+  }
+  // A failed read looks like the end of the file; the size tells them apart.
+  if (static_cast<std::int64_t>(text.size()) != stream->Size()) {
+    throw EReadError("Stream read error");
+  }
+  return text;
+}
+
+void WriteNewFile(const std::string& name, const std::string& text) {
+  OpenedFile file = CreateNew(name, FileAccess::Write, FileSharing::Nobody, false);
+  if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
+  if (WriteOnce(file.fd.get(), text.data(), text.size()) != static_cast<std::int64_t>(text.size())) {
+    RaiseWriteError(LastSystemError());
+  }
+}
+
+}  // namespace korvex

@@ -1,0 +1,82 @@
+// The stream method: a file opened through the current Env, shared with nobody. Sharing is
+// enforced with a non-blocking exclusive flock taken before anything else is done to the file,
+// so a stream can't read a file that another stream or block file holds open. A lock refused by
+// another holder fails the open with the system text for a sharing violation, "The process
+// cannot access the file because it is being used by another process"; a file system without
+// locks is used unlocked. A folder is refused as the system refuses it (EISDIR). A stream only
+// ever writes a file that it has just made (CreateNew of platform/FileCalls.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/files/SameFile.h"
+#include "platform/os/ScopedFd.h"
+
+namespace korvex {
+
+class TFileStream {
+ public:
+  // Opens an existing regular file or block device for reading only, without waiting. Raises
+  // EFOpenError "Cannot open file "<absolute name>". <system message>", or "... It is not a
+  // regular file or a block device" for a FIFO, socket or character device.
+  static std::unique_ptr<TFileStream> OpenRead(const std::string& name);
+  // Makes the file anew for reading and writing, mode 0600 (CreateNew of platform/FileCalls.h:
+  // an old file of one's own is replaced, anything else at the name refused). Raises
+  // EFCreateError "Cannot create file "<absolute name>". <system message>" or "... <what stands
+  // at the name>", such as "It is a symbolic link".
+  static std::unique_ptr<TFileStream> Create(const std::string& name);
+
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  // One system read of up to count bytes at the position; the bytes read, 0 at the end of the
+  // file and 0 when the system read fails.
+  std::int32_t Read(void* buffer, std::int32_t count);
+  // Writes count bytes at the position, going on after a short write (WriteOnce of
+  // platform/FileCalls.h), as a file's write falls short only on its way to a failure (a full
+  // drive) that the next one then reports. The bytes written, 0 when the first write fails.
+  std::int32_t Write(const void* buffer, std::int32_t count);
+  // The file's length, found anew by seeking to the end and back to the position; -1 when one
+  // of the seeks fails.
+  std::int64_t Size();
+  // The current position, asked of the system; -1 when it can't tell.
+  std::int64_t Position();
+  // Writes the file's data through to the drive (Env::Flush); false when the system can't.
+  bool Sync();
+  // The FileId of the open file.
+  const FileId& Identity() const { return identity_; }
+
+  // The system's text for the last of the stream's calls that failed, such as "No space left on
+  // device"; empty when none has.
+  std::string Cause() const;
+
+ private:
+  TFileStream(ScopedFd fd, FileId identity) : fd_(std::move(fd)), identity_(identity) {}
+  // Keeps the system's code when `result` tells of a failure; gives `result` back.
+  template <typename Result>
+  Result Kept(Result result);
+  // Keeps the system's code when the transfer before it left one (ReadOnce, WriteOnce); gives
+  // `done` back.
+  std::int64_t KeptTransfer(std::int64_t done);
+
+  ScopedFd fd_;  // closed when the stream is freed
+  FileId identity_;
+  int error_ = 0;  // the system's code for the last failed call
+};
+
+// Raises EWriteError "Stream write error", the error of a stream write that fell short (or of
+// anything else that leaves a stream's written data in doubt), with the stream's cause.
+[[noreturn]] void RaiseStreamWriteError(const TFileStream& stream);
+
+// The file's whole content, read through a stream. Raises EFOpenError as OpenRead does, and
+// EReadError "Stream read error" when fewer bytes than the file holds could be read.
+std::string ReadWholeFile(const std::string& name);
+
+// Makes a new document of the text (the sweep chart): as Create makes a file, but with mode 0666
+// less the umask, as users expect of their own documents. Raises EFCreateError as Create does, and EWriteError "Stream write error" (with the system text of the
+// failed call as its cause) when the text can't be written whole.
+void WriteNewFile(const std::string& name, const std::string& text);
+
+}  // namespace korvex

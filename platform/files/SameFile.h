@@ -1,0 +1,14 @@
+// Which file a name denotes: its FileId, the same for every name of it (a link to it, another
+// spelling of its path).
+#pragma once
+
+#include <string>
+
+#include "platform/os/FileId.h"
+
+namespace korvex {
+
+// The id of the file the name denotes (a link followed); false when it can't be looked up.
+bool IdentityByName(const std::string& name, FileId& identity);
+
+}  // namespace korvex

@@ -1,0 +1,7 @@
+#include "platform/os/Env.h"
+
+namespace korvex {
+
+Env* Env::current_ = &Env::System();
+
+}  // namespace korvex

@@ -1,0 +1,9 @@
+#include "platform/os/FileName.h"
+
+namespace korvex {
+
+const char kPathSeparator = '\\';
+
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace korvex

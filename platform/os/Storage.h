@@ -1,0 +1,49 @@
+// What the system tells about where a file's data lives: the file system it is on, that file
+// system's mount, the block device under it and its free space; and the machine's name and
+// kernel. Read from statfs, statvfs, /proc/self/mountinfo, /sys/dev/block and uname; nothing is
+// changed, and nothing here lies inside a timed span.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvex {
+
+// A block device as /sys/dev/block describes it. For a partition, `disk`, `model`, `size_bytes`
+// and `rotational` are those of the whole disk it is on.
+struct BlockDevice {
+  std::string name;               // "nvme0n1p2", "sda1", "dm-0"
+  std::string disk;               // "nvme0n1"; the same as name for a whole disk
+  std::string model;              // empty when the device tells none (virtual disks, dm)
+  std::int64_t size_bytes = -1;   // -1 when unknown
+  std::optional<bool> rotational; // a spinning disk; unknown when /sys doesn't say
+};
+
+struct FileSystemFacts {
+  std::string type;         // the mount's file system type: "ext4", "tmpfs", "overlay"
+  std::string mount_point;  // where that file system is mounted
+  std::string source;       // the mount's source: "/dev/nvme0n1p2", "tmpfs", "overlay"
+  // How the file system keeps its data only in memory, for the notes: "tmpfs", "ramfs", or
+  // "overlay with its upper layer on tmpfs"; empty when it keeps it on a drive (or can't tell).
+  std::string in_memory;
+  std::optional<BlockDevice> device;  // none for a file system without a block device
+  std::int64_t free_bytes = -1;       // space available to this user; -1 when unknown
+};
+
+// The facts for the file system that holds `path` (a file or a folder); none when the path
+// can't be looked at (it doesn't exist).
+std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path);
+
+// Linux only, for the direct I/O of the profile: "tmpfs" or "ramfs" when the file system that
+// holds `path` keeps its data in memory only (by statfs's magic number), null for any other or
+// when the path can't be looked at; and the file system's type as its mount names it ("ext4"),
+// "unknown" when the mount table doesn't say.
+const char* InMemoryType(const std::string& path);
+std::string FileSystemType(const std::string& path);
+
+// The machine's name (uname's nodename) and its kernel ("Linux 6.1.0-18-amd64").
+std::string HostName();
+std::string KernelName();
+
+}  // namespace korvex
