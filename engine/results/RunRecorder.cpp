@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/Phase.h"
-#include "engine/results/FailureText.h"
 #include "platform/values/Units.h"
 
 namespace korvex {
@@ -63,10 +62,9 @@ void RunRecorder::Ended(RunEnd end) {
   if (end == RunEnd::BlockOpenFailed) results_.error = kBlockOpenFailedLine;
 }
 
-void RunRecorder::Failed(const std::exception& failure) {
-  FailureText text = DescribeFailure(failure);
-  results_.error = std::move(text.error);
-  results_.cause = std::move(text.cause);
+void RunRecorder::Failed(FailureText failure) {
+  results_.error = std::move(failure.error);
+  results_.cause = std::move(failure.cause);
 }
 
 }  // namespace korvex

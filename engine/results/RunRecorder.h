@@ -3,11 +3,11 @@
 // how it ended. The front end's host passes it each measurement and note.
 #pragma once
 
-#include <exception>
 #include <string>
 
 #include "engine/BenchmarkRun.h"
 #include "engine/Measurement.h"
+#include "engine/results/FailureText.h"
 #include "engine/results/RunResults.h"
 
 namespace korvex {
@@ -32,7 +32,7 @@ class RunRecorder {
   // How the run ended: a block-file open that failed makes the run's last line its error.
   void Ended(RunEnd end);
   // The failure that ended it, as DescribeFailure tells it.
-  void Failed(const std::exception& failure);
+  void Failed(FailureText failure);
 
   const RunResults& Results() const { return results_; }
 

@@ -19,9 +19,7 @@ namespace {
 class RecorderHost : public RecordingHost {
  public:
   explicit RecorderHost(RunRecorder& recorder) : recorder_(recorder) {}
-  void PassMeasured(const PassMeasurement& measurement) override {
-    recorder_.AddPass(measurement);
-  }
+  void PassMeasured(const PassMeasurement& measurement) override { recorder_.AddPass(measurement); }
   void PhaseAveraged(const PhaseAverage& average) override { recorder_.AddAverage(average); }
 
  private:
@@ -54,8 +52,8 @@ TEST_F(RecorderTest, EveryPhaseOfARunWithItsPassesAndAverage) {
     const char* label;
     std::int64_t bytes;
   } expected[] = {
-      {"TFileStream read", 10},       {"AssignFile() read", 10}, {"TFileStream read-write", 12},
-      {"AssignFile() read-write", 10}, {"TFileStream write", 4}, {"AssignFile() write", 4},
+      {"TFileStream read", 10},        {"AssignFile() read", 10}, {"TFileStream read-write", 12},
+      {"AssignFile() read-write", 10}, {"TFileStream write", 4},  {"AssignFile() write", 4},
   };
   const RunResults& results = recorder.Results();
   EXPECT_EQ(results.error, "");
@@ -143,26 +141,32 @@ TEST_F(RecorderTest, APhasePerPhaseAndBufferSize) {
 }
 
 TEST_F(RecorderTest, HowTheRunEndedInTheTextsTheUserSees) {
+  const EReadError read("Cannot read \"t\"", "No data");
+  const ERangeError range("Range check error");
+  const EInterrupted interruption(2, "Interrupted by SIGINT");
+  const std::runtime_error odd("odd");
   const struct {
-    std::function<void(RunRecorder&)> end;
-    std::string error;
-    std::string cause;
+    const std::exception* failure;
+    const char* error;
+    const char* cause;
   } cases[] = {
-      {[](RunRecorder& r) { r.Ended(RunEnd::Completed); }, "", ""},
-      {[](RunRecorder& r) { r.Ended(RunEnd::BlockOpenFailed); }, "AssignFile(): IOError.", ""},
-      {[](RunRecorder& r) { r.Failed(EReadError("Cannot read file \"t\"", "No data")); },
-       "Cannot read file \"t\"", "No data"},
-      {[](RunRecorder& r) { r.Failed(ERangeError("Range check error")); }, "Range check error.",
-       ""},
-      {[](RunRecorder& r) { r.Failed(EInterrupted(2, "Interrupted by SIGINT")); },
-       "Interrupted by SIGINT", ""},
-      {[](RunRecorder& r) { r.Failed(std::runtime_error("odd")); }, "odd.", ""},
+      {&read, "Cannot read \"t\"", "No data"},
+      {&range, "Range check error.", ""},
+      {&interruption, "Interrupted by SIGINT", ""},
+      {&odd, "odd.", ""},
   };
   for (const auto& c : cases) {
     RunRecorder recorder(Inputs());
-    c.end(recorder);
+    recorder.Failed(DescribeFailure(*c.failure));
     EXPECT_EQ(recorder.Results().error, c.error);
     EXPECT_EQ(recorder.Results().cause, c.cause);
+  }
+  for (const RunEnd end : {RunEnd::Completed, RunEnd::BlockOpenFailed}) {
+    RunRecorder recorder(Inputs());
+    recorder.Ended(end);
+    EXPECT_EQ(recorder.Results().error,
+              end == RunEnd::Completed ? "" : "AssignFile(): IOError.");
+    EXPECT_EQ(recorder.Results().cause, "");
   }
 }
 
