@@ -2,8 +2,8 @@
 // help in a column, each default in its help.
 #include <gtest/gtest.h>
 
-#include "cli/CliOptions.h"
-#include "cli/ProfileOptions.h"
+#include "cli/options/CliOptions.h"
+#include "cli/options/ProfileOptions.h"
 
 namespace korvex::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliOptions.h"
-#include "cli/RunMetadata.h"
+#include "cli/options/CliOptions.h"
+#include "cli/reports/RunMetadata.h"
 #include "engine/Measurement.h"
 
 namespace korvex {

@@ -1,4 +1,4 @@
-#include "cli/StandardOutput.h"
+#include "cli/host/StandardOutput.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,9 +1,9 @@
-#include "cli/OptionTable.h"
+#include "cli/options/OptionTable.h"
 
 #include <cstdio>
 
 #include "cli/Cli.h"
-#include "cli/StandardOutput.h"
+#include "cli/host/StandardOutput.h"
 
 namespace korvex {
 

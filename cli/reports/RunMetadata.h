@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/CliOptions.h"
+#include "cli/options/CliOptions.h"
 
 namespace korvex {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ProfileOptions.h"
+#include "cli/options/ProfileOptions.h"
 #include "engine/profile/ProfileRunner.h"
 
 namespace korvex {

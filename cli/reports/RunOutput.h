@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "cli/CliOptions.h"
-#include "cli/JsonReport.h"
+#include "cli/options/CliOptions.h"
+#include "cli/reports/JsonReport.h"
 
 namespace korvex {
 

@@ -1,11 +1,11 @@
-#include "cli/ProfileReport.h"
+#include "cli/reports/ProfileReport.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cli/CsvReport.h"
-#include "cli/JsonReport.h"
-#include "cli/PhaseFigures.h"
+#include "cli/reports/CsvReport.h"
+#include "cli/reports/JsonReport.h"
+#include "cli/reports/PhaseFigures.h"
 #include "engine/RateStatistics.h"
 #include "platform/values/Units.h"
 

@@ -1,12 +1,12 @@
-#include "cli/CliOptions.h"
+#include "cli/options/CliOptions.h"
 
 #include <limits>
 #include <set>
 
-#include "cli/CompareCommand.h"
-#include "cli/History.h"
-#include "cli/OptionTable.h"
-#include "cli/SizeText.h"
+#include "cli/modes/Compare.h"
+#include "cli/reports/History.h"
+#include "cli/options/OptionTable.h"
+#include "cli/options/SizeText.h"
 #include "platform/os/Process.h"
 
 namespace korvex {
@@ -15,7 +15,7 @@ namespace {
 // The largest power of two that a buffer size (a signed 32-bit number) can be.
 constexpr std::int64_t kLargestSweepSize = std::int64_t{1} << 30;
 
-// One sweep size: a size text (cli/SizeText.h) that is a power of two up to 1G. Nothing, with
+// One sweep size: a size text (cli/options/SizeText.h) that is a power of two up to 1G. Nothing, with
 // `error` set, for any other text.
 std::optional<std::int32_t> ParseSweepSize(const std::string& text, std::string& error) {
   const auto size = ParseSizeText(text);

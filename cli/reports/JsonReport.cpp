@@ -1,9 +1,9 @@
-#include "cli/JsonReport.h"
+#include "cli/reports/JsonReport.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "cli/PhaseFigures.h"
+#include "cli/reports/PhaseFigures.h"
 #include "engine/Phase.h"
 #include "engine/TempFileName.h"
 #include "platform/values/Units.h"

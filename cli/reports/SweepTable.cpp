@@ -1,4 +1,4 @@
-#include "cli/SweepTable.h"
+#include "cli/reports/SweepTable.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cli/CompareCommand.h"
+#include "cli/modes/Compare.h"
 
 #include <cstdio>
 #include <map>
@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "cli/Cli.h"
-#include "cli/PhaseFigures.h"
-#include "cli/TextTable.h"
+#include "cli/reports/PhaseFigures.h"
+#include "cli/reports/TextTable.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/ErrorText.h"
 #include "platform/files/FileStream.h"

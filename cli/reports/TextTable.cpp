@@ -1,4 +1,4 @@
-#include "cli/TextTable.h"
+#include "cli/reports/TextTable.h"
 
 #include <algorithm>
 #include <charconv>

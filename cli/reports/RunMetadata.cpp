@@ -1,4 +1,4 @@
-#include "cli/RunMetadata.h"
+#include "cli/reports/RunMetadata.h"
 
 #include <ctime>
 

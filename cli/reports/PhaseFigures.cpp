@@ -1,4 +1,4 @@
-#include "cli/PhaseFigures.h"
+#include "cli/reports/PhaseFigures.h"
 
 namespace korvex {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliOptions.h"
+#include "cli/options/CliOptions.h"
 #include "engine/profile/ProfileRun.h"
 
 namespace korvex {

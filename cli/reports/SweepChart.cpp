@@ -1,9 +1,9 @@
-#include "cli/SweepChart.h"
+#include "cli/reports/SweepChart.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cli/TextTable.h"
+#include "cli/reports/TextTable.h"
 
 namespace korvex {
 namespace {

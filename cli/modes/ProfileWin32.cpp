@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/Cli.h"
-#include "cli/ProfileCli.h"
+#include "cli/modes/Profile.h"
 
 namespace korvex {
 

@@ -1,4 +1,4 @@
-#include "cli/History.h"
+#include "cli/reports/History.h"
 
 #include "platform/errors/Exceptions.h"
 #include "platform/files/Folders.h"

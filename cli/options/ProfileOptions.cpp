@@ -1,12 +1,12 @@
-#include "cli/ProfileOptions.h"
+#include "cli/options/ProfileOptions.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 
-#include "cli/OptionTable.h"
-#include "cli/SizeText.h"
+#include "cli/options/OptionTable.h"
+#include "cli/options/SizeText.h"
 #include "platform/os/Process.h"
 
 namespace korvex {
@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
-// A size text (cli/SizeText.h) that is a whole number of MiB, at least one: direct I/O moves
+// A size text (cli/options/SizeText.h) that is a whole number of MiB, at least one: direct I/O moves
 // whole blocks.
 std::optional<std::int64_t> ParseTestSize(const std::string& text) {
   const auto size = ParseSizeText(text);

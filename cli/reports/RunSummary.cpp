@@ -1,7 +1,7 @@
-#include "cli/RunSummary.h"
+#include "cli/reports/RunSummary.h"
 
-#include "cli/PhaseFigures.h"
-#include "cli/TextTable.h"
+#include "cli/reports/PhaseFigures.h"
+#include "cli/reports/TextTable.h"
 #include "platform/values/Units.h"
 
 namespace korvex {

@@ -1,6 +1,6 @@
-#include "cli/CsvReport.h"
+#include "cli/reports/CsvReport.h"
 
-#include "cli/PhaseFigures.h"
+#include "cli/reports/PhaseFigures.h"
 
 namespace korvex {
 

@@ -1,13 +1,13 @@
-#include "cli/RunOutput.h"
+#include "cli/reports/RunOutput.h"
 
 #include <cstdio>
 #include <exception>
 
 #include "cli/Cli.h"
-#include "cli/CsvReport.h"
-#include "cli/History.h"
-#include "cli/RunSummary.h"
-#include "cli/StandardOutput.h"
+#include "cli/reports/CsvReport.h"
+#include "cli/reports/History.h"
+#include "cli/reports/RunSummary.h"
+#include "cli/host/StandardOutput.h"
 #include "platform/errors/ErrorText.h"
 
 namespace korvex {

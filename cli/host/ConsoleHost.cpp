@@ -1,4 +1,4 @@
-#include "cli/ConsoleHost.h"
+#include "cli/host/ConsoleHost.h"
 
 #include <cstdio>
 

@@ -1,12 +1,12 @@
-#include "cli/ProfileCli.h"
+#include "cli/modes/Profile.h"
 
 #include <cstdio>
 #include <exception>
 
 #include "cli/Cli.h"
-#include "cli/OptionTable.h"
-#include "cli/ProfileReport.h"
-#include "cli/StandardOutput.h"
+#include "cli/options/OptionTable.h"
+#include "cli/reports/ProfileReport.h"
+#include "cli/host/StandardOutput.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/ErrorText.h"
 #include "platform/errors/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "cli/TestFileMaking.h"
+#include "cli/host/TestFileMaking.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cli/SizeText.h"
+#include "cli/options/SizeText.h"
 
 namespace korvex {
 namespace {
