@@ -1,4 +1,5 @@
-// korvex-cli's whole behaviour, apart from main(): options, the run, its output and exit code.
+// korvex-cli's entry, apart from main(): the command line handed to its mode (cli/modes), the exit
+// codes they share, and the close of standard output.
 #pragma once
 
 #include <string>

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/host/StandardOutput.h"
 #include "cli/options/CliOptions.h"
 #include "cli/reports/JsonReport.h"
-#include "cli/host/StandardOutput.h"
 #include "engine/RunHost.h"
 
 namespace korvex {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "cli/options/CliOptions.h"
 #include "cli/host/ConsoleHost.h"
+#include "cli/options/CliOptions.h"
 #include "engine/MadeTestFile.h"
 
 namespace korvex {

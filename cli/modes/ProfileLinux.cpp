@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "cli/Cli.h"
+#include "cli/host/StandardOutput.h"
 #include "cli/options/OptionTable.h"
 #include "cli/reports/ProfileReport.h"
-#include "cli/host/StandardOutput.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/ErrorText.h"
 #include "platform/errors/Exceptions.h"

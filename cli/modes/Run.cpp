@@ -1,31 +1,23 @@
-#include "cli/Cli.h"
+#include "cli/modes/Run.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <optional>
 
-#include "cli/options/CliOptions.h"
-#include "cli/modes/Compare.h"
+#include "cli/Cli.h"
 #include "cli/host/ConsoleHost.h"
-#include "cli/reports/JsonReport.h"
-#include "cli/options/OptionTable.h"
-#include "cli/modes/Profile.h"
-#include "cli/options/ProfileOptions.h"
-#include "cli/reports/RunOutput.h"
 #include "cli/host/StandardOutput.h"
-#include "cli/reports/SweepChart.h"
-#include "cli/reports/SweepTable.h"
 #include "cli/host/TestFileMaking.h"
+#include "cli/modes/Sweep.h"
+#include "cli/options/CliOptions.h"
+#include "cli/options/OptionTable.h"
+#include "cli/reports/JsonReport.h"
+#include "cli/reports/RunOutput.h"
 #include "engine/BenchmarkRun.h"
-#include "engine/BufferSweep.h"
 #include "engine/DataNotes.h"
-#include "engine/SameFileCheck.h"
 #include "engine/TempFileName.h"
-#include "helpers/HelperVarnask.h"
 #include "platform/errors/ErrorText.h"
 #include "platform/errors/Exceptions.h"
-#include "platform/files/FileStream.h"
 #include "platform/os/Interruption.h"
 
 namespace korvex {
@@ -34,57 +26,15 @@ namespace {
 constexpr const char* kUncachedNote =
     "Uncached: page cache dropped before each read pass, writes flushed to the drive";
 
-std::string ChartSubtitle(const CliOptions& options) {
-  std::string subtitle = "Test file " + options.test_file + " (" +
-                         FormatSize(FileSizeByName(options.test_file)) + "), passes: " +
-                         options.passes;
-  if (options.write_test) subtitle += ", raw size: " + options.raw_size + " MB";
-  if (options.uncached) subtitle += ", uncached";
-  return subtitle;
-}
-
 // The run as the options ask for it. How much of the test file is in the page cache is measured
 // before each read pass only where the run's document is kept (JSON output, the history).
 RunOptions RunOptionsOf(const CliOptions& options) {
   return {options.uncached, options.format == OutputFormat::Json || !options.history.empty()};
 }
 
-// The sweep: the table's header with its first row, a row per size as it is done, and at its
-// end the chart.
-RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
-  const SweepSettings settings{options.sweep->from, options.sweep->to,
-                               SweepPhases(options.all_methods, options.write_test),
-                               RunOptionsOf(options)};
-  std::vector<SweepRow> rows;
-  const auto row_done = [&](const SweepRow& row) {
-    if (rows.empty()) host.AppendLine(SweepTableHeader(settings.phases));
-    host.AppendLine(SweepTableRow(settings.phases, row));
-    rows.push_back(row);
-  };
-  const RunEnd end =
-      SweepBufferSizes(host, options.test_file, TempFileName(options.temp_path), settings, row_done);
-  if (end == RunEnd::BlockOpenFailed) {
-    host.AppendLine(kBlockOpenFailedLine);
-    return end;
-  }
-  if (!options.chart.empty()) {
-    WriteNewFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
-  }
-  return end;
-}
-
 }  // namespace
 
-int CloseOutput(int exit_code) {
-  if (std::fclose(stdout) != 0) return OutputFailed(errno);
-  return exit_code;
-}
-
-int RunCli(const std::vector<std::string>& arguments) {
-  if (!arguments.empty() && arguments[0] == "compare") {
-    return RunCompare({arguments.begin() + 1, arguments.end()});
-  }
-  if (IsProfileCommand(arguments)) return RunProfileCli(arguments);
+int RunBenchmarkCli(const std::vector<std::string>& arguments) {
   std::string error;
   const auto options = ParseCliOptions(arguments, error);
   const auto usage_exit = UsageExit(options, error, "korvex-cli", CliUsage());
@@ -105,12 +55,8 @@ int RunCli(const std::vector<std::string>& arguments) {
                                          run_options.write_test, run_options.uncached});
     for (const std::string& note : notes.lines) host.Note(note);
     if (run_options.uncached && !notes.uncached_reaches_no_drive) host.AppendLine(kUncachedNote);
-    // A chart that would overwrite the test file is refused before the sweep, not after it.
-    if (run_options.sweep && !run_options.chart.empty()) {
-      RefuseTestFileName(run_options.test_file, run_options.chart);
-    }
     const RunEnd end =
-        run_options.sweep ? RunSweep(host, run_options)
+        run_options.sweep ? RunSweep(host, run_options, RunOptionsOf(run_options))
                           : TestFile(host, run_options.test_file,
                                      TempFileName(run_options.temp_path),
                                      RunOptionsOf(run_options));

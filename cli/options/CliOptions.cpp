@@ -4,9 +4,9 @@
 #include <set>
 
 #include "cli/modes/Compare.h"
-#include "cli/reports/History.h"
 #include "cli/options/OptionTable.h"
 #include "cli/options/SizeText.h"
+#include "cli/reports/History.h"
 #include "platform/os/Process.h"
 
 namespace korvex {

@@ -4,10 +4,10 @@
 #include <exception>
 
 #include "cli/Cli.h"
+#include "cli/host/StandardOutput.h"
 #include "cli/reports/CsvReport.h"
 #include "cli/reports/History.h"
 #include "cli/reports/RunSummary.h"
-#include "cli/host/StandardOutput.h"
 #include "platform/errors/ErrorText.h"
 
 namespace korvex {
