@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "cli/Cli.h"
+#include "cli/host/ExitStatus.h"
 #include "platform/os/SystemError.h"
 
 namespace korvex {

@@ -6,11 +6,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "cli/Cli.h"
+#include "cli/host/ExitStatus.h"
 #include "cli/reports/PhaseFigures.h"
 #include "cli/reports/TextTable.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/errors/ErrorText.h"
 #include "platform/files/FileStream.h"
 
 namespace korvex {
@@ -235,10 +234,9 @@ int RunCompare(const std::vector<std::string>& arguments) {
   } catch (const Unreadable& failure) {
     std::fprintf(stderr, "korvex-cli compare: %s\n", failure.what());
     return kExitFailed;
-  } catch (const std::exception& failure) {
+  } catch (...) {
     // A file that can't be read: its error as the run shows errors.
-    std::fprintf(stderr, "korvex-cli compare: %s\n", ErrorText(failure.what()).c_str());
-    return kExitFailed;
+    return ShowFailure("korvex-cli compare: ").code;
   }
 }
 

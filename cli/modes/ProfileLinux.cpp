@@ -1,14 +1,12 @@
 #include "cli/modes/Profile.h"
 
 #include <cstdio>
-#include <exception>
 
-#include "cli/Cli.h"
+#include "cli/host/ExitStatus.h"
 #include "cli/host/StandardOutput.h"
 #include "cli/options/OptionTable.h"
 #include "cli/reports/ProfileReport.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/errors/ErrorText.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/os/Interruption.h"
 #include "platform/os/Storage.h"
@@ -67,32 +65,27 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
     if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvRow(figures));
     results.push_back(figures);
   };
-  int exit_code = kExitDone;
+  ExitStatus status;
   try {
     Line(options->format == OutputFormat::Text ? stdout : stderr, Heading(*options));
     RunProfile(options->run, done);
     // A signal at the very end still counts: the user asked for the profile to stop.
     RaiseIfInterrupted();
-  } catch (const OutputError& failure) {
-    return OutputFailed(failure.error_number);
-  } catch (const EInterrupted& interruption) {
-    error = interruption.Message();
-    Line(stderr, error);
-    exit_code = kExitSignalBase + interruption.Signal();
-  } catch (const std::exception& failure) {
-    error = ErrorText(failure.what());
-    Line(stderr, error);
-    if (dynamic_cast<const EDirectIORefused*>(&failure) != nullptr) Line(stderr, kBufferedHint);
-    exit_code = kExitFailed;
+  } catch (const EDirectIORefused&) {
+    status = ShowFailure();
+    Line(stderr, kBufferedHint);
+  } catch (...) {
+    status = ShowFailure();
+    if (status.output_failed) return status.code;
   }
   if (options->format == OutputFormat::Json) {
     try {
-      WriteOutput(ProfileJson(*options, results, error));
-    } catch (const OutputError& failure) {
-      return OutputFailed(failure.error_number);
+      WriteOutput(ProfileJson(*options, results, status.error));
+    } catch (...) {
+      return ShowFailure().code;
     }
   }
-  return exit_code;
+  return status.code;
 }
 
 }  // namespace korvex

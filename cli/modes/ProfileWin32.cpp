@@ -2,7 +2,7 @@
 // io_uring, which Windows lacks.
 #include <cstdio>
 
-#include "cli/Cli.h"
+#include "cli/host/ExitStatus.h"
 #include "cli/modes/Profile.h"
 
 namespace korvex {

@@ -1,12 +1,9 @@
 #include "cli/modes/Run.h"
 
-#include <cstdio>
-#include <exception>
 #include <optional>
 
-#include "cli/Cli.h"
 #include "cli/host/ConsoleHost.h"
-#include "cli/host/StandardOutput.h"
+#include "cli/host/ExitStatus.h"
 #include "cli/host/TestFileMaking.h"
 #include "cli/modes/Sweep.h"
 #include "cli/options/CliOptions.h"
@@ -16,8 +13,6 @@
 #include "engine/BenchmarkRun.h"
 #include "engine/DataNotes.h"
 #include "engine/TempFileName.h"
-#include "platform/errors/ErrorText.h"
-#include "platform/errors/Exceptions.h"
 #include "platform/os/Interruption.h"
 
 namespace korvex {
@@ -43,8 +38,7 @@ int RunBenchmarkCli(const std::vector<std::string>& arguments) {
   JsonReport report(run_options);
   ConsoleHost host(run_options, &report);
   std::optional<MadeTestFile> made;  // removed on every way out of this function
-  int exit_code = kExitDone;
-  std::string cause;
+  ExitStatus status;
   report.GatherMetadata();
   try {
     if (run_options.make_test_file) {
@@ -63,30 +57,19 @@ int RunBenchmarkCli(const std::vector<std::string>& arguments) {
     // A signal at the very end still counts: the user asked for the run to stop.
     RaiseIfInterrupted();
     if (end == RunEnd::BlockOpenFailed) {
-      exit_code = kExitBlockOpenFailed;
-      error = kBlockOpenFailedLine;
+      status.code = kExitBlockOpenFailed;
+      status.error = kBlockOpenFailedLine;
     }
-  } catch (const OutputError& failure) {
+  } catch (...) {
     host.ClearProgress();
-    return OutputFailed(failure.error_number);
-  } catch (const EInterrupted& interruption) {
-    host.ClearProgress();
-    error = interruption.Message();
-    std::fprintf(stderr, "%s\n", error.c_str());
-    exit_code = kExitSignalBase + interruption.Signal();
-  } catch (const std::exception& failure) {
-    host.ClearProgress();
-    error = ErrorText(failure.what());
-    std::fprintf(stderr, "%s\n", error.c_str());
-    if (const auto* failed = dynamic_cast<const Exception*>(&failure)) cause = failed->Cause();
-    if (!cause.empty()) std::fprintf(stderr, "Cause: %s\n", cause.c_str());
-    exit_code = kExitFailed;
+    status = ShowFailure();
+    if (status.output_failed) return status.code;
   }
   host.ClearProgress();
   try {
-    return FinishRun(run_options, report, {error, cause}, exit_code);
-  } catch (const OutputError& failure) {
-    return OutputFailed(failure.error_number);
+    return FinishRun(run_options, report, status);
+  } catch (...) {
+    return ShowFailure().code;
   }
 }
 

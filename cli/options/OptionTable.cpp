@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/Cli.h"
+#include "cli/host/ExitStatus.h"
 #include "cli/host/StandardOutput.h"
 
 namespace korvex {

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "cli/Cli.h"
 #include "cli/host/StandardOutput.h"
 #include "cli/reports/CsvReport.h"
 #include "cli/reports/History.h"
@@ -12,9 +11,9 @@
 
 namespace korvex {
 
-int FinishRun(const CliOptions& options, const JsonReport& report, const RunFailure& failure,
-              int exit_code) {
-  const nlohmann::ordered_json document = report.Json(failure.error, failure.cause);
+int FinishRun(const CliOptions& options, const JsonReport& report, const ExitStatus& status) {
+  const int exit_code = status.code;
+  const nlohmann::ordered_json document = report.Json(status.error, status.cause);
   std::string output;
   if (options.format == OutputFormat::Json) {
     output = DocumentText(document);

@@ -3,24 +3,16 @@
 // added to the history file.
 #pragma once
 
-#include <string>
-
+#include "cli/host/ExitStatus.h"
 #include "cli/options/CliOptions.h"
 #include "cli/reports/JsonReport.h"
 
 namespace korvex {
 
-// How a run ended badly: the failure's text and the system's text for its cause, both empty when
-// it ended well.
-struct RunFailure {
-  std::string error;
-  std::string cause;
-};
-
-// Writes the run's results as the options ask. Gives the run's exit code, or kExitFailed (with
-// the reason on standard error) when a run that went well can't be added to the history. Raises
-// OutputError when standard output can't be written.
-int FinishRun(const CliOptions& options, const JsonReport& report, const RunFailure& failure,
-              int exit_code);
+// Writes the results of the run that ended with `status` as the options ask (its failure, if any,
+// in the document). Gives the run's exit code, or kExitFailed (with the reason on standard error)
+// when a run that went well can't be added to the history. Raises OutputError when standard
+// output can't be written.
+int FinishRun(const CliOptions& options, const JsonReport& report, const ExitStatus& status);
 
 }  // namespace korvex
