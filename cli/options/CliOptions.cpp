@@ -243,6 +243,15 @@ std::string CliUsage() {
       "\n";
   return usage + OptionList<Inputs>(kOptions) +
          "\n"
+         "Modes:\n"
+         "  run      korvex-cli --test-file big.bin --passes 3\n"
+         "  sweep    korvex-cli --test-file big.bin --sweep 4K..64M --chart sweep.svg\n"
+         "  history  korvex-cli --test-file big.bin --history runs.jsonl\n"
+         "  compare  korvex-cli compare runs.jsonl:1 runs.jsonl:-1\n"
+         "  profile  korvex-cli --profile peak --test-size 256M\n"
+         "The profile runs on Linux only; korvex-cli --profile --help lists its presets\n"
+         "(default, peak, real) and its options.\n"
+         "\n"
          "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
          "whether B is faster, slower or not significantly different (Welch's test), then\n"
          "how their inputs and metadata differ. A and B are JSON documents, or FILE:N for\n"
