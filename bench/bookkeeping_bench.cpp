@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/CliOptions.h"
-#include "cli/ConsoleHost.h"
+#include "cli/host/ConsoleHost.h"
+#include "cli/options/CliOptions.h"
 #include "engine/Phase.h"
 #include "engine/ResultLines.h"
 #include "engine/Run.h"

@@ -2,146 +2,28 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <exception>
-#include <optional>
 
-#include "cli/CliOptions.h"
-#include "cli/CompareCommand.h"
-#include "cli/ConsoleHost.h"
-#include "cli/JsonReport.h"
-#include "cli/OptionTable.h"
-#include "cli/ProfileCli.h"
-#include "cli/ProfileOptions.h"
-#include "cli/RunOutput.h"
-#include "cli/StandardOutput.h"
-#include "cli/SweepChart.h"
-#include "cli/SweepTable.h"
-#include "cli/TestFileMaking.h"
-#include "engine/BenchmarkRun.h"
-#include "engine/BufferSweep.h"
-#include "engine/DataNotes.h"
-#include "engine/SameFileCheck.h"
-#include "engine/TempFileName.h"
-#include "helpers/HelperVarnask.h"
-#include "platform/errors/ErrorText.h"
-#include "platform/errors/Exceptions.h"
-#include "platform/files/FileStream.h"
-#include "platform/os/Interruption.h"
+#include "cli/host/StandardOutput.h"
+#include "cli/modes/Compare.h"
+#include "cli/modes/Profile.h"
+#include "cli/modes/Run.h"
+#include "cli/options/ProfileOptions.h"
 
 namespace korvex {
-namespace {
-
-constexpr const char* kUncachedNote =
-    "Uncached: page cache dropped before each read pass, writes flushed to the drive";
-
-std::string ChartSubtitle(const CliOptions& options) {
-  std::string subtitle = "Test file " + options.test_file + " (" +
-                         FormatSize(FileSizeByName(options.test_file)) + "), passes: " +
-                         options.passes;
-  if (options.write_test) subtitle += ", raw size: " + options.raw_size + " MB";
-  if (options.uncached) subtitle += ", uncached";
-  return subtitle;
-}
-
-// The run as the options ask for it. How much of the test file is in the page cache is measured
-// before each read pass only where the run's document is kept (JSON output, the history).
-RunOptions RunOptionsOf(const CliOptions& options) {
-  return {options.uncached, options.format == OutputFormat::Json || !options.history.empty()};
-}
-
-// The sweep: the table's header with its first row, a row per size as it is done, and at its
-// end the chart.
-RunEnd RunSweep(ConsoleHost& host, const CliOptions& options) {
-  const SweepSettings settings{options.sweep->from, options.sweep->to,
-                               SweepPhases(options.all_methods, options.write_test),
-                               RunOptionsOf(options)};
-  std::vector<SweepRow> rows;
-  const auto row_done = [&](const SweepRow& row) {
-    if (rows.empty()) host.AppendLine(SweepTableHeader(settings.phases));
-    host.AppendLine(SweepTableRow(settings.phases, row));
-    rows.push_back(row);
-  };
-  const RunEnd end =
-      SweepBufferSizes(host, options.test_file, TempFileName(options.temp_path), settings, row_done);
-  if (end == RunEnd::BlockOpenFailed) {
-    host.AppendLine(kBlockOpenFailedLine);
-    return end;
-  }
-  if (!options.chart.empty()) {
-    WriteNewFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
-  }
-  return end;
-}
-
-}  // namespace
 
 int CloseOutput(int exit_code) {
   if (std::fclose(stdout) != 0) return OutputFailed(errno);
   return exit_code;
 }
 
+// The mode is named by the first word (compare) or by an option anywhere (--profile); every
+// other command line is a run or a sweep.
 int RunCli(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "compare") {
     return RunCompare({arguments.begin() + 1, arguments.end()});
   }
   if (IsProfileCommand(arguments)) return RunProfileCli(arguments);
-  std::string error;
-  const auto options = ParseCliOptions(arguments, error);
-  const auto usage_exit = UsageExit(options, error, "korvex-cli", CliUsage());
-  if (usage_exit) return *usage_exit;
-  CliOptions run_options = *options;  // with the made test file's name, when one is made
-  JsonReport report(run_options);
-  ConsoleHost host(run_options, &report);
-  std::optional<MadeTestFile> made;  // removed on every way out of this function
-  int exit_code = kExitDone;
-  std::string cause;
-  report.GatherMetadata();
-  try {
-    if (run_options.make_test_file) {
-      MakeTestFile(made, run_options, host);
-      report.GatherMetadata();  // now with the made file's file system and drive
-    }
-    const DataNotes notes = NotesForRun({run_options.test_file, run_options.temp_path,
-                                         run_options.write_test, run_options.uncached});
-    for (const std::string& note : notes.lines) host.Note(note);
-    if (run_options.uncached && !notes.uncached_reaches_no_drive) host.AppendLine(kUncachedNote);
-    // A chart that would overwrite the test file is refused before the sweep, not after it.
-    if (run_options.sweep && !run_options.chart.empty()) {
-      RefuseTestFileName(run_options.test_file, run_options.chart);
-    }
-    const RunEnd end =
-        run_options.sweep ? RunSweep(host, run_options)
-                          : TestFile(host, run_options.test_file,
-                                     TempFileName(run_options.temp_path),
-                                     RunOptionsOf(run_options));
-    // A signal at the very end still counts: the user asked for the run to stop.
-    RaiseIfInterrupted();
-    if (end == RunEnd::BlockOpenFailed) {
-      exit_code = kExitBlockOpenFailed;
-      error = kBlockOpenFailedLine;
-    }
-  } catch (const OutputError& failure) {
-    host.ClearProgress();
-    return OutputFailed(failure.error_number);
-  } catch (const EInterrupted& interruption) {
-    host.ClearProgress();
-    error = interruption.Message();
-    std::fprintf(stderr, "%s\n", error.c_str());
-    exit_code = kExitSignalBase + interruption.Signal();
-  } catch (const std::exception& failure) {
-    host.ClearProgress();
-    error = ErrorText(failure.what());
-    std::fprintf(stderr, "%s\n", error.c_str());
-    if (const auto* failed = dynamic_cast<const Exception*>(&failure)) cause = failed->Cause();
-    if (!cause.empty()) std::fprintf(stderr, "Cause: %s\n", cause.c_str());
-    exit_code = kExitFailed;
-  }
-  host.ClearProgress();
-  try {
-    return FinishRun(run_options, report, {error, cause}, exit_code);
-  } catch (const OutputError& failure) {
-    return OutputFailed(failure.error_number);
-  }
+  return RunBenchmarkCli(arguments);
 }
 
 }  // namespace korvex

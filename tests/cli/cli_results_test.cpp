@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/CsvReport.h"
+#include "cli/reports/CsvReport.h"
 #include "platform/os/SystemCodes.h"
 #include "platform/os/SystemError.h"
 #include "tests/cli/CliProcess.h"

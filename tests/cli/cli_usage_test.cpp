@@ -2,8 +2,16 @@
 // help in a column, each default in its help.
 #include <gtest/gtest.h>
 
-#include "cli/CliOptions.h"
-#include "cli/ProfileOptions.h"
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "cli/host/ExitStatus.h"
+#include "cli/options/CliOptions.h"
+#include "cli/options/ProfileOptions.h"
 
 namespace korvex::test {
 namespace {
@@ -64,6 +72,15 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
             "  --version           the program's name and version\n"
             "  -h, --help          this text\n"
             "\n"
+            "Modes:\n"
+            "  run      korvex-cli --test-file big.bin --passes 3\n"
+            "  sweep    korvex-cli --test-file big.bin --sweep 4K..64M --chart sweep.svg\n"
+            "  history  korvex-cli --test-file big.bin --history runs.jsonl\n"
+            "  compare  korvex-cli compare runs.jsonl:1 runs.jsonl:-1\n"
+            "  profile  korvex-cli --profile peak --test-size 256M\n"
+            "The profile runs on Linux only; korvex-cli --profile --help lists its presets\n"
+            "(default, peak, real) and its options.\n"
+            "\n"
             "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
             "whether B is faster, slower or not significantly different (Welch's test), then\n"
             "how their inputs and metadata differ. A and B are JSON documents, or FILE:N for\n"
@@ -105,6 +122,37 @@ TEST(CliUsageTest, ProfileUsageIsTheWholeText) {
             "                      text (default), json or csv\n"
             "  --version           the program's name and version\n"
             "  -h, --help          this text\n");
+}
+
+// Each mode's example in the usage is a command line that its mode takes, so the examples keep up
+// with the options.
+TEST(CliUsageTest, EachModesExampleIsTakenByItsMode) {
+  const std::string usage = CliUsage();
+  std::istringstream lines(usage.substr(usage.find("Modes:\n") + 7));
+  std::set<std::string> modes;
+  for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;) {
+    std::istringstream words(line);
+    std::string mode;
+    std::string program;
+    words >> mode >> program;
+    const std::vector<std::string> arguments{std::istream_iterator<std::string>(words), {}};
+    modes.insert(mode);
+    EXPECT_EQ(program, "korvex-cli") << line;
+    std::string error;
+    if (mode == "compare") {
+      // Its arguments are taken, whether or not the runs they name are there.
+      EXPECT_NE(RunCli(arguments), kExitUsage) << line;
+    } else if (mode == "profile") {
+      EXPECT_TRUE(IsProfileCommand(arguments)) << line;
+      EXPECT_TRUE(ParseProfileOptions(arguments, error)) << line << ": " << error;
+    } else {
+      const auto options = ParseCliOptions(arguments, error);
+      ASSERT_TRUE(options) << line << ": " << error;
+      EXPECT_EQ(options->sweep.has_value(), mode == "sweep") << line;
+      EXPECT_EQ(!options->history.empty(), mode == "history") << line;
+    }
+  }
+  EXPECT_EQ(modes, (std::set<std::string>{"run", "sweep", "history", "compare", "profile"}));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "cli/SweepChart.h"
+#include "cli/reports/SweepChart.h"
 #include "engine/Phases.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"

@@ -174,8 +174,9 @@ TEST(LayeringTest, TellsTheIncludesAllowedFromThoseRefused) {
       {"tests/ui/selpath_test.cpp", "#include \"selpath_test.moc\"", ""},
       {"tests/engine/run_test.cpp", "#include <unistd.h>", ""},
       {"bench/log_bench.cpp", "#include \"ui/ResultsLog.h\"", ""},
-      {"cli/ConsoleHost.cpp", "#include <unistd.h>",
-       "cli/ConsoleHost.cpp:1: includes the system header <unistd.h>, which only platform/ may"},
+      {"cli/host/ConsoleHost.cpp", "#include <unistd.h>",
+       "cli/host/ConsoleHost.cpp:1: includes the system header <unistd.h>, which only platform/ "
+       "may"},
       {"cli/Cli.cpp", "#include <windows.h>",
        "cli/Cli.cpp:1: includes the system header <windows.h>, which only platform/ may"},
       {"platform/Env.h", "#include \"helpers/HelperVarnask.h\"",
@@ -201,8 +202,9 @@ TEST(LayeringTest, TellsTheIncludesAllowedFromThoseRefused) {
        "ui/SelPath.cpp:1: includes the system header <filesystem>, which only platform/ may"},
       {"app/Cli.cpp", "#include <sys/stat.h>",
        "app/Cli.cpp:1: includes the system header <sys/stat.h>, which only platform/ may"},
-      {"cli/ConsoleHost.cpp", "#include <fcntl.h>",
-       "cli/ConsoleHost.cpp:1: includes the system header <fcntl.h>, which only platform/ may"},
+      {"cli/host/ConsoleHost.cpp", "#include <fcntl.h>",
+       "cli/host/ConsoleHost.cpp:1: includes the system header <fcntl.h>, which only platform/ "
+       "may"},
       {"gui/Window.cpp", "#include <vector>",
        "gui/Window.cpp:1: gui/ is a folder the layer table doesn't know"},
       {"platform/files/FileStream.cpp", "#include \"platform/os/Env.h\"", ""},

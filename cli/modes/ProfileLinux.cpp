@@ -1,0 +1,91 @@
+#include "cli/modes/Profile.h"
+
+#include <cstdio>
+
+#include "cli/host/ExitStatus.h"
+#include "cli/host/StandardOutput.h"
+#include "cli/options/OptionTable.h"
+#include "cli/reports/ProfileReport.h"
+#include "helpers/HelperVarnask.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/os/Interruption.h"
+#include "platform/os/Storage.h"
+
+namespace korvex {
+namespace {
+
+constexpr const char* kBufferedHint =
+    "Run with --buffered to measure through the page cache instead.";
+constexpr const char* kNoHugePagesNote =
+    "Note: the kernel gave no huge pages; the buffers are in ordinary pages.";
+
+// A line to standard output (checked: raises OutputError) or to standard error.
+void Line(std::FILE* stream, const std::string& text) {
+  if (stream == stdout) return WriteOutput(text + "\n");
+  std::fprintf(stream, "%s\n", text.c_str());
+  std::fflush(stream);
+}
+
+// The first line of a text run: what runs where, and how.
+std::string Heading(const ProfileOptions& options) {
+  const ProfileRunInputs& run = options.run;
+  const double seconds = static_cast<double>(run.settings.duration_nanos) / 1e9;
+  char timing[96];
+  std::snprintf(timing, sizeof timing, "%d %s of %g s", run.settings.passes,
+                run.settings.passes == 1 ? "pass" : "passes", seconds);
+  const std::string where =
+      run.test_file.empty()
+          ? "a " + FormatSize(run.test_size) + " file made in " + run.temp_folder + " (" +
+                FileSystemType(run.temp_folder) + "), read and written"
+          : run.test_file + " (" + FileSystemType(run.test_file) + "), read only";
+  return std::string("Profile ") + run.profile->name + ": " +
+         (run.direct ? "direct I/O" : "buffered I/O") + " on " + where + ", " + timing;
+}
+
+}  // namespace
+
+int RunProfileCli(const std::vector<std::string>& arguments) {
+  std::string error;
+  const auto options = ParseProfileOptions(arguments, error);
+  const auto usage_exit = UsageExit(options, error, "korvex-cli --profile", ProfileUsage());
+  if (usage_exit) return *usage_exit;
+  // Text and CSV print each row as its test ends; JSON prints one document at the end.
+  std::vector<TestFigures> results;
+  bool noted = false;
+  const auto done = [&](const TestFigures& figures) {
+    if (results.empty()) {
+      if (options->format == OutputFormat::Text) Line(stdout, ProfileTableHeader());
+      if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvHeader());
+    }
+    if (options->run.direct && !figures.huge_pages && !noted) {
+      Line(stderr, kNoHugePagesNote);
+      noted = true;
+    }
+    if (options->format == OutputFormat::Text) Line(stdout, ProfileTableRow(figures));
+    if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvRow(figures));
+    results.push_back(figures);
+  };
+  ExitStatus status;
+  try {
+    Line(options->format == OutputFormat::Text ? stdout : stderr, Heading(*options));
+    RunProfile(options->run, done);
+    // A signal at the very end still counts: the user asked for the profile to stop.
+    RaiseIfInterrupted();
+  } catch (const EDirectIORefused&) {
+    status = ShowFailure();
+    Line(stderr, kBufferedHint);
+  } catch (...) {
+    status = ShowFailure();
+    if (status.output_failed) return status.code;
+  }
+  if (options->format == OutputFormat::Json) {
+    try {
+      WriteOutput(ProfileJson(*options, results, status.error));
+    } catch (...) {
+      return ShowFailure().code;
+    }
+  }
+  return status.code;
+}
+
+}  // namespace korvex

@@ -1,0 +1,29 @@
+#include "cli/reports/History.h"
+
+#include "platform/errors/Exceptions.h"
+#include "platform/files/Folders.h"
+#include "platform/formats/AppendFile.h"
+#include "platform/os/FileName.h"
+#include "platform/os/Process.h"
+#include "platform/os/Storage.h"
+#include "platform/os/SystemCodes.h"
+#include "platform/os/SystemError.h"
+
+namespace korvex {
+
+std::string DefaultHistoryFile() {
+  const std::string folder = UserDataFolder();
+  if (folder.empty()) return "";
+  return folder + kPathSeparator + "korvex" + kPathSeparator + "history.jsonl";
+}
+
+void AppendToHistory(const std::string& file, const nlohmann::ordered_json& document) {
+  if (const std::string folder = FolderOf(file); !CreateFolders(folder)) {
+    throw EFCreateError("Cannot create folder \"" + AbsolutePath(folder) + "\". " +
+                        SystemMessage(LastSystemError()));
+  }
+  AppendRecord(
+      file, document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+}
+
+}  // namespace korvex

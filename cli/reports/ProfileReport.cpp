@@ -1,0 +1,159 @@
+#include "cli/reports/ProfileReport.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "cli/reports/CsvReport.h"
+#include "cli/reports/JsonReport.h"
+#include "cli/reports/PhaseFigures.h"
+#include "engine/RateStatistics.h"
+#include "platform/values/Units.h"
+
+namespace korvex {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr double kNanosPerMicro = 1000;
+
+std::string Printed(const char* format, auto... values) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+// A rate in MB/s and what it is in MiB/s and in transfers of the test's block per second.
+struct Rate {
+  double mb, mib, iops;
+};
+
+Rate RateOf(double mb_per_s, const ProfileTest& test) {
+  return {mb_per_s, mb_per_s * kMegabyte / kMebibyte, mb_per_s * kMegabyte / test.block_size};
+}
+
+// The MB/s of each pass.
+std::vector<double> MegabyteRates(const TestFigures& figures) {
+  std::vector<double> rates;
+  for (const PassFigures& pass : figures.passes) rates.push_back(pass.MegabytesPerSecond());
+  return rates;
+}
+
+// The best and the mean pass rate, as the statistics of the passes' MB/s give them.
+struct BestAndMean {
+  Rate best, mean;
+};
+
+BestAndMean BestAndMeanOf(const TestFigures& figures, const RateStatistics& statistics) {
+  return {RateOf(statistics.max, figures.test), RateOf(statistics.mean, figures.test)};
+}
+
+BestAndMean BestAndMeanOf(const TestFigures& figures) {
+  return BestAndMeanOf(figures, DescribeRates(MegabyteRates(figures)));
+}
+
+struct Latency {
+  double mean, p50, p99, p999;  // microseconds
+};
+
+Latency LatencyOf(const TestFigures& figures) {
+  const LatencyHistogram h = figures.Latency();
+  return {h.MeanNanos() / kNanosPerMicro, h.Percentile(50) / kNanosPerMicro,
+          h.Percentile(99) / kNanosPerMicro, h.Percentile(99.9) / kNanosPerMicro};
+}
+
+json RateJson(const Rate& rate) {
+  return {{"mb_per_s", rate.mb}, {"mib_per_s", rate.mib}, {"iops", rate.iops}};
+}
+
+json PhaseJson(const TestFigures& figures) {
+  const ProfileTest& test = figures.test;
+  json phase = {{"label", PhaseLabel(figures)},
+                {"block_size", test.block_size},
+                {"queue_depth", test.queue_depth},
+                {"threads", test.threads},
+                {"huge_pages", figures.huge_pages}};
+  json& passes = phase["passes"] = json::array();
+  for (std::size_t i = 0; i < figures.passes.size(); ++i) {
+    const PassFigures& pass = figures.passes[i];
+    json entry = {{"pass", i + 1},
+                  {"bytes", pass.bytes},
+                  {"nanoseconds", pass.nanoseconds},
+                  {"transfers", pass.transfers}};
+    entry.update(RateJson(RateOf(pass.MegabytesPerSecond(), test)));
+    passes.push_back(std::move(entry));
+  }
+  const RateStatistics statistics = DescribeRates(MegabyteRates(figures));
+  const BestAndMean rates = BestAndMeanOf(figures, statistics);
+  phase["best"] = RateJson(rates.best);
+  phase["average"] = RateJson(rates.mean);
+  phase["statistics"] = StatisticsJson(statistics);
+  if (test.random) {
+    const Latency latency = LatencyOf(figures);
+    phase["latency_us"] = {{"mean", latency.mean},
+                           {"p50", latency.p50},
+                           {"p99", latency.p99},
+                           {"p99.9", latency.p999}};
+  }
+  return phase;
+}
+
+}  // namespace
+
+std::string PhaseLabel(const TestFigures& figures) {
+  return TestName(figures.test) + (figures.direction == Direction::Read ? " read" : " write");
+}
+
+std::string ProfileTableHeader() {
+  return Printed("%-20s %10s %10s %10s %10s %9s %9s %9s %9s", "Test", "Best MB/s", "Mean MB/s",
+                 "Mean MiB/s", "IOPS", "Lat us", "p50 us", "p99 us", "p99.9 us");
+}
+
+std::string ProfileTableRow(const TestFigures& figures) {
+  const BestAndMean rates = BestAndMeanOf(figures);
+  std::string row = Printed("%-20s %10.2f %10.2f %10.2f %10.0f", PhaseLabel(figures).c_str(),
+                            rates.best.mb, rates.mean.mb, rates.mean.mib, rates.mean.iops);
+  if (figures.test.random) {
+    const Latency latency = LatencyOf(figures);
+    row += Printed(" %9.1f %9.1f %9.1f %9.1f", latency.mean, latency.p50, latency.p99,
+                   latency.p999);
+  }
+  return row;
+}
+
+std::string ProfileCsvHeader() {
+  return "test,block_size,queue_depth,threads,best_mb_per_s,mean_mb_per_s,mean_mib_per_s,"
+         "mean_iops,latency_mean_us,latency_p50_us,latency_p99_us,latency_p99_9_us";
+}
+
+std::string ProfileCsvRow(const TestFigures& figures) {
+  const ProfileTest& test = figures.test;
+  const BestAndMean rates = BestAndMeanOf(figures);
+  std::string row = CsvField(PhaseLabel(figures)) +
+                    Printed(",%u,%u,%u,%.3f,%.3f,%.3f,%.1f", test.block_size, test.queue_depth,
+                            test.threads, rates.best.mb, rates.mean.mb, rates.mean.mib,
+                            rates.mean.iops);
+  if (!test.random) return row + ",,,,";
+  const Latency latency = LatencyOf(figures);
+  return row + Printed(",%.3f,%.3f,%.3f,%.3f", latency.mean, latency.p50, latency.p99,
+                       latency.p999);
+}
+
+std::string ProfileJson(const ProfileOptions& options, const std::vector<TestFigures>& results,
+                        const std::string& error) {
+  json inputs = {{"profile", options.run.profile->name},
+                 {"test_file", options.run.test_file},
+                 {"direct", options.run.direct},
+                 {"duration_ns", options.run.settings.duration_nanos},
+                 {"passes", options.run.settings.passes}};
+  if (options.run.test_file.empty()) {
+    inputs["temp_path"] = options.run.temp_folder;
+    inputs["test_size"] = options.run.test_size;
+  }
+  json phases = json::array();
+  for (const TestFigures& figures : results) phases.push_back(PhaseJson(figures));
+  json document = {{"inputs", std::move(inputs)}, {"phases", std::move(phases)}};
+  if (!error.empty()) document["error"] = error;
+  return DocumentText(document);
+}
+
+}  // namespace korvex

@@ -1,0 +1,36 @@
+#include "cli/reports/RunOutput.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "cli/host/StandardOutput.h"
+#include "cli/reports/CsvReport.h"
+#include "cli/reports/History.h"
+#include "cli/reports/RunSummary.h"
+#include "platform/errors/ErrorText.h"
+
+namespace korvex {
+
+int FinishRun(const CliOptions& options, const JsonReport& report, const ExitStatus& status) {
+  const int exit_code = status.code;
+  const nlohmann::ordered_json document = report.Json(status.error, status.cause);
+  std::string output;
+  if (options.format == OutputFormat::Json) {
+    output = DocumentText(document);
+  } else if (options.format == OutputFormat::Csv) {
+    output = CsvText(document);
+  } else if (options.summary && !options.sweep && exit_code == kExitDone) {
+    output = "\n" + SummaryText(document);
+  }
+  WriteOutput(output);
+  if (options.history.empty()) return exit_code;
+  try {
+    AppendToHistory(options.history, document);
+  } catch (const std::exception& history_failure) {
+    std::fprintf(stderr, "%s\n", ErrorText(history_failure.what()).c_str());
+    if (exit_code == kExitDone) return kExitFailed;
+  }
+  return exit_code;
+}
+
+}  // namespace korvex

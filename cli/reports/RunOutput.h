@@ -1,0 +1,18 @@
+// What korvex-cli leaves at the end of a run or sweep: the JSON document or the CSV rows on
+// standard output, or after a text run's lines an empty line and the summary, and the document
+// added to the history file.
+#pragma once
+
+#include "cli/host/ExitStatus.h"
+#include "cli/options/CliOptions.h"
+#include "cli/reports/JsonReport.h"
+
+namespace korvex {
+
+// Writes the results of the run that ended with `status` as the options ask (its failure, if any,
+// in the document). Gives the run's exit code, or kExitFailed (with the reason on standard error)
+// when a run that went well can't be added to the history. Raises OutputError when standard
+// output can't be written.
+int FinishRun(const CliOptions& options, const JsonReport& report, const ExitStatus& status);
+
+}  // namespace korvex

@@ -1,0 +1,36 @@
+#include "cli/reports/RunSummary.h"
+
+#include "cli/reports/PhaseFigures.h"
+#include "cli/reports/TextTable.h"
+#include "platform/values/Units.h"
+
+namespace korvex {
+
+namespace {
+constexpr double kMegabytesPerMebibyte = static_cast<double>(kMegabyte) / kMebibyte;
+}  // namespace
+
+std::string SummaryText(const nlohmann::ordered_json& document) {
+  std::vector<std::vector<std::string>> rows = {
+      {"Phase", "MB/s", "MiB/s", "Median", "Min", "Max", "Spread", "95% interval", "Note"}};
+  for (const auto& phase : document.at("phases")) {
+    if (phase.at("passes").empty()) continue;
+    const RateStatistics s = DescribeRates(PassRates(phase));
+    rows.push_back({
+        PhaseKey(phase),
+        FixedText(s.mean, 1),
+        FixedText(s.mean * kMegabytesPerMebibyte, 1),
+        FixedText(s.median, 1),
+        FixedText(s.min, 1),
+        FixedText(s.max, 1),
+        s.relative_spread ? FixedText(*s.relative_spread * 100, 1) + "%" : "-",
+        s.interval ? FixedText(s.interval->low, 1) + ".." + FixedText(s.interval->high, 1) : "-",
+        s.warning,
+    });
+  }
+  return FormatTable(rows, "lrrrrrrll") +
+         "MB = 1,000,000 bytes, MiB = 1,048,576 (sizes in the header lines count 1,024); "
+         "Median, Min, Max and the 95% interval of the mean (Student's t) in MB/s\n";
+}
+
+}  // namespace korvex
