@@ -57,9 +57,7 @@ struct PhaseResults {
   std::vector<Pass> passes;
   std::optional<Average> average;  // none when the run ended inside the phase
 
-  // The MB/s of each pass, in order.
-  std::vector<double> Rates() const;
-  // What those rates say; none without passes.
+  // What the MB/s of its passes say; none without passes.
   std::optional<RateStatistics> Statistics() const;
 };
 
