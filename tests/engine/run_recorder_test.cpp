@@ -86,6 +86,9 @@ TEST_F(RecorderTest, EveryPhaseOfARunWithItsPassesAndAverage) {
 }
 
 TEST_F(RecorderTest, TheTestFilesCacheStateWhereTheRunMeasuresIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows doesn't tell what the page cache holds";
+#endif
   RunRecorder recorder(Inputs());
   RecorderHost host(recorder);
   host.buffer_size = "4";
