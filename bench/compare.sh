@@ -157,8 +157,7 @@ run_loop() {
 
 # The mean of the MB/s of $passes runs of a command that prints one figure.
 mean_of() {
-  local i
-  for i in $(seq "$passes"); do rm -f "$temp_file"; "$@"; done | awk '{ s += $1 } END { print s / NR }'
+  for _ in $(seq "$passes"); do rm -f "$temp_file"; "$@"; done | awk '{ s += $1 } END { print s / NR }'
 }
 
 # Runs a command after an untimed write of the test file's size into the temp file, removed again.

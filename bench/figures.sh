@@ -1,5 +1,6 @@
 # What the bench scripts that compare whole runs share, sourced by them: test file sizes and
 # files, a run's average rates and the medians of figures.
+# shellcheck shell=bash
 
 # A size in bytes from SIZE, SIZEK or SIZEM.
 bytes() {

@@ -3,6 +3,7 @@
 # to pairs of an option without a value and the function it runs, then calls parse_options "$@".
 # --help prints the script's header comment; an unknown option prints it on standard error and
 # exits 64.
+# shellcheck shell=bash
 
 options=()
 flags=()

@@ -37,7 +37,7 @@ build "$here" "$dir/new-build"
 head -c $(( 64 * 1048576 )) /dev/urandom >"$dir/test.bin"
 : >"$dir/old.txt"
 : >"$dir/new.txt"
-for run in $(seq "$runs"); do
+for _ in $(seq "$runs"); do
   for bs in 65536 1048576; do
     for side in old new; do
       binary="$dir/old/build/bench/korvex_phase_pairs"

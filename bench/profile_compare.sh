@@ -29,6 +29,7 @@ build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
 options=(--pairs pairs 5 --seconds seconds 2 --size size_mib 1024 --dir dir "$build/profile"
          --only only "" --fio-options fio_options "")
 parse_options "$@"
+read -ra fio_extra <<<"$fio_options"
 
 . "$here/scripts/packages.sh"
 setup fio time liburing-dev cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev \
@@ -68,10 +69,10 @@ PY
 fio_run() {  # bs depth threads seq|rnd read|write name
   local rw out before
   before=$(discard_ms)
-  case "$4$5" in seqread) rw=read ;; seqwrite) rw=write ;; rndread) rw=randread ;; *) rw=randwrite ;; esac
+  case "$4$5" in seqread) rw="read" ;; seqwrite) rw="write" ;; rndread) rw=randread ;; *) rw=randwrite ;; esac
   out=$(/usr/bin/time -f "time=%U+%S" fio --name=p --filename="$file" --ioengine=io_uring --direct=1 \
     --rw=$rw --bs="$1" --iodepth="$2" --numjobs="$3" --time_based --runtime="$seconds" \
-    --group_reporting --lat_percentiles=1 --randrepeat=0 --norandommap --output-format=json $fio_options 2>&1)
+    --group_reporting --lat_percentiles=1 --randrepeat=0 --norandommap --output-format=json "${fio_extra[@]}" 2>&1)
   python3 - "$6" "$5" "$out" $(($(discard_ms) - before)) "$3" <<'PY' >>"$raw"
 import sys, json, re
 name, direction, out, discard, threads = sys.argv[1:6]

@@ -44,6 +44,7 @@ run() { # alone|idle|own file passes
 }
 
 phases=(stream-read block-read stream-copy block-copy stream-write block-write)
+declare -A m  # a phase's median rate per program
 printf '%-14s %-13s %10s %12s %10s %8s %8s\n' case phase alone "idle thread" "own table" \
   idle/alone own/alone
 for case_text in $cases; do
@@ -61,9 +62,10 @@ for case_text in $cases; do
   done
   for i in "${!phases[@]}"; do
     for program in "${programs[@]}"; do
-      declare "m_$program=$(round_median "$dir/r.$program" $((i + 1)))"
+      m[$program]=$(round_median "$dir/r.$program" $((i + 1)))
     done
     printf '%-14s %-13s %10.1f %12.1f %10.1f %8.3f %8.3f\n' "$size x $passes" "${phases[$i]}" \
-      "$m_alone" "$m_idle" "$m_own" "$(echo "$m_idle / $m_alone" | bc -l)" "$(echo "$m_own / $m_alone" | bc -l)"
+      "${m[alone]}" "${m[idle]}" "${m[own]}" "$(echo "${m[idle]} / ${m[alone]}" | bc -l)" \
+      "$(echo "${m[own]} / ${m[alone]}" | bc -l)"
   done
 done

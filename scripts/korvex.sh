@@ -52,15 +52,15 @@ case "${1:-}" in
     ;;
   test)
     setup "${run_packages[@]}" "${test_packages[@]}"
-    configure "$build" -DKORVEX_WITH_TESTS=ON -DKORVEX_WITH_BENCH=ON -DKORVEX_WERROR=ON  # as in CI
+    # The default preset of CMakePresets.json, in the build folder: warnings as errors, as in CI.
+    cmake -S "$here" -B "$build" --preset default >/dev/null
     cmake --build "$build" --parallel
     # The long runs (label "long": scale tests, a million differential values) are CI's.
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE long
     ;;
   test-windows)
     setup "${windows_packages[@]}"
-    configure "$windows_build" --toolchain "$here/cmake/mingw-w64-x86_64.cmake" \
-      -DKORVEX_WITH_UI=OFF -DKORVEX_WITH_BENCH=OFF -DKORVEX_WERROR=ON
+    cmake -S "$here" -B "$windows_build" --preset windows >/dev/null
     cmake --build "$windows_build" --parallel >&2
     # One wineserver for the whole run, stopped at the end whatever the outcome. Wine's own
     # services (services.exe, winedevice.exe, rpcss.exe...) are started here, with their standard

@@ -62,6 +62,7 @@ wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvex: Lumbrit$' 
 
 # Test, at its place in the window.
 xdotool mousemove --window "$wid" 50 414 click 1
+# shellcheck disable=SC2016 # expanded by wait_for's eval, on every try
 wait_for 'tail -n 1 "$work/Log.txt" 2>/dev/null | grep -q "^AssignFile() write average: .*MB/s)$cr\$"'
 
 # Passes box := 3, then Exit.
@@ -69,6 +70,7 @@ xdotool mousemove --window "$wid" 528 87 click 1
 xdotool key ctrl+a
 xdotool type 3
 xdotool mousemove --window "$wid" 746 414 click 1
+# shellcheck disable=SC2016 # as above
 wait_for '! kill -0 "$pid" 2>/dev/null'
 status=0
 wait "$pid" || status=$?

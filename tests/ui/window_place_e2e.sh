@@ -16,7 +16,7 @@ done
 korvex=$(realpath "$1")
 work=$(mktemp -d)
 display=:$((200 + $$ % 300))
-xvfb= wm= pid=
+xvfb='' wm='' pid=''
 cleanup() {
   for p in $pid $wm $xvfb; do kill "$p" 2>/dev/null || true; done
   rm -rf "$work"
@@ -51,15 +51,19 @@ frame() {
   y=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left Y: *//p')
   w=$(xwininfo -id "$1" | sed -n 's/.*Width: *//p')
   h=$(xwininfo -id "$1" | sed -n 's/.*Height: *//p')
+  # shellcheck disable=SC2046 # the four extents, split into the positional parameters
   set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
   echo "$((x - $1)) $((y - $3)) $((w + $1 + $2)) $((h + $3 + $4))"
 }
 
+# shellcheck disable=SC2046 # x, y, width and height, split into the positional parameters
 set -- $(frame "$wid")
 [ "$3" -gt 794 ] || fail "the window has no frame: $*"
 # Centred to the pixel: the space left and right (above and below) differ by at most one.
 off_x=$(( $1 * 2 + $3 - 1024 )) off_y=$(( $2 * 2 + $4 - 768 ))
-[ "${off_x#-}" -le 1 ] && [ "${off_y#-}" -le 1 ] || fail "the main window's frame is not centred: $*"
+if [ "${off_x#-}" -gt 1 ] || [ "${off_y#-}" -gt 1 ]; then
+  fail "the main window's frame is not centred: $*"
+fi
 
 # The temp path's Select...: the picker's frame at (120,60), 768 - 180 high.
 xdotool mousemove --window "$wid" 690 60 click 1
@@ -67,6 +71,7 @@ picker=$(timeout 30 xdotool search --sync --onlyvisible --name '^Select Path$' |
 [ -n "$picker" ] || fail "the picker did not appear"
 # A busy window manager may report the frame late; the picker is placed again once it has.
 tries=0
+# shellcheck disable=SC2046 # as above
 until set -- $(frame "$picker") && [ "$1 $2 $4" = "120 60 588" ]; do
   tries=$((tries + 1)); [ "$tries" -lt 50 ] || fail "the picker's frame is at $1,$2, $4 high: $*"
   sleep 0.1
