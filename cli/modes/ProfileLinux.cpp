@@ -33,11 +33,10 @@ std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
   char timing[96];
   std::snprintf(timing, sizeof timing, "%d %s of %g s", run.settings.passes,
                 run.settings.passes == 1 ? "pass" : "passes", seconds);
-  const std::string where =
-      run.test_file.empty()
-          ? "a " + FormatSize(run.test_size) + " file made in " + place.path + " (" +
-                place.file_system_type + "), read and written"
-          : place.path + " (" + place.file_system_type + "), read only";
+  const std::string where = run.test_file.empty()
+                                ? "a " + FormatSize(run.test_size) + " file made in " + place.path +
+                                      " (" + place.file_system_type + "), read and written"
+                                : place.path + " (" + place.file_system_type + "), read only";
   return std::string("Profile ") + run.profile->name + ": " +
          (run.direct ? "direct I/O" : "buffered I/O") + " on " + where + ", " + timing;
 }

@@ -78,7 +78,9 @@ json Phase(const PhaseResults& phase) {
                           {"mb_per_s", average->mb_per_s},
                           {"mib_per_s", average->mib_per_s}};
   }
-  if (const auto statistics = phase.Statistics()) members["statistics"] = StatisticsJson(*statistics);
+  if (const auto statistics = phase.Statistics()) {
+    members["statistics"] = StatisticsJson(*statistics);
+  }
   return members;
 }
 

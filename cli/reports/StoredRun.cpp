@@ -64,7 +64,8 @@ json LoadDocument(const std::string& name) {
 
 StoredPhase PhaseOf(const json& phase) {
   StoredPhase stored{phase.at("label").get<std::string>(),
-                     phase.at("buffer_size").get<std::int64_t>(), {}};
+                     phase.at("buffer_size").get<std::int64_t>(),
+                     {}};
   for (const json& pass : phase.at("passes")) {
     stored.rates.push_back(pass.at("mb_per_s").get<double>());
   }

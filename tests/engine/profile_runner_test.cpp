@@ -142,12 +142,16 @@ TEST(ProfileRun, ASignalEndsItBetweenPassesAndRemovesTheFile) {
   CatchInterruptions();
   ProfileRunInputs inputs{FindProfile("real"), "", dir.Path(), 2 * kMiB, false, {10'000'000, 3}};
   std::vector<Direction> seen;
-  EXPECT_THAT([&] {
-    RunProfile(inputs, [](const ProfilePlace&) {}, [&](const TestFigures& figures) {
-      seen.push_back(figures.direction);
-      kill(getpid(), SIGINT);
-    });
-  }, ThrowsMessage<EInterrupted>("Interrupted by SIGINT"));
+  EXPECT_THAT(
+      [&] {
+        RunProfile(
+            inputs, [](const ProfilePlace&) {},
+            [&](const TestFigures& figures) {
+              seen.push_back(figures.direction);
+              kill(getpid(), SIGINT);
+            });
+      },
+      ThrowsMessage<EInterrupted>("Interrupted by SIGINT"));
   ClearInterruption();
   EXPECT_EQ(seen, std::vector<Direction>{Direction::Read});
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));

@@ -167,8 +167,7 @@ TEST_F(RecorderTest, HowTheRunEndedInTheTextsTheUserSees) {
   for (const RunEnd end : {RunEnd::Completed, RunEnd::BlockOpenFailed}) {
     RunRecorder recorder(Inputs());
     recorder.Ended(end);
-    EXPECT_EQ(recorder.Results().error,
-              end == RunEnd::Completed ? "" : "AssignFile(): IOError.");
+    EXPECT_EQ(recorder.Results().error, end == RunEnd::Completed ? "" : "AssignFile(): IOError.");
     EXPECT_EQ(recorder.Results().cause, "");
   }
 }
