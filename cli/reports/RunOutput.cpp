@@ -9,7 +9,7 @@
 #include "cli/reports/History.h"
 #include "cli/reports/RunDocument.h"
 #include "cli/reports/RunSummary.h"
-#include "platform/errors/ErrorText.h"
+#include "engine/results/FailureText.h"
 
 namespace korvex {
 
@@ -27,7 +27,7 @@ int FinishRun(const CliOptions& options, const RunResults& results, int exit_cod
   try {
     AppendToHistory(options.history, results);
   } catch (const std::exception& history_failure) {
-    std::fprintf(stderr, "%s\n", ErrorText(history_failure.what()).c_str());
+    std::fprintf(stderr, "%s\n", DescribeFailure(history_failure).error.c_str());
     if (exit_code == kExitDone) return kExitFailed;
   }
   return exit_code;
