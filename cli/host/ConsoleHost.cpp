@@ -8,8 +8,8 @@
 
 namespace korvex {
 
-ConsoleHost::ConsoleHost(const CliOptions& options, JsonReport* report)
-    : options_(options), report_(report), show_progress_(StandardErrorIsTerminal()) {}
+ConsoleHost::ConsoleHost(const CliOptions& options, RunRecorder* recorder)
+    : options_(options), recorder_(recorder), show_progress_(StandardErrorIsTerminal()) {}
 
 void ConsoleHost::AppendLine(const std::string& line) {
   if (options_.format != OutputFormat::Text) return;
@@ -38,17 +38,17 @@ void ConsoleHost::ShowProgress(const std::string& text) {
 }
 
 void ConsoleHost::PassMeasured(const PassMeasurement& measurement) {
-  if (report_ != nullptr) report_->AddPass(measurement);
+  if (recorder_ != nullptr) recorder_->AddPass(measurement);
 }
 
 void ConsoleHost::PhaseAveraged(const PhaseAverage& average) {
-  if (report_ != nullptr) report_->AddAverage(average);
+  if (recorder_ != nullptr) recorder_->AddAverage(average);
 }
 
 void ConsoleHost::Note(const std::string& note) {
   ClearProgress();
   std::fprintf(stderr, "%s\n", note.c_str());
-  if (report_ != nullptr) report_->AddNote(note);
+  if (recorder_ != nullptr) recorder_->AddNote(note);
 }
 
 void ConsoleHost::ClearProgress() {

@@ -1,5 +1,5 @@
 // The console's host of a run: box texts from the command line, each result line to standard
-// output as it is added (in a text run only), every measurement to the report, and, when
+// output as it is added (in a text run only), every measurement to the run's recorder, and, when
 // standard error is a terminal, the pass in progress there (in a sweep, with its buffer size).
 #pragma once
 
@@ -8,16 +8,16 @@
 
 #include "cli/host/StandardOutput.h"
 #include "cli/options/CliOptions.h"
-#include "cli/reports/JsonReport.h"
 #include "engine/RunHost.h"
+#include "engine/results/RunRecorder.h"
 
 namespace korvex {
 
 class ConsoleHost : public RunHost {
  public:
   // The run's lines go to standard output in the text format only; the measurements and notes
-  // also go to the report, when there is one. A line that can't be written raises OutputError.
-  ConsoleHost(const CliOptions& options, JsonReport* report);
+  // also go to the recorder, when there is one. A line that can't be written raises OutputError.
+  ConsoleHost(const CliOptions& options, RunRecorder* recorder);
 
   std::string BufferSizeText() override { return options_.buffer_size; }
   std::string PassesText() override { return options_.passes; }
@@ -29,7 +29,8 @@ class ConsoleHost : public RunHost {
   void PassMeasured(const PassMeasurement& measurement) override;
   void PhaseAveraged(const PhaseAverage& average) override;
 
-  // A note on where the run's data lives: to standard error, and to the report when there is one.
+  // A note on where the run's data lives: to standard error, and to the recorder when there is
+  // one.
   void Note(const std::string& note);
 
   // A line about the run rather than a result of it: on standard output before the results in
@@ -43,7 +44,7 @@ class ConsoleHost : public RunHost {
 
  private:
   const CliOptions& options_;
-  JsonReport* report_;
+  RunRecorder* recorder_;
   bool show_progress_;
   bool progress_shown_ = false;
 };

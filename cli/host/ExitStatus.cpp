@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "cli/host/StandardOutput.h"
-#include "platform/errors/ErrorText.h"
 #include "platform/errors/Exceptions.h"
 
 namespace korvex {
@@ -19,14 +18,14 @@ ExitStatus ShowFailure(const std::string& prefix) {
     return status;
   } catch (const EInterrupted& interruption) {
     status.code = kExitSignalBase + interruption.Signal();
-    status.error = interruption.Message();
+    status.failure = DescribeFailure(interruption);
   } catch (const std::exception& failure) {
     status.code = kExitFailed;
-    status.error = ErrorText(failure.what());
-    if (const auto* error = dynamic_cast<const Exception*>(&failure)) status.cause = error->Cause();
+    status.failure = DescribeFailure(failure);
   }
-  std::fprintf(stderr, "%s%s\n", prefix.c_str(), status.error.c_str());
-  if (!status.cause.empty()) std::fprintf(stderr, "Cause: %s\n", status.cause.c_str());
+  const FailureText& text = status.failure;
+  std::fprintf(stderr, "%s%s\n", prefix.c_str(), text.error.c_str());
+  if (!text.cause.empty()) std::fprintf(stderr, "Cause: %s\n", text.cause.c_str());
   std::fflush(stderr);
   return status;
 }

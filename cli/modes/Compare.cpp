@@ -2,118 +2,58 @@
 
 #include <cstdio>
 #include <map>
-#include <optional>
-#include <stdexcept>
 #include <utility>
 
 #include "cli/host/ExitStatus.h"
-#include "cli/reports/PhaseFigures.h"
+#include "cli/reports/StoredRun.h"
 #include "cli/reports/TextTable.h"
+#include "engine/RateStatistics.h"
 #include "helpers/HelperVarnask.h"
-#include "platform/files/FileStream.h"
 
 namespace korvex {
 namespace {
 
-using json = nlohmann::ordered_json;
-
 const std::string kUsage = std::string("usage: ") + kCompareSynopsis + "\n";
 
-// A run that can't be compared, with the reason.
-class Unreadable : public std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// "FILE:N" names line N of a history file (1 the first, -1 the last) when no file has the whole
-// name. The file and the line number, or the whole name and nothing.
-std::pair<std::string, std::optional<long>> SplitLineNumber(const std::string& name) {
-  const std::size_t colon = name.rfind(':');
-  if (colon == std::string::npos || FileSizeByName(name) >= 0) return {name, std::nullopt};
-  const std::string number = name.substr(colon + 1);
-  const std::size_t digits = number.rfind('-', 0) == 0 ? 1 : 0;
-  if (number.size() == digits || number.size() > digits + 9 ||
-      number.find_first_not_of("0123456789", digits) != std::string::npos) {
-    return {name, std::nullopt};
-  }
-  return {name.substr(0, colon), std::stol(number)};
-}
-
-std::vector<std::string> NonEmptyLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") != std::string::npos) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-// The run that `name` stands for: a JSON document of korvex-cli, or one line of a history file.
-json LoadRun(const std::string& name) {
-  const auto [file, line_number] = SplitLineNumber(name);
-  const std::string text = ReadWholeFile(file);
-  json document = json::parse(text, nullptr, false);
-  if (line_number) {
-    const std::vector<std::string> lines = NonEmptyLines(text);
-    const long count = static_cast<long>(lines.size());
-    const long index = *line_number < 0 ? count + *line_number : *line_number - 1;
-    if (*line_number == 0 || index < 0 || index >= count) {
-      throw Unreadable(file + " has no line " + std::to_string(*line_number) + " (it holds " +
-                       std::to_string(count) + ")");
-    }
-    document = json::parse(lines[static_cast<std::size_t>(index)], nullptr, false);
-  } else if (document.is_discarded() && NonEmptyLines(text).size() > 1) {
-    throw Unreadable(name + " holds more than one document: name one line as " + name + ":N");
-  }
-  if (!document.is_object() || !document.contains("phases") || !document["phases"].is_array()) {
-    throw Unreadable(name + " is not a korvex-cli JSON document");
-  }
-  return document;
-}
-
 struct PhasePair {
-  const json* a;
-  const json* b;
+  const StoredPhase* a;
+  const StoredPhase* b;
 };
 
-// Each phase of A with the phase of B that has its key, the first with the first, the second
+// Each phase of A with the phase of B that has its label, the first with the first, the second
 // with the second (a sweep has one per buffer size); the rest of either alone.
-std::vector<PhasePair> PairPhases(const json& a, const json& b) {
+std::vector<PhasePair> PairPhases(const StoredRun& a, const StoredRun& b) {
   std::vector<PhasePair> pairs;
-  std::vector<bool> taken(b["phases"].size(), false);
-  for (const json& phase : a["phases"]) {
-    const json* partner = nullptr;
+  std::vector<bool> taken(b.phases.size(), false);
+  for (const StoredPhase& phase : a.phases) {
+    const StoredPhase* partner = nullptr;
     for (std::size_t i = 0; i < taken.size() && partner == nullptr; ++i) {
-      if (!taken[i] && PhaseKey(b["phases"][i]) == PhaseKey(phase)) {
+      if (!taken[i] && b.phases[i].label == phase.label) {
         taken[i] = true;
-        partner = &b["phases"][i];
+        partner = &b.phases[i];
       }
     }
     pairs.push_back({&phase, partner});
   }
   for (std::size_t i = 0; i < taken.size(); ++i) {
-    if (!taken[i]) pairs.push_back({nullptr, &b["phases"][i]});
+    if (!taken[i]) pairs.push_back({nullptr, &b.phases[i]});
   }
   return pairs;
 }
 
 std::string BufferText(const PhasePair& pair) {
-  const auto size = [](const json* phase) {
-    return FormatSize(phase->at("buffer_size").get<std::int64_t>());
-  };
-  if (pair.a == nullptr || pair.b == nullptr) return size(pair.a != nullptr ? pair.a : pair.b);
-  if (pair.a->at("buffer_size") == pair.b->at("buffer_size")) return size(pair.a);
-  return size(pair.a) + " | " + size(pair.b);
+  if (pair.a == nullptr || pair.b == nullptr) {
+    return FormatSize((pair.a != nullptr ? pair.a : pair.b)->buffer_size);
+  }
+  if (pair.a->buffer_size == pair.b->buffer_size) return FormatSize(pair.a->buffer_size);
+  return FormatSize(pair.a->buffer_size) + " | " + FormatSize(pair.b->buffer_size);
 }
 
 std::vector<std::string> PhaseRow(const PhasePair& pair) {
-  const json& named = pair.a != nullptr ? *pair.a : *pair.b;
-  std::vector<std::string> row = {PhaseKey(named), BufferText(pair)};
-  const std::vector<double> a = pair.a != nullptr ? PassRates(*pair.a) : std::vector<double>{};
-  const std::vector<double> b = pair.b != nullptr ? PassRates(*pair.b) : std::vector<double>{};
+  const StoredPhase& named = pair.a != nullptr ? *pair.a : *pair.b;
+  std::vector<std::string> row = {named.label, BufferText(pair)};
+  const std::vector<double> a = pair.a != nullptr ? pair.a->rates : std::vector<double>{};
+  const std::vector<double> b = pair.b != nullptr ? pair.b->rates : std::vector<double>{};
   if (a.empty() || b.empty()) {
     const auto mean = [](const std::vector<double>& rates) {
       return rates.empty() ? "-" : FixedText(DescribeRates(rates).mean, 1);
@@ -137,29 +77,11 @@ std::vector<std::string> PhaseRow(const PhasePair& pair) {
 
 using Members = std::vector<std::pair<std::string, std::string>>;
 
-// The members of an object, nested ones under "outer.inner" names, each with its JSON text.
-void Flatten(const json& value, const std::string& name, Members& out) {
-  if (!value.is_object()) {
-    out.emplace_back(name, value.dump(-1, ' ', false, json::error_handler_t::replace));
-    return;
-  }
-  for (const auto& [key, member] : value.items()) Flatten(member, name + "." + key, out);
-}
-
-// The "inputs" and "metadata" members of a document.
-Members Described(const json& document) {
-  Members members;
-  for (const char* part : {"inputs", "metadata"}) {
-    if (document.contains(part)) Flatten(document[part], part, members);
-  }
-  return members;
-}
-
 // "  name: A's value | B's value" for each member of "inputs" and "metadata" that differs, or
 // is in one document only ("(none)" in the other), A's order first.
-std::string Differences(const json& a, const json& b) {
-  const Members in_a = Described(a);
-  const Members in_b = Described(b);
+std::string Differences(const StoredRun& a, const StoredRun& b) {
+  const Members& in_a = a.described;
+  const Members& in_b = b.described;
   const std::map<std::string, std::string> a_values(in_a.begin(), in_a.end());
   const std::map<std::string, std::string> b_values(in_b.begin(), in_b.end());
   const auto value = [](const std::map<std::string, std::string>& values, const std::string& name) {
@@ -183,9 +105,9 @@ std::string BufferMismatches(const std::vector<PhasePair>& pairs) {
   std::string text;
   for (const PhasePair& pair : pairs) {
     if (pair.a == nullptr || pair.b == nullptr) continue;
-    if (pair.a->at("buffer_size") == pair.b->at("buffer_size")) continue;
-    text += (text.empty() ? "" : "; ") + PhaseKey(*pair.a) + ": " +
-            pair.a->at("buffer_size").dump() + " and " + pair.b->at("buffer_size").dump();
+    if (pair.a->buffer_size == pair.b->buffer_size) continue;
+    text += (text.empty() ? "" : "; ") + pair.a->label + ": " +
+            std::to_string(pair.a->buffer_size) + " and " + std::to_string(pair.b->buffer_size);
   }
   return text;
 }
@@ -211,8 +133,8 @@ int RunCompare(const std::vector<std::string>& arguments) {
     return kExitUsage;
   }
   try {
-    const json a = LoadRun(names[0]);
-    const json b = LoadRun(names[1]);
+    const StoredRun a = LoadStoredRun(names[0]);
+    const StoredRun b = LoadStoredRun(names[1]);
     const std::vector<PhasePair> pairs = PairPhases(a, b);
     if (const std::string mismatches = BufferMismatches(pairs); !mismatches.empty() && !force) {
       std::fprintf(stderr,
@@ -231,7 +153,7 @@ int RunCompare(const std::vector<std::string>& arguments) {
         Differences(a, b);
     std::fputs(text.c_str(), stdout);
     return kExitDone;
-  } catch (const Unreadable& failure) {
+  } catch (const UnreadableRun& failure) {
     std::fprintf(stderr, "korvex-cli compare: %s\n", failure.what());
     return kExitFailed;
   } catch (...) {

@@ -6,10 +6,10 @@
 #include "cli/host/StandardOutput.h"
 #include "cli/options/OptionTable.h"
 #include "cli/reports/ProfileReport.h"
+#include "engine/profile/ProfileRun.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/os/Interruption.h"
-#include "platform/os/Storage.h"
 
 namespace korvex {
 namespace {
@@ -27,17 +27,16 @@ void Line(std::FILE* stream, const std::string& text) {
 }
 
 // The first line of a text run: what runs where, and how.
-std::string Heading(const ProfileOptions& options) {
+std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
   const ProfileRunInputs& run = options.run;
   const double seconds = static_cast<double>(run.settings.duration_nanos) / 1e9;
   char timing[96];
   std::snprintf(timing, sizeof timing, "%d %s of %g s", run.settings.passes,
                 run.settings.passes == 1 ? "pass" : "passes", seconds);
-  const std::string where =
-      run.test_file.empty()
-          ? "a " + FormatSize(run.test_size) + " file made in " + run.temp_folder + " (" +
-                FileSystemType(run.temp_folder) + "), read and written"
-          : run.test_file + " (" + FileSystemType(run.test_file) + "), read only";
+  const std::string where = run.test_file.empty()
+                                ? "a " + FormatSize(run.test_size) + " file made in " + place.path +
+                                      " (" + place.file_system_type + "), read and written"
+                                : place.path + " (" + place.file_system_type + "), read only";
   return std::string("Profile ") + run.profile->name + ": " +
          (run.direct ? "direct I/O" : "buffered I/O") + " on " + where + ", " + timing;
 }
@@ -67,8 +66,10 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   };
   ExitStatus status;
   try {
-    Line(options->format == OutputFormat::Text ? stdout : stderr, Heading(*options));
-    RunProfile(options->run, done);
+    const auto starting = [&](const ProfilePlace& place) {
+      Line(options->format == OutputFormat::Text ? stdout : stderr, Heading(*options, place));
+    };
+    RunProfile(options->run, starting, done);
     // A signal at the very end still counts: the user asked for the profile to stop.
     RaiseIfInterrupted();
   } catch (const EDirectIORefused&) {
@@ -80,7 +81,7 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   }
   if (options->format == OutputFormat::Json) {
     try {
-      WriteOutput(ProfileJson(*options, results, status.error));
+      WriteOutput(ProfileJson(*options, results, status.failure.error));
     } catch (...) {
       return ShowFailure().code;
     }

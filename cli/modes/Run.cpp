@@ -8,11 +8,11 @@
 #include "cli/modes/Sweep.h"
 #include "cli/options/CliOptions.h"
 #include "cli/options/OptionTable.h"
-#include "cli/reports/JsonReport.h"
 #include "cli/reports/RunOutput.h"
 #include "engine/BenchmarkRun.h"
 #include "engine/DataNotes.h"
 #include "engine/TempFileName.h"
+#include "engine/results/RunRecorder.h"
 #include "platform/os/Interruption.h"
 
 namespace korvex {
@@ -27,6 +27,23 @@ RunOptions RunOptionsOf(const CliOptions& options) {
   return {options.uncached, options.format == OutputFormat::Json || !options.history.empty()};
 }
 
+// The inputs of the run as the command line gives them, for its results.
+RunInputs InputsOf(const CliOptions& options) {
+  RunInputs inputs{.test_file = options.test_file,
+                   .temp_file = TempFileName(options.temp_path),
+                   .buffer_size = options.buffer_size,
+                   .passes = options.passes,
+                   .raw_size = options.raw_size,
+                   .write_test = options.write_test,
+                   .uncached = options.uncached,
+                   .sweep = std::nullopt,
+                   .chart = options.chart};
+  if (options.sweep) {
+    inputs.sweep = SweepInputs{options.sweep->from, options.sweep->to, options.all_methods};
+  }
+  return inputs;
+}
+
 }  // namespace
 
 int RunBenchmarkCli(const std::vector<std::string>& arguments) {
@@ -35,15 +52,14 @@ int RunBenchmarkCli(const std::vector<std::string>& arguments) {
   const auto usage_exit = UsageExit(options, error, "korvex-cli", CliUsage());
   if (usage_exit) return *usage_exit;
   CliOptions run_options = *options;  // with the made test file's name, when one is made
-  JsonReport report(run_options);
-  ConsoleHost host(run_options, &report);
+  RunRecorder recorder(InputsOf(run_options));
+  ConsoleHost host(run_options, &recorder);
   std::optional<MadeTestFile> made;  // removed on every way out of this function
-  ExitStatus status;
-  report.GatherMetadata();
+  int exit_code = kExitDone;
   try {
     if (run_options.make_test_file) {
       MakeTestFile(made, run_options, host);
-      report.GatherMetadata();  // now with the made file's file system and drive
+      recorder.TestFileIs(run_options.test_file);
     }
     const DataNotes notes = NotesForRun({run_options.test_file, run_options.temp_path,
                                          run_options.write_test, run_options.uncached});
@@ -56,18 +72,18 @@ int RunBenchmarkCli(const std::vector<std::string>& arguments) {
                                      RunOptionsOf(run_options));
     // A signal at the very end still counts: the user asked for the run to stop.
     RaiseIfInterrupted();
-    if (end == RunEnd::BlockOpenFailed) {
-      status.code = kExitBlockOpenFailed;
-      status.error = kBlockOpenFailedLine;
-    }
+    recorder.Ended(end);
+    if (end == RunEnd::BlockOpenFailed) exit_code = kExitBlockOpenFailed;
   } catch (...) {
     host.ClearProgress();
-    status = ShowFailure();
+    const ExitStatus status = ShowFailure();
     if (status.output_failed) return status.code;
+    recorder.Failed(status.failure);
+    exit_code = status.code;
   }
   host.ClearProgress();
   try {
-    return FinishRun(run_options, report, status);
+    return FinishRun(run_options, recorder.Results(), exit_code);
   } catch (...) {
     return ShowFailure().code;
   }

@@ -1,6 +1,6 @@
 #include "cli/reports/CsvReport.h"
 
-#include "cli/reports/PhaseFigures.h"
+#include "cli/reports/RunDocument.h"
 
 namespace korvex {
 
@@ -11,16 +11,14 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string CsvText(const nlohmann::ordered_json& document) {
+std::string CsvText(const RunResults& results) {
   std::string text = "phase,buffer_size,pass,bytes,nanoseconds,mb_per_s,mib_per_s\r\n";
-  for (const auto& phase : document.at("phases")) {
-    const std::string head = CsvField(PhaseKey(phase)) + "," + phase.at("buffer_size").dump();
-    for (const auto& pass : phase.at("passes")) {
-      text += head;
-      for (const char* figure : {"pass", "bytes", "nanoseconds", "mb_per_s", "mib_per_s"}) {
-        text += "," + pass.at(figure).dump();
-      }
-      text += "\r\n";
+  for (const PhaseResults& phase : results.phases) {
+    const std::string head = CsvField(phase.label) + "," + std::to_string(phase.buffer_size);
+    for (const PhaseResults::Pass& pass : phase.passes) {
+      text += head + "," + std::to_string(pass.pass) + "," + std::to_string(pass.bytes) + "," +
+              std::to_string(pass.nanoseconds) + "," + NumberText(pass.mb_per_s) + "," +
+              NumberText(pass.mib_per_s) + "\r\n";
     }
   }
   return text;

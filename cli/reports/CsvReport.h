@@ -1,8 +1,9 @@
 // korvex-cli --format csv: one row per pass with a header row, quoted as RFC 4180 says.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include "engine/results/RunResults.h"
 
 namespace korvex {
 
@@ -11,7 +12,7 @@ namespace korvex {
 std::string CsvField(const std::string& text);
 
 // "phase,buffer_size,pass,bytes,nanoseconds,mb_per_s,mib_per_s", then a row for every pass of
-// every phase of the document; each row ends in CR LF.
-std::string CsvText(const nlohmann::ordered_json& document);
+// every phase of the results, each figure as the JSON document writes it; each row ends in CR LF.
+std::string CsvText(const RunResults& results);
 
 }  // namespace korvex

@@ -1,5 +1,6 @@
 #include "cli/reports/History.h"
 
+#include "cli/reports/RunDocument.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/files/Folders.h"
 #include "platform/formats/AppendFile.h"
@@ -17,13 +18,12 @@ std::string DefaultHistoryFile() {
   return folder + kPathSeparator + "korvex" + kPathSeparator + "history.jsonl";
 }
 
-void AppendToHistory(const std::string& file, const nlohmann::ordered_json& document) {
+void AppendToHistory(const std::string& file, const RunResults& results) {
   if (const std::string folder = FolderOf(file); !CreateFolders(folder)) {
     throw EFCreateError("Cannot create folder \"" + AbsolutePath(folder) + "\". " +
                         SystemMessage(LastSystemError()));
   }
-  AppendRecord(
-      file, document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+  AppendRecord(file, DocumentLine(RunDocument(results)));
 }
 
 }  // namespace korvex

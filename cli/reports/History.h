@@ -2,8 +2,9 @@
 // one line per run, safely next to other runs doing the same.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include "engine/results/RunResults.h"
 
 namespace korvex {
 
@@ -13,9 +14,10 @@ namespace korvex {
 // folder.
 std::string DefaultHistoryFile();
 
-// Appends the document as one line (AppendRecord), after making its folder when missing.
+// Appends the results' JSON document (RunDocument) as one line (AppendRecord), after making the
+// file's folder when missing.
 // Raises EFCreateError "Cannot create folder "<absolute name>". <system message>" when that
 // fails, and AppendRecord's errors.
-void AppendToHistory(const std::string& file, const nlohmann::ordered_json& document);
+void AppendToHistory(const std::string& file, const RunResults& results);
 
 }  // namespace korvex

@@ -4,8 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/reports/CsvReport.h"
-#include "cli/reports/JsonReport.h"
-#include "cli/reports/PhaseFigures.h"
+#include "cli/reports/RunDocument.h"
 #include "engine/RateStatistics.h"
 #include "platform/values/Units.h"
 

@@ -3,31 +3,31 @@
 #include <cstdio>
 #include <exception>
 
+#include "cli/host/ExitStatus.h"
 #include "cli/host/StandardOutput.h"
 #include "cli/reports/CsvReport.h"
 #include "cli/reports/History.h"
+#include "cli/reports/RunDocument.h"
 #include "cli/reports/RunSummary.h"
-#include "platform/errors/ErrorText.h"
+#include "engine/results/FailureText.h"
 
 namespace korvex {
 
-int FinishRun(const CliOptions& options, const JsonReport& report, const ExitStatus& status) {
-  const int exit_code = status.code;
-  const nlohmann::ordered_json document = report.Json(status.error, status.cause);
+int FinishRun(const CliOptions& options, const RunResults& results, int exit_code) {
   std::string output;
   if (options.format == OutputFormat::Json) {
-    output = DocumentText(document);
+    output = DocumentText(RunDocument(results));
   } else if (options.format == OutputFormat::Csv) {
-    output = CsvText(document);
+    output = CsvText(results);
   } else if (options.summary && !options.sweep && exit_code == kExitDone) {
-    output = "\n" + SummaryText(document);
+    output = "\n" + SummaryText(results);
   }
   WriteOutput(output);
   if (options.history.empty()) return exit_code;
   try {
-    AppendToHistory(options.history, document);
+    AppendToHistory(options.history, results);
   } catch (const std::exception& history_failure) {
-    std::fprintf(stderr, "%s\n", ErrorText(history_failure.what()).c_str());
+    std::fprintf(stderr, "%s\n", DescribeFailure(history_failure).error.c_str());
     if (exit_code == kExitDone) return kExitFailed;
   }
   return exit_code;

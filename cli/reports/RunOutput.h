@@ -3,16 +3,15 @@
 // added to the history file.
 #pragma once
 
-#include "cli/host/ExitStatus.h"
 #include "cli/options/CliOptions.h"
-#include "cli/reports/JsonReport.h"
+#include "engine/results/RunResults.h"
 
 namespace korvex {
 
-// Writes the results of the run that ended with `status` as the options ask (its failure, if any,
-// in the document). Gives the run's exit code, or kExitFailed (with the reason on standard error)
+// Writes the results of the run that ended with `exit_code` as the options ask (its failure, if
+// any, in the document). Gives the exit code, or kExitFailed (with the reason on standard error)
 // when a run that went well can't be added to the history. Raises OutputError when standard
 // output can't be written.
-int FinishRun(const CliOptions& options, const JsonReport& report, const ExitStatus& status);
+int FinishRun(const CliOptions& options, const RunResults& results, int exit_code);
 
 }  // namespace korvex

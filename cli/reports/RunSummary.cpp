@@ -1,6 +1,5 @@
 #include "cli/reports/RunSummary.h"
 
-#include "cli/reports/PhaseFigures.h"
 #include "cli/reports/TextTable.h"
 #include "platform/values/Units.h"
 
@@ -10,14 +9,15 @@ namespace {
 constexpr double kMegabytesPerMebibyte = static_cast<double>(kMegabyte) / kMebibyte;
 }  // namespace
 
-std::string SummaryText(const nlohmann::ordered_json& document) {
+std::string SummaryText(const RunResults& results) {
   std::vector<std::vector<std::string>> rows = {
       {"Phase", "MB/s", "MiB/s", "Median", "Min", "Max", "Spread", "95% interval", "Note"}};
-  for (const auto& phase : document.at("phases")) {
-    if (phase.at("passes").empty()) continue;
-    const RateStatistics s = DescribeRates(PassRates(phase));
+  for (const PhaseResults& phase : results.phases) {
+    const std::optional<RateStatistics> statistics = phase.Statistics();
+    if (!statistics) continue;
+    const RateStatistics& s = *statistics;
     rows.push_back({
-        PhaseKey(phase),
+        phase.label,
         FixedText(s.mean, 1),
         FixedText(s.mean * kMegabytesPerMebibyte, 1),
         FixedText(s.median, 1),

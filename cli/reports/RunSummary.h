@@ -3,12 +3,13 @@
 // then a line naming the units.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include "engine/results/RunResults.h"
 
 namespace korvex {
 
-// The summary of the run's document, each line ending in a line break.
-std::string SummaryText(const nlohmann::ordered_json& document);
+// The summary of the run's results, each line ending in a line break.
+std::string SummaryText(const RunResults& results);
 
 }  // namespace korvex

@@ -4,11 +4,15 @@
 
 #include "engine/MadeTestFile.h"
 #include "platform/linux/IoFile.h"
+#include "platform/os/Storage.h"
 
 namespace korvex {
 
 void RunProfile(const ProfileRunInputs& inputs,
+                const std::function<void(const ProfilePlace&)>& starting,
                 const std::function<void(const TestFigures&)>& done) {
+  const std::string& place = inputs.test_file.empty() ? inputs.temp_folder : inputs.test_file;
+  starting({place, FileSystemType(place)});
   // Declared first, so the file is closed before it is removed.
   std::optional<MadeTestFile> made;
   if (inputs.test_file.empty()) {

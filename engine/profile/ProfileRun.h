@@ -20,9 +20,19 @@ struct ProfileRunInputs {
   ProfileSettings settings;
 };
 
-// Runs the profile and gives each direction of each test to `done` as it ends. Failures raise
-// the platform's errors, and a signal EInterrupted between passes; the made file is gone by the
-// time they leave.
-void RunProfile(const ProfileRunInputs& inputs, const std::function<void(const TestFigures&)>& done);
+// Where a profile runs, as its heading names it: the user's file, or the folder the test file is
+// made in, and the type of the file system there ("ext4"; "unknown" when the mount table doesn't
+// say).
+struct ProfilePlace {
+  std::string path;
+  std::string file_system_type;
+};
+
+// Runs the profile: gives `starting` the place before anything is made or measured, then each
+// direction of each test to `done` as it ends. Failures raise the platform's errors, and a signal
+// EInterrupted between passes; the made file is gone by the time they leave.
+void RunProfile(const ProfileRunInputs& inputs,
+                const std::function<void(const ProfilePlace&)>& starting,
+                const std::function<void(const TestFigures&)>& done);
 
 }  // namespace korvex

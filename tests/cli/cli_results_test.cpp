@@ -116,20 +116,13 @@ TEST_F(CliResultsTest, CsvQuotingRoundTripsThroughPython) {
 #endif
   const std::vector<std::string> labels = {"plain",      "a, b",     "say \"hi\"",
                                            "two\nlines", "cr\rhere", ""};
-  json document = {{"phases", json::array()}};
+  RunResults results;
   for (const std::string& label : labels) {
-    document["phases"].push_back({{"label", label},
-                                  {"buffer_size", 512},
-                                  {"passes",
-                                   {{{"pass", 1},
-                                     {"bytes", 1},
-                                     {"nanoseconds", 2},
-                                     {"mb_per_s", 0.5},
-                                     {"mib_per_s", 0.25}}}}});
+    results.phases.push_back({label, 512, {{1, 1, 2, 0.5, 0.25, std::nullopt}}, std::nullopt});
   }
   EXPECT_EQ(CsvField("a, b"), "\"a, b\"");
   EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-  WriteFile(dir_.File("odd.csv"), CsvText(nlohmann::ordered_json(document)));
+  WriteFile(dir_.File("odd.csv"), CsvText(results));
   const BinaryResult parsed = Python(kCsvToJson, {dir_.File("odd.csv")});
   ASSERT_EQ(parsed.exit_code, 0) << parsed.err;
   const json rows = json::parse(parsed.out);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/profile/ProfileRun.h"
@@ -98,10 +99,16 @@ TEST(ProfileRun, AUsersFileIsOnlyRead) {
   ProfileRunInputs inputs{FindProfile("real"), dir.File("mine"), dir.Path(), kMiB, false,
                           {10'000'000, 1}};
   std::vector<std::string> seen;
-  RunProfile(inputs, [&](const TestFigures& figures) {
-    seen.push_back(TestName(figures.test) +
-                   (figures.direction == Direction::Read ? " read" : " write"));
-  });
+  RunProfile(
+      inputs, [&](const ProfilePlace& place) { seen.push_back("on " + place.path); },
+      [&](const TestFigures& figures) {
+        seen.push_back(TestName(figures.test) +
+                       (figures.direction == Direction::Read ? " read" : " write"));
+      });
+  // The place comes first, named by the user's file.
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "on " + dir.File("mine"));
+  seen.erase(seen.begin());
   EXPECT_EQ(seen, (std::vector<std::string>{"SEQ1M Q1T1 read", "RND4K Q1T1 read"}));
   EXPECT_EQ(ReadFile(dir.File("mine")), before);
 }
@@ -110,10 +117,19 @@ TEST(ProfileRun, AMadeFileIsReadThenWrittenPerTest) {
   TempDir dir;
   ProfileRunInputs inputs{FindProfile("real"), "", dir.Path(), 2 * kMiB, false, {10'000'000, 1}};
   std::vector<std::string> seen;
-  RunProfile(inputs, [&](const TestFigures& figures) {
-    seen.push_back(TestName(figures.test) +
-                   (figures.direction == Direction::Read ? " read" : " write"));
-  });
+  std::optional<ProfilePlace> place;
+  RunProfile(
+      inputs,
+      [&](const ProfilePlace& starting) {
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "the place comes before the file";
+        place = starting;
+      },
+      [&](const TestFigures& figures) {
+        seen.push_back(TestName(figures.test) +
+                       (figures.direction == Direction::Read ? " read" : " write"));
+      });
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->path, dir.Path());
   EXPECT_EQ(seen, (std::vector<std::string>{"SEQ1M Q1T1 read", "SEQ1M Q1T1 write",
                                             "RND4K Q1T1 read", "RND4K Q1T1 write"}));
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
@@ -126,12 +142,16 @@ TEST(ProfileRun, ASignalEndsItBetweenPassesAndRemovesTheFile) {
   CatchInterruptions();
   ProfileRunInputs inputs{FindProfile("real"), "", dir.Path(), 2 * kMiB, false, {10'000'000, 3}};
   std::vector<Direction> seen;
-  EXPECT_THAT([&] {
-    RunProfile(inputs, [&](const TestFigures& figures) {
-      seen.push_back(figures.direction);
-      kill(getpid(), SIGINT);
-    });
-  }, ThrowsMessage<EInterrupted>("Interrupted by SIGINT"));
+  EXPECT_THAT(
+      [&] {
+        RunProfile(
+            inputs, [](const ProfilePlace&) {},
+            [&](const TestFigures& figures) {
+              seen.push_back(figures.direction);
+              kill(getpid(), SIGINT);
+            });
+      },
+      ThrowsMessage<EInterrupted>("Interrupted by SIGINT"));
   ClearInterruption();
   EXPECT_EQ(seen, std::vector<Direction>{Direction::Read});
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));

@@ -1,0 +1,41 @@
+// A run read back from its JSON document (RunDocument.h) or a line of the history, for comparing
+// runs: what each phase measured, and the members of its inputs and metadata in the document's
+// own words, so that documents written by any version of korvex-cli compare.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvex {
+
+// A phase as every version of the document has it.
+struct StoredPhase {
+  std::string label;
+  std::int64_t buffer_size;
+  std::vector<double> rates;  // the MB/s of each pass, in order
+};
+
+struct StoredRun {
+  std::vector<StoredPhase> phases;
+  // Each member of "inputs" and "metadata", nested ones under "outer.inner" names, with its JSON
+  // text, in the document's order: {"inputs.passes", "\"3\""}.
+  std::vector<std::pair<std::string, std::string>> described;
+};
+
+// A run that can't be read back, with the reason.
+class UnreadableRun : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The run `name` stands for: a JSON document of korvex-cli, or "FILE:N", when no file has the
+// whole name, for line N of a history file (1 the first, -1 the last; blank lines don't count).
+// Raises UnreadableRun "<file> has no line <N> (it holds <count>)", "<name> holds more than one
+// document: name one line as <name>:N" or "<name> is not a korvex-cli JSON document"; the file's
+// read errors; and the JSON library's error for a phase without a label, a buffer size or passes
+// with their MB/s, which every document has.
+StoredRun LoadStoredRun(const std::string& name);
+
+}  // namespace korvex
