@@ -54,7 +54,8 @@ class TFormSelPath : public QDialog {
   void ShellTreeViewDblClick();  // a double-click in the tree: as OK
 
   FramePlacement* placement_;  // owned by the dialog
-  bool exit_left_to_ok_ = false;  // the focus left the path box for a press on OK
+  // The focus left the path box for a press on OK, whose click applies the path box.
+  bool path_exit_left_to_ok_ = false;
 };
 
 }  // namespace korvex

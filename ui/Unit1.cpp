@@ -200,8 +200,10 @@ void TForm1::FormDestroy() {
   };
   SaveSettings(SettingsFileName(executable_path_),
                {text(EditBufferSize, loaded_settings_.buffer_size),
-                text(EditTestFileName, loaded_settings_.test_file), text(EditTempPath, loaded_settings_.temp_path),
-                text(EditPasses, loaded_settings_.passes), text(EditRawSize, loaded_settings_.raw_size),
+                text(EditTestFileName, loaded_settings_.test_file),
+                text(EditTempPath, loaded_settings_.temp_path),
+                text(EditPasses, loaded_settings_.passes),
+                text(EditRawSize, loaded_settings_.raw_size),
                 CheckBoxUncached->isChecked() ? "1" : "0"});
 }
 
