@@ -1,6 +1,5 @@
-// What brings a run's lines into the main window's results box, and every change of the box into
-// the results log: during a run the lines wait and go in together at a pump, the box's painting
-// is held while they pour in, and the run's pumps handle the window's events only now and then.
+// The results box's feed: a run's lines go into the main window's results box in batches at
+// spaced pumps, its painting held while they pour in, and every change of the box into the log.
 #pragma once
 
 #include <QElapsedTimer>
