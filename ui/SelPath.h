@@ -46,9 +46,7 @@ class TFormSelPath : public QDialog {
   // The handlers.
   void ShellTreeViewChange();  // the tree's selection changed: the path box takes its folder
   void ButtonOkClick();        // applies the path box (EditPathExit) and closes the dialog
-  // The path box was left, or applied: its text gets a trailing separator and its folder is
-  // created with its missing parents, or the error is shown.
-  void EditPathExit();
+  void EditPathExit();  // the path box is left: ends it in a separator and creates its folder
   void EditPathKeyDown(const QKeyEvent& event);  // Enter with a modifier key applies the path box
   void FormShow();  // places the dialog and selects the path box's folder in the tree
   void ShellTreeViewDblClick();  // a double-click in the tree: as OK
