@@ -16,7 +16,9 @@ int main(int argc, char* argv[]) {
   // every window's caption, the folder picker's "Select Path" among them.)
   QApplication::setApplicationName(QStringLiteral("Lumbrit"));
 
+  // The main window, its settings file and log beside this executable.
   auto Form1 = std::make_unique<korvex::TForm1>(QCoreApplication::applicationFilePath().toStdString());
+  // The folder picker, made hidden and reused at every opening.
   auto FormSelPath = std::make_unique<korvex::TFormSelPath>();
   Form1->SetFolderPicker(FormSelPath.get());
 

@@ -1,5 +1,5 @@
-// The text forms of the values in result lines (numbers, byte counts, durations) and the size of
-// a named file.
+// HelperVarnask: the text forms of the values in result lines (numbers, byte counts, durations)
+// and the size of a named file.
 #pragma once
 
 #include <cstdint>

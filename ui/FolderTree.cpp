@@ -15,11 +15,13 @@ namespace {
 // Each node keeps its folder's path (with "/" between its parts, a root's ending in "/" too), and
 // whether its subfolders have been read.
 constexpr int kPathRole = Qt::UserRole;
-constexpr int kReadRole = Qt::UserRole + 1;
+constexpr int kSubfoldersReadRole = Qt::UserRole + 1;
 
 QString PathOf(const QTreeWidgetItem* node) { return node->data(0, kPathRole).toString(); }
 
-bool IsRead(const QTreeWidgetItem* node) { return node->data(0, kReadRole).toBool(); }
+bool SubfoldersRead(const QTreeWidgetItem* node) {
+  return node->data(0, kSubfoldersReadRole).toBool();
+}
 
 // Windows tells names apart, and orders them, whatever their letter case.
 #ifdef Q_OS_WIN
@@ -48,12 +50,12 @@ QStringList SubfolderNames(const QString& folder) {
 }  // namespace
 
 FolderTree::FolderTree(QWidget* parent) : QTreeWidget(parent) {
-  folderIcon_.addPixmap(style()->standardPixmap(QStyle::SP_DirIcon), QIcon::Normal);
-  folderIcon_.addPixmap(style()->standardPixmap(QStyle::SP_DirOpenIcon), QIcon::Selected);
+  folder_icon_.addPixmap(style()->standardPixmap(QStyle::SP_DirIcon), QIcon::Normal);
+  folder_icon_.addPixmap(style()->standardPixmap(QStyle::SP_DirOpenIcon), QIcon::Selected);
   setHeaderHidden(true);
   setIndentation(19);
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
-    if (!IsRead(node)) ReadSubfolders(node);
+    if (!SubfoldersRead(node)) ReadSubfolders(node);
   });
 
   for (const std::string& root : FolderRoots()) {
@@ -110,7 +112,7 @@ void FolderTree::mouseDoubleClickEvent(QMouseEvent* event) {
 
 QTreeWidgetItem* FolderTree::NewNode(const QString& path, const QString& name) const {
   auto* node = new QTreeWidgetItem(QStringList{name});
-  node->setIcon(0, folderIcon_);
+  node->setIcon(0, folder_icon_);
   node->setData(0, kPathRole, path);
   // Whether it has subfolders is known once they are read.
   node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -137,7 +139,7 @@ void FolderTree::ReadSubfolders(QTreeWidgetItem* node) {
     node->insertChild(i++, NewNode(JoinPath(PathOf(node), name), name));
   }
   while (i < node->childCount()) delete node->child(i);
-  node->setData(0, kReadRole, true);
+  node->setData(0, kSubfoldersReadRole, true);
   node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
@@ -148,7 +150,7 @@ QTreeWidgetItem* FolderTree::Subfolder(QTreeWidgetItem* node, const QString& nam
     }
     return nullptr;
   };
-  QTreeWidgetItem* child = IsRead(node) ? find() : nullptr;
+  QTreeWidgetItem* child = SubfoldersRead(node) ? find() : nullptr;
   if (child == nullptr) {
     ReadSubfolders(node);
     child = find();

@@ -49,7 +49,7 @@ class FolderTree : public QTreeWidget {
   // The node's child of that name, reading the node's subfolders first or again when needed.
   QTreeWidgetItem* Subfolder(QTreeWidgetItem* node, const QString& name);
 
-  QIcon folderIcon_;
+  QIcon folder_icon_;
 };
 
 }  // namespace korvex

@@ -15,15 +15,15 @@ FramePlacement::FramePlacement(QWidget* window, std::function<void(QWidget& wind
 void FramePlacement::Place() {
   place_(*window_);
   frame_ = Frame();
-  pending_ = true;
+  awaiting_frame_ = true;
 }
 
 // The window manager's frame can become known after the first paint (a busy window manager
 // reports its extents late), so every paint and move is a moment to look, until it has come.
 bool FramePlacement::eventFilter(QObject* watched, QEvent* event) {
-  const bool moment = event->type() == QEvent::Paint || event->type() == QEvent::Move;
-  if (watched == window_ && moment && pending_ && Frame() != frame_) {
-    pending_ = false;
+  const bool paint_or_move = event->type() == QEvent::Paint || event->type() == QEvent::Move;
+  if (watched == window_ && paint_or_move && awaiting_frame_ && Frame() != frame_) {
+    awaiting_frame_ = false;
     place_(*window_);
   }
   return QObject::eventFilter(watched, event);

@@ -28,7 +28,7 @@ class FramePlacement : public QObject {
 
   QWidget* window_;
   std::function<void(QWidget&)> place_;
-  bool pending_ = false;
+  bool awaiting_frame_ = false;  // placed, the frame not yet known to be as assumed
   QMargins frame_;  // the frame as it was at the placement
 };
 

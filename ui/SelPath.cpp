@@ -128,13 +128,15 @@ bool TFormSelPath::eventFilter(QObject* watched, QEvent* event) {
       isAncestorOf(QApplication::focusWidget())) {
     // A press on OK takes the focus before the button sees it: a message shown now would take
     // the button's release, and the click would be lost. The click applies the path box itself.
-    exit_left_to_ok_ = QApplication::focusWidget() == ButtonOk &&
-                       static_cast<const QFocusEvent&>(*event).reason() == Qt::MouseFocusReason;
-    if (!exit_left_to_ok_) EditPathExit();
+    path_exit_left_to_ok_ =
+        QApplication::focusWidget() == ButtonOk &&
+        static_cast<const QFocusEvent&>(*event).reason() == Qt::MouseFocusReason;
+    if (!path_exit_left_to_ok_) EditPathExit();
   }
   // A press on OK released off the button makes no click: the path box is applied then.
-  if (watched == ButtonOk && event->type() == QEvent::MouseButtonRelease && exit_left_to_ok_) {
-    exit_left_to_ok_ = false;
+  if (watched == ButtonOk && event->type() == QEvent::MouseButtonRelease &&
+      path_exit_left_to_ok_) {
+    path_exit_left_to_ok_ = false;
     const auto& release = static_cast<const QMouseEvent&>(*event);
     if (!ButtonOk->rect().contains(release.position().toPoint())) EditPathExit();
   }
@@ -146,7 +148,7 @@ void TFormSelPath::ShellTreeViewChange() {
 }
 
 void TFormSelPath::ButtonOkClick() {
-  exit_left_to_ok_ = false;
+  path_exit_left_to_ok_ = false;
   EditPathExit();
   accept();
 }

@@ -1,5 +1,5 @@
-// The folder picker: a dialog in which the user picks a folder from a tree or types one, which is
-// then created with its missing parents. It hands back nothing but the text of its path box.
+// SelPath, the folder picker: a dialog in which the user picks a folder from a tree or types one,
+// which is then created with its missing parents. It hands back nothing but its path box's text.
 #pragma once
 
 #include <functional>
@@ -26,10 +26,10 @@ class TFormSelPath : public QDialog {
   explicit TFormSelPath(QWidget* parent = nullptr);
 
   // The controls, owned by the dialog.
-  FolderTree* ShellTreeView;
-  QGroupBox* GroupBox;
-  QPushButton* ButtonOk;
-  QLineEdit* EditPath;
+  FolderTree* ShellTreeView;  // the tree of the file system's folders
+  QGroupBox* GroupBox;        // " Select Folder: ", the frame around the controls
+  QPushButton* ButtonOk;      // "OK": applies the path box and closes the dialog
+  QLineEdit* EditPath;        // the path box: the folder picked or typed, with a trailing separator
 
   // Shows the message for a folder that cannot be created; by default a modal message box.
   std::function<void(const QString& message)> ShowError;
@@ -43,15 +43,17 @@ class TFormSelPath : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ShellTreeViewChange();
-  void ButtonOkClick();
-  void EditPathExit();
-  void EditPathKeyDown(const QKeyEvent& event);
-  void FormShow();
-  void ShellTreeViewDblClick();
+  // The handlers.
+  void ShellTreeViewChange();  // the tree's selection changed: the path box takes its folder
+  void ButtonOkClick();        // applies the path box (EditPathExit) and closes the dialog
+  void EditPathExit();  // the path box is left: ends it in a separator and creates its folder
+  void EditPathKeyDown(const QKeyEvent& event);  // Enter with a modifier key applies the path box
+  void FormShow();  // places the dialog and selects the path box's folder in the tree
+  void ShellTreeViewDblClick();  // a double-click in the tree: as OK
 
   FramePlacement* placement_;  // owned by the dialog
-  bool exit_left_to_ok_ = false;  // the focus left the path box for a press on OK
+  // The focus left the path box for a press on OK, whose click applies the path box.
+  bool path_exit_left_to_ok_ = false;
 };
 
 }  // namespace korvex

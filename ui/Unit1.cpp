@@ -1,10 +1,8 @@
 #include "ui/Unit1.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -14,15 +12,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSocketNotifier>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 #include <QTreeView>
 #include <utility>
-#include <vector>
 
 #include "engine/BenchmarkRun.h"
 #include "engine/DataNotes.h"
@@ -43,31 +36,9 @@ constexpr int kClientWidth = 794;
 constexpr int kClientHeight = 435;
 constexpr int kOpenDialogWidth = 760;
 constexpr int kOpenDialogHeight = 460;
-// While lines pour in, the results box is painted at most this often (a repaint at every line,
-// a millisecond and more, would take most of the time and crowd the next pass).
-constexpr std::chrono::milliseconds kResultsRepaintInterval{40};
-// At a pump the waiting lines go in only once this long has passed since they last did: putting
-// lines into the box (their layout, the log's append, the paint that follows) between two short
-// passes would slow the next.
-constexpr std::chrono::milliseconds kResultsShowInterval{100};
 constexpr char kResultsStartText[] = "Lumbrit V1.0 - drive speed tester\nReady.\n";
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
-
-// How long ago the timer was started; ever so long when it never was.
-std::chrono::milliseconds Since(const QElapsedTimer& timer) {
-  return timer.isValid() ? std::chrono::milliseconds(timer.elapsed())
-                         : std::chrono::milliseconds::max();
-}
-
-// The texts of `count` blocks from `block` on (of every block to the end when count is -1).
-std::vector<std::string> Blocks(QTextBlock block, int count) {
-  std::vector<std::string> texts;
-  for (; block.isValid() && count != 0; block = block.next(), --count) {
-    texts.push_back(block.text().toStdString());
-  }
-  return texts;
-}
 
 // A label is right-aligned and as wide as its text, its right edge where the layout puts it,
 // whatever font stands in for the layout's.
@@ -115,18 +86,6 @@ QFileDialog* NewOpenDialog(QWidget* parent) {
   return dialog;
 }
 
-// Counts the runs in progress for as long as one of them runs.
-class RunScope {
- public:
-  explicit RunScope(int& depth) : depth_(depth) { ++depth_; }
-  ~RunScope() { --depth_; }
-  RunScope(const RunScope&) = delete;
-  RunScope& operator=(const RunScope&) = delete;
-
- private:
-  int& depth_;
-};
-
 }  // namespace
 
 TForm1::TForm1(std::string executable_path, ErrorDisplay display,
@@ -135,8 +94,7 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display,
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       executable_path_(std::move(executable_path)),
-      display_(std::move(display)),
-      pump_interval_(pump_interval) {
+      error_display_(std::move(display)) {
   setWindowTitle(QStringLiteral("Korvex: Lumbrit"));
   // Where Tahoma is missing, its narrow sibling from the DejaVu family keeps the captions within
   // the layout; failing both, the system's substitute.
@@ -147,23 +105,14 @@ TForm1::TForm1(std::string executable_path, ErrorDisplay display,
   setFixedSize(kClientWidth, kClientHeight);
   (new FramePlacement(this, CentreFrame))->Place();
   CreateControls();
-  RunHandler(display_, [this] { FormCreate(); });
+  RunHandler(error_display_, [this] { FormCreate(); });
   // Set up only now, so that setting up the box never rewrites the log.
-  results_log_ = std::make_unique<ResultsLog>(LogFileName(executable_path_),
-                                              Blocks(MemoResults->document()->firstBlock(), -1));
+  results_feed_ =
+      std::make_unique<ResultsFeed>(MemoResults, LogFileName(executable_path_), pump_interval);
   connect(MemoResults->document(), &QTextDocument::contentsChange, this,
           [this](int position, int /*removed*/, int added) {
-            RunHandler(display_, [=, this] { MemoResultsChange(position, added); });
+            RunHandler(error_display_, [=, this] { MemoResultsChange(position, added); });
           });
-  results_paint_hold_.setSingleShot(true);
-  results_paint_hold_.setInterval(kResultsRepaintInterval);
-  connect(&results_paint_hold_, &QTimer::timeout, this, [this] {
-    MemoResults->setUpdatesEnabled(true);
-    // At once: during a run the next lines, and the next pause, may come before a later paint,
-    // which would then leave out the box's frame and scroll bar.
-    MemoResults->repaint();
-  });
-  qApp->installEventFilter(this);
   // SIGINT, SIGTERM and SIGHUP close the window as Exit does: a run in progress ends at its next
   // pass (its temp file removed), and the settings are saved as the window goes.
   if (InterruptionPipe() >= 0) {
@@ -179,36 +128,35 @@ TForm1::~TForm1() {
   // The results box goes with the window's children, after this body: nothing may reach the
   // window's handlers from it then.
   disconnect(MemoResults->document(), nullptr, this, nullptr);
-  qApp->removeEventFilter(this);
-  RunHandler(display_, [this] { FormDestroy(); });
+  RunHandler(error_display_, [this] { FormDestroy(); });
 }
 
 void TForm1::CreateControls() {
   const Settings initial;
   GroupBox1 = new QGroupBox(QStringLiteral(" Options: "), this);
   GroupBox1->setGeometry(0, 0, kClientWidth, kClientHeight);
-  QWidget* const box = GroupBox1;
+  QWidget* const options = GroupBox1;
 
-  Label2 = NewLabel(box, "Test file (only for reading from it):", 180, 26, 13);
-  EditTestFileName = NewEdit(box, initial.test_file, {186, 23, 465, 21});
-  ButtonFileSelect = NewButton(box, "Select...", {654, 23, 72, 21});
-  Label3 = NewLabel(box, "Path for temporary file:", 180, 53, 13);
-  EditTempPath = NewEdit(box, initial.temp_path, {186, 50, 465, 21});
-  Button4 = NewButton(box, "Select...", {654, 50, 72, 21});
-  Label1 = NewLabel(box, "Buffer size in bytes:", 180, 80, 13);
-  EditBufferSize = NewEdit(box, initial.buffer_size, {186, 77, 121, 21});
-  ButtonBufferSizeWholeFile = NewButton(box, "Whole file", {310, 77, 72, 21});
-  Label4 = NewLabel(box, "Passes:", 462, 80, 13);
-  EditPasses = NewEdit(box, initial.passes, {468, 77, 121, 21});
-  CheckBoxWriteTest = new QCheckBox(QStringLiteral("Write test"), box);
+  Label2 = NewLabel(options, "Test file (only for reading from it):", 180, 26, 13);
+  EditTestFileName = NewEdit(options, initial.test_file, {186, 23, 465, 21});
+  ButtonFileSelect = NewButton(options, "Select...", {654, 23, 72, 21});
+  Label3 = NewLabel(options, "Path for temporary file:", 180, 53, 13);
+  EditTempPath = NewEdit(options, initial.temp_path, {186, 50, 465, 21});
+  Button4 = NewButton(options, "Select...", {654, 50, 72, 21});
+  Label1 = NewLabel(options, "Buffer size in bytes:", 180, 80, 13);
+  EditBufferSize = NewEdit(options, initial.buffer_size, {186, 77, 121, 21});
+  ButtonBufferSizeWholeFile = NewButton(options, "Whole file", {310, 77, 72, 21});
+  Label4 = NewLabel(options, "Passes:", 462, 80, 13);
+  EditPasses = NewEdit(options, initial.passes, {468, 77, 121, 21});
+  CheckBoxWriteTest = new QCheckBox(QStringLiteral("Write test"), options);
   CheckBoxWriteTest->setGeometry(169, 108, 76, 17);
   CheckBoxWriteTest->setChecked(true);
-  Label5 = NewLabel(box, "Raw write test file size (in MB):", 462, 109, 13);
-  EditRawSize = NewEdit(box, initial.raw_size, {468, 106, 121, 21});
-  CheckBoxUncached = new QCheckBox(QStringLiteral("Uncached"), box);
+  Label5 = NewLabel(options, "Raw write test file size (in MB):", 462, 109, 13);
+  EditRawSize = NewEdit(options, initial.raw_size, {468, 106, 121, 21});
+  CheckBoxUncached = new QCheckBox(QStringLiteral("Uncached"), options);
   CheckBoxUncached->setGeometry(654, 108, 72, 17);
 
-  GroupBox2 = new QGroupBox(QStringLiteral(" Results: "), box);
+  GroupBox2 = new QGroupBox(QStringLiteral(" Results: "), options);
   GroupBox2->setGeometry(14, 133, 768, 261);
   MemoResults = new QPlainTextEdit(GroupBox2);
   MemoResults->setGeometry(8, 16, 751, 237);
@@ -218,8 +166,8 @@ void TForm1::CreateControls() {
   MemoResults->setTabChangesFocus(true);
   MemoResults->setPlainText(QString::fromLatin1(kResultsStartText));
 
-  ButtonTest = NewButton(box, "Test", {14, 404, 72, 21});
-  Button2 = NewButton(box, "Exit", {710, 404, 72, 21});
+  ButtonTest = NewButton(options, "Test", {14, 404, 72, 21});
+  Button2 = NewButton(options, "Exit", {710, 404, 72, 21});
 
 
   QWidget* const tab_order[] = {ButtonTest, EditBufferSize, Button2, EditTestFileName,
@@ -238,9 +186,9 @@ void TForm1::CreateControls() {
 
 void TForm1::OnClick(QPushButton* button, void (TForm1::*handler)()) {
   connect(button, &QPushButton::clicked, this, [this, handler] {
-    RunHandler(display_, [this, handler] { (this->*handler)(); });
+    RunHandler(error_display_, [this, handler] { (this->*handler)(); });
     // A close asked for during a run takes effect once the outermost run is over.
-    if (close_requested_ && run_depth_ == 0) close();
+    if (close_requested_ && !results_feed_->RunInProgress()) close();
   });
 }
 
@@ -251,15 +199,17 @@ void TForm1::FormDestroy() {
     return edit->text() == QString::fromStdString(loaded) ? loaded : Text(edit);
   };
   SaveSettings(SettingsFileName(executable_path_),
-               {text(EditBufferSize, loaded_.buffer_size),
-                text(EditTestFileName, loaded_.test_file), text(EditTempPath, loaded_.temp_path),
-                text(EditPasses, loaded_.passes), text(EditRawSize, loaded_.raw_size),
+               {text(EditBufferSize, loaded_settings_.buffer_size),
+                text(EditTestFileName, loaded_settings_.test_file),
+                text(EditTempPath, loaded_settings_.temp_path),
+                text(EditPasses, loaded_settings_.passes),
+                text(EditRawSize, loaded_settings_.raw_size),
                 CheckBoxUncached->isChecked() ? "1" : "0"});
 }
 
 void TForm1::FormCreate() {
   const Settings settings = LoadSettings(SettingsFileName(executable_path_));
-  loaded_ = settings;
+  loaded_settings_ = settings;
   EditBufferSize->setText(QString::fromStdString(settings.buffer_size));
   EditTestFileName->setText(QString::fromStdString(settings.test_file));
   EditTempPath->setText(QString::fromStdString(settings.temp_path));
@@ -269,18 +219,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::MemoResultsChange(int position, int added) {
-  // The change lies in the blocks from the one holding its start to the one holding its end
-  // (the document may count its final separator, beyond the last block); the blocks before and
-  // after it are as they were, so the log's lines from the first block on are replaced by as many
-  // as the change left.
-  const QTextDocument* document = MemoResults->document();
-  const QTextBlock first = document->findBlock(position);
-  QTextBlock last = document->findBlock(position + added);
-  if (!last.isValid()) last = document->lastBlock();
-  const int now = last.blockNumber() - first.blockNumber() + 1;
-  const int before = now + static_cast<int>(results_log_->LineCount()) - document->blockCount();
-  results_log_->Replace(static_cast<std::size_t>(first.blockNumber()),
-                        static_cast<std::size_t>(before), Blocks(first, now));
+  results_feed_->LogChange(position, added);
 }
 
 void TForm1::Button4Click() {
@@ -297,16 +236,8 @@ void TForm1::ButtonTestClick() {
   TestFile(Text(EditTestFileName), TempFileName(Text(EditTempPath)));
 }
 
-// A run ended by a signal is no error to show: the window is closing.
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {
-  const bool outermost = run_depth_ == 0;
-  const RunScope scope(run_depth_);
-  // Inside the run: a close handled there waits for the run's end. A nested run starts at a
-  // pump, where that was just done.
-  if (outermost) SettleDisplay();
-  // However the run ends, the box and the log hold its lines before anyone sees the end (an error
-  // box included).
-  const auto show_lines = qScopeGuard([this] { ShowPendingLines(); });
+  const ResultsFeed::Run run(*results_feed_);
   try {
     korvex::TestFile(*this, test_file_name, temp_file_name,
                      RunOptions{CheckBoxUncached->isChecked()});
@@ -345,60 +276,11 @@ std::string TForm1::PassesText() { return Text(EditPasses); }
 bool TForm1::WriteTestChecked() { return CheckBoxWriteTest->isChecked(); }
 std::string TForm1::RawSizeText() { return Text(EditRawSize); }
 
-void TForm1::AppendLine(const std::string& line) {
-  pending_lines_ += QString::fromStdString(line) + QLatin1Char('\n');
-  // Outside a run no pump follows, so the line goes in at once.
-  if (run_depth_ == 0) ShowPendingLines();
-}
-
-void TForm1::ShowPendingLines() {
-  if (pending_lines_.isEmpty()) return;
-  QString text = std::exchange(pending_lines_, QString());
-  QTextCursor cursor(MemoResults->document());
-  cursor.movePosition(QTextCursor::End);
-  if (!cursor.atBlockStart()) text.prepend(QLatin1Char('\n'));
-  // One edit block: one change of the box, so one write to the log.
-  cursor.beginEditBlock();
-  cursor.insertText(text);
-  cursor.endEditBlock();
-  // The program's lines can't be undone: the undo history starts anew after each of them.
-  MemoResults->document()->clearUndoRedoStacks();
-  MemoResults->setTextCursor(cursor);
-  MemoResults->ensureCursorVisible();
-  // Lines that come in quick succession are painted together; others at once.
-  if (Since(since_shown_) < kResultsRepaintInterval) PauseResultsPainting();
-  since_shown_.start();
-}
-
-void TForm1::PauseResultsPainting() {
-  if (!MemoResults->updatesEnabled()) return;  // held off already
-  MemoResults->setUpdatesEnabled(false);
-  results_paint_hold_.start();
-}
-
-void TForm1::SettleDisplay() {
-  // A hold begun before the run (its notes, say) ends here, painted with the rest: its end would
-  // otherwise repaint the box between two passes.
-  results_paint_hold_.stop();
-  MemoResults->setUpdatesEnabled(true);
-  QGuiApplication::sync();
-}
-
-void TForm1::ProcessMessages() {
-  if (Since(since_pumped_) < pump_interval_) return;
-  since_pumped_.start();
-  if (Since(since_shown_) >= kResultsShowInterval) ShowPendingLines();
-  QCoreApplication::processEvents();
-}
-
-bool TForm1::eventFilter(QObject* /*watched*/, QEvent* event) {
-  // The box's own work (its layout, its painting) shows it as it stands; input may act on it.
-  if (event->isInputEvent()) ShowPendingLines();
-  return false;
-}
+void TForm1::AppendLine(const std::string& line) { results_feed_->AppendLine(line); }
+void TForm1::ProcessMessages() { results_feed_->Pump(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (run_depth_ > 0) {
+  if (results_feed_->RunInProgress()) {
     close_requested_ = true;
     event->ignore();
     return;

@@ -294,7 +294,7 @@ class WindowStartupTest : public QObject {
   void EventsAreHandledAtPumpsTenMillisecondsApart() {
     TempDir dir;
     Window window(dir.Path());
-    window.Open(TForm1::kPumpInterval);
+    window.Open(ResultsFeed::kPumpInterval);
     window.SetInputs(TestFile(dir), dir.Path() + "/", "40", false);
     int moves = 0;
     bool running = true;
