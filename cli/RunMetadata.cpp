@@ -5,6 +5,7 @@
 #include "engine/TempFileName.h"
 #include "platform/os/FileName.h"
 #include "platform/os/Storage.h"
+#include "platform/os/UtcTime.h"
 
 namespace korvex {
 namespace {
@@ -13,13 +14,7 @@ using json = nlohmann::ordered_json;
 
 // The current time as ISO 8601 in UTC, to the second: "2024-05-01T12:34:56Z".
 std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &now);
-#else
-  gmtime_r(&now, &utc);
-#endif
+  const std::tm utc = UtcCalendarTime(std::time(nullptr));
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
