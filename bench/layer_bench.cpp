@@ -65,6 +65,12 @@ class NullEnv final : public Env {
     size_ = std::max(size_, position_);
     return static_cast<std::int64_t>(count);
   }
+  std::int64_t ReadAt(int, void*, std::size_t count, std::int64_t) override {
+    return static_cast<std::int64_t>(count);
+  }
+  std::int64_t WriteAt(int, const void*, std::size_t count, std::int64_t) override {
+    return static_cast<std::int64_t>(count);
+  }
   std::int64_t Seek(int, std::int64_t offset, int whence) override {
     position_ = offset + (whence == SEEK_CUR ? position_ : whence == SEEK_END ? size_ : 0);
     return position_;
@@ -87,6 +93,10 @@ class NullEnv final : public Env {
   int Remove(const char*) override { return 0; }
   int Flush(int) override { return 0; }
   int DropFromCache(int) override { return 0; }
+  int Residency(const char*, double& fraction) override {
+    fraction = 0;
+    return 0;
+  }
   int MakeFolder(const char*) override { return 0; }
   int ReadFolder(const char*, std::vector<std::string>& names) override {
     names.clear();
@@ -97,6 +107,9 @@ class NullEnv final : public Env {
     return 0;
   }
   int ReserveName(const std::string&) override { return 4; }
+  std::unique_ptr<IoQueue> OpenQueue(unsigned, int, unsigned char*, std::size_t) override {
+    return nullptr;
+  }
   std::int64_t NowNanos() override { return 0; }
 
  private:

@@ -66,6 +66,14 @@ struct Inputs : CliOptions {
 // In the order of the usage.
 using Option = CliOption<Inputs>;
 
+// The two helps that name a system's folders.
+const std::string kTempPathHelp =
+    std::string("folder text for the temporary file, joined directly with\n"
+                "\"write_test.tmp\" (default: ") + kTempFolderWords + ")";
+const std::string kHistoryHelp =
+    std::string("add the run's JSON document as one line to FILE (default:\n") +
+    kUserDataFolderWords + kPathSeparator + "korvex" + kPathSeparator + "history.jsonl)";
+
 const Option kOptions[] = {
     {.name = "--test-file",
      .value = "PATH",
@@ -80,12 +88,7 @@ const Option kOptions[] = {
      .text = &Inputs::test_size_text},
     {.name = "--temp-path",
      .value = "TEXT",
-     .help = "folder text for the temporary file, joined directly with\n"
-#ifdef _WIN32
-             "\"write_test.tmp\" (default: %TMP% or %TEMP%, with a \"\\\")",  // GetTempPathW's
-#else
-             "\"write_test.tmp\" (default: $TMPDIR or /tmp, with a \"/\")",
-#endif
+     .help = kTempPathHelp.c_str(),
      .text = &Inputs::temp_path},
     {.name = "--buffer-size",
      .value = "TEXT",
@@ -118,12 +121,7 @@ const Option kOptions[] = {
      .flag = &Inputs::no_summary},
     {.name = "--history",
      .value = "[FILE]",
-     .help = "add the run's JSON document as one line to FILE (default:\n"
-#ifdef _WIN32
-             "%LOCALAPPDATA%\\korvex\\history.jsonl)",
-#else
-             "$XDG_DATA_HOME/korvex/history.jsonl)",
-#endif
+     .help = kHistoryHelp.c_str(),
      .optional_value = true,
      .text = &Inputs::history},
     {.name = "--uncached",
@@ -187,11 +185,8 @@ bool CheckCombination(Inputs& inputs, const std::set<std::string>& given, std::s
   if (given.count("--history") != 0 && inputs.history.empty()) {
     inputs.history = DefaultHistoryFile();
     if (inputs.history.empty()) {
-#ifdef _WIN32
-      error = "--history: no file name, and no LOCALAPPDATA for the default";
-#else
-      error = "--history: no file name, and neither XDG_DATA_HOME nor HOME for the default";
-#endif
+      error = std::string("--history: no file name, and ") + kNoUserDataFolderWords +
+              " for the default";
       return false;
     }
   }

@@ -3,14 +3,13 @@
 #include <ctime>
 
 #include "platform/os/FileName.h"
+#include "platform/os/UtcTime.h"
 
 namespace korvex {
 namespace {
 
 std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  // std::gmtime's result is shared by the whole program; the facts are gathered on one thread.
-  const std::tm utc = *std::gmtime(&now);
+  const std::tm utc = UtcCalendarTime(std::time(nullptr));
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;

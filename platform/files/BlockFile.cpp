@@ -1,7 +1,5 @@
 #include "platform/files/BlockFile.h"
 
-#include <cerrno>
-
 #include "platform/errors/Exceptions.h"
 #include "platform/files/FileCalls.h"
 #include "platform/os/Env.h"
@@ -31,21 +29,6 @@ constexpr struct {
     {101, "Disk full"},
     {106, "Invalid numeric input"},
 };
-
-#ifndef _WIN32
-// The code of each errno that has one of its own.
-constexpr struct {
-  int error_number;
-  int code;
-} kCodes[] = {
-    {ENOENT, 2},
-    {ENAMETOOLONG, 3}, {EINVAL, 3}, {ENOTDIR, 3}, {ELOOP, 3},
-    {EMFILE, 4}, {ENFILE, 4},
-    {EACCES, 5}, {EPERM, 5}, {EROFS, 5}, {EISDIR, 5}, {ETXTBSY, 5},
-    {EWOULDBLOCK, 32},  // the share lock is held by a stream
-    {ENOSPC, 112}, {EDQUOT, 112},
-};
-#endif
 
 void Fail(int code, int error_number = 0) {
   pending_code = code;
@@ -188,16 +171,5 @@ std::string IoErrorMessage(int code) {
   }
   return "I/O error " + std::to_string(code);
 }
-
-#ifdef _WIN32
-int IoCodeForError(int code) { return code; }
-#else
-int IoCodeForError(int code) {
-  for (const auto& [known, block_code] : kCodes) {
-    if (known == code) return block_code;
-  }
-  return 10000 + code;
-}
-#endif
 
 }  // namespace korvex

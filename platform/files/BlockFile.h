@@ -65,7 +65,7 @@ void InOutCheck();
 // code it lacks.
 std::string IoErrorMessage(int code);
 // The pending code for a failed system call's code. On POSIX, that of the table kCodes in
-// BlockFile.cpp for an errno, 10000 + the errno for one it lacks, so no message is wrong; on
+// BlockFilePosix.cpp for an errno, 10000 + the errno for one it lacks, so no message is wrong; on
 // Windows the system's code itself, as the block-file codes are Windows codes (2, 3, 4, 5, 32,
 // 112).
 int IoCodeForError(int code);

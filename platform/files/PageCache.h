@@ -15,10 +15,11 @@ namespace korvex {
 // a missing or unreadable file.
 void DropFromPageCache(const std::string& name);
 
-// The fraction of the file's pages that are in the page cache now (mincore over a read-only
-// mapping, which reads nothing and brings nothing in), from 0 to 1; none for a file that is
-// empty, isn't a regular file or can't be opened or mapped. Made with its own calls, not the
-// Env's: it is no part of any pass. Always none on Windows, which doesn't tell.
+// The fraction of the file's pages that are in the page cache now (the Env's Residency: mincore
+// over a read-only mapping, which reads nothing and brings nothing in), from 0 to 1; none for a
+// file that is empty, isn't a regular file or can't be opened or mapped. One Env call of its own
+// kind, so it moves no count of the calls a pass makes. Always none on Windows, which doesn't
+// tell.
 std::optional<double> CachedFraction(const std::string& name);
 
 }  // namespace korvex

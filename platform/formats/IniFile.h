@@ -7,14 +7,6 @@
 
 #include <string>
 
-#ifdef _WIN32
-// windows.h makes these two names macros for its own settings calls: included here and the
-// macros undone, its include guard keeps a later include from making them again.
-#include <windows.h>
-#undef GetPrivateProfileString
-#undef WritePrivateProfileString
-#endif
-
 namespace korvex {
 
 // The value of key in section, or the default when the file, section or key is missing or the

@@ -1,7 +1,5 @@
 #include "platform/linux/IoFile.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/errors/Exceptions.h"
@@ -74,13 +72,13 @@ std::int64_t IoFile::Size() const {
 
 namespace {
 
-// Moves `count` bytes with pread or pwrite, going on after a partial transfer so that a full
-// drive shows as its error rather than as a short write.
+// Moves `count` bytes with the Env's ReadAt or WriteAt, going on after a partial transfer so that
+// a full drive shows as its error rather than as a short write.
 template <typename Transfer>
 void Whole(Transfer transfer, bool write, const std::string& name, std::size_t count,
            std::int64_t offset) {
   for (std::size_t done = 0; done < count;) {
-    const ssize_t moved = transfer(done, offset + static_cast<std::int64_t>(done));
+    const std::int64_t moved = transfer(done, offset + static_cast<std::int64_t>(done));
     if (moved < 0 && errno == EINTR) continue;
     if (moved <= 0) ThrowTransferError(write, name, moved < 0 ? -errno : 0);
     done += static_cast<std::size_t>(moved);
@@ -91,14 +89,15 @@ void Whole(Transfer transfer, bool write, const std::string& name, std::size_t c
 
 void IoFile::ReadAt(void* buffer, std::size_t count, std::int64_t offset) const {
   Whole([&](std::size_t done, std::int64_t at) {
-          return pread(fd_, static_cast<char*>(buffer) + done, count - done, at);
+          return Env::Current().ReadAt(fd_, static_cast<char*>(buffer) + done, count - done, at);
         },
         false, name_, count, offset);
 }
 
 void IoFile::WriteAt(const void* buffer, std::size_t count, std::int64_t offset) const {
   Whole([&](std::size_t done, std::int64_t at) {
-          return pwrite(fd_, static_cast<const char*>(buffer) + done, count - done, at);
+          return Env::Current().WriteAt(fd_, static_cast<const char*>(buffer) + done,
+                                        count - done, at);
         },
         true, name_, count, offset);
 }

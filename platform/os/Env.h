@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/os/FileId.h"
+#include "platform/os/IoQueue.h"
 
 namespace korvex {
 
@@ -62,6 +64,11 @@ class Env {
   virtual int Open(const char* path, const OpenRequest& request) = 0;
   virtual std::int64_t Read(int fd, void* buffer, std::size_t count) = 0;
   virtual std::int64_t Write(int fd, const void* buffer, std::size_t count) = 0;
+  // One transfer at `offset`, the file's position left where it is (POSIX: pread and pwrite);
+  // the bytes moved. Not supported on Windows, where nothing asks for them (no profile there).
+  virtual std::int64_t ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset) = 0;
+  virtual std::int64_t WriteAt(int fd, const void* buffer, std::size_t count,
+                               std::int64_t offset) = 0;
   // SEEK_SET, SEEK_CUR or SEEK_END; the new position.
   virtual std::int64_t Seek(int fd, std::int64_t offset, int whence) = 0;
   // Sets the length; the position stays where it is.
@@ -78,6 +85,11 @@ class Env {
   // Has the system forget the open file's cached data, so the next read of it comes from the
   // drive (POSIX: posix_fadvise DONTNEED; Windows: an open without buffering, which purges it).
   virtual int DropFromCache(int fd) = 0;
+  // The fraction of the named file's pages that the system's cache holds now, from 0 to 1 (POSIX:
+  // mincore over a read-only mapping, which reads nothing and brings nothing in; the file is
+  // opened without waiting, so a FIFO can't hold the caller up). A file that is empty or isn't a
+  // regular file fails with kInvalidArgument. Not supported on Windows, which doesn't tell.
+  virtual int Residency(const char* path, double& fraction) = 0;
   virtual int MakeFolder(const char* path) = 0;  // mode 0777 less the umask on POSIX
   // The name of every entry but "." and "..", in the folder's order, into `names` (emptied first).
   virtual int ReadFolder(const char* path, std::vector<std::string>& names) = 0;
@@ -88,6 +100,11 @@ class Env {
   // nothing made on disk (POSIX: a unix socket bound to the abstract name; Windows: a named
   // mutex). A name that another process holds fails with kNameTaken.
   virtual int ReserveName(const std::string& key) = 0;
+  // A queue for up to `depth` transfers at a time on the descriptor, into and out of
+  // [buffer, buffer + size) (POSIX: an io_uring, the file and the buffer registered with the
+  // kernel where it allows); null when the system gives none. Not supported on Windows.
+  virtual std::unique_ptr<IoQueue> OpenQueue(unsigned depth, int fd, unsigned char* buffer,
+                                             std::size_t size) = 0;
 
   // A monotonic clock in nanoseconds.
   virtual std::int64_t NowNanos() = 0;

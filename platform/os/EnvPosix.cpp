@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 
 #include "platform/os/Env.h"
+#include "platform/os/UringQueue.h"
 
 namespace korvex {
 namespace {
@@ -51,6 +53,30 @@ void Describe(const struct stat& status, FileInfo& info) {
   info.own = status.st_uid == ::geteuid();
 }
 
+// The fraction of the open file's pages that mincore finds in the page cache.
+int ResidentFraction(int fd, double& fraction) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return -1;
+  if (!S_ISREG(status.st_mode) || status.st_size <= 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  const auto length = static_cast<std::size_t>(status.st_size);
+  void* mapping = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+  if (mapping == MAP_FAILED) return -1;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((length + page - 1) / page);
+  const int result = ::mincore(mapping, length, resident.data());
+  const int error = errno;
+  ::munmap(mapping, length);
+  errno = error;
+  if (result != 0) return -1;
+  std::size_t in_cache = 0;
+  for (const unsigned char flags : resident) in_cache += flags & 1;
+  fraction = static_cast<double>(in_cache) / static_cast<double>(resident.size());
+  return 0;
+}
+
 class PosixEnv final : public Env {
  public:
   // The sharing is a flock taken without waiting (shared among block files, exclusive for a
@@ -75,6 +101,13 @@ class PosixEnv final : public Env {
   }
   std::int64_t Write(int fd, const void* buffer, std::size_t count) override {
     return ::write(fd, buffer, count);
+  }
+  std::int64_t ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset) override {
+    return ::pread(fd, buffer, count, offset);
+  }
+  std::int64_t WriteAt(int fd, const void* buffer, std::size_t count,
+                       std::int64_t offset) override {
+    return ::pwrite(fd, buffer, count, offset);
   }
   std::int64_t Seek(int fd, std::int64_t offset, int whence) override {
     return ::lseek(fd, offset, whence);
@@ -107,6 +140,15 @@ class PosixEnv final : public Env {
     if (error == 0) return 0;
     errno = error;
     return -1;
+  }
+  int Residency(const char* path, double& fraction) override {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int result = ResidentFraction(fd, fraction);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
   }
   int MakeFolder(const char* path) override { return ::mkdir(path, 0777); }
   int ReadFolder(const char* path, std::vector<std::string>& names) override {
@@ -147,6 +189,11 @@ class PosixEnv final : public Env {
     ::close(socket);
     errno = error;
     return -1;
+  }
+
+  std::unique_ptr<IoQueue> OpenQueue(unsigned depth, int fd, unsigned char* buffer,
+                                     std::size_t size) override {
+    return OpenUringQueue(depth, fd, buffer, size);
   }
 
   std::int64_t NowNanos() override {

@@ -84,6 +84,12 @@ DWORD Disposition(FileCreation creation) {
                                                    : OPEN_EXISTING;
 }
 
+// A call that Windows has no counterpart for.
+int NotSupported() {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return -1;
+}
+
 class Win32Env final : public Env {
  public:
   // Handles are not inherited by child processes. A no_follow open opens a reparse point as
@@ -121,6 +127,15 @@ class Win32Env final : public Env {
     if (!WriteFile(HandleOf(fd), buffer, static_cast<DWORD>(count), &done, nullptr)) return -1;
     return done;
   }
+  // Only the profiles make positioned transfers, and they are not built for Windows.
+  std::int64_t ReadAt(int /*fd*/, void* /*buffer*/, std::size_t /*count*/,
+                      std::int64_t /*offset*/) override {
+    return NotSupported();
+  }
+  std::int64_t WriteAt(int /*fd*/, const void* /*buffer*/, std::size_t /*count*/,
+                       std::int64_t /*offset*/) override {
+    return NotSupported();
+  }
   std::int64_t Seek(int fd, std::int64_t offset, int whence) override {
     const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT
                                                                               : FILE_END;
@@ -156,6 +171,8 @@ class Win32Env final : public Env {
     CloseHandle(uncached);
     return 0;
   }
+  // Windows tells no program which of a file's pages its cache holds.
+  int Residency(const char* /*path*/, double& /*fraction*/) override { return NotSupported(); }
   int MakeFolder(const char* path) override {
     return CreateDirectoryW(Widen(path).c_str(), nullptr) ? 0 : -1;
   }
@@ -178,10 +195,7 @@ class Win32Env final : public Env {
   }
 
   // Describe names no file a block device here, so nothing asks for a device's size.
-  int DeviceSize(int /*fd*/, std::uint64_t& /*size*/) override {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return -1;
-  }
+  int DeviceSize(int /*fd*/, std::uint64_t& /*size*/) override { return NotSupported(); }
   // A mutex named in this session's namespace; it goes with the last handle to it, when the
   // handle is closed or the process ends.
   int ReserveName(const std::string& key) override {
@@ -198,6 +212,13 @@ class Win32Env final : public Env {
       return -1;
     }
     return Number(mutex);
+  }
+
+  // Only the profiles queue transfers.
+  std::unique_ptr<IoQueue> OpenQueue(unsigned /*depth*/, int /*fd*/, unsigned char* /*buffer*/,
+                                     std::size_t /*size*/) override {
+    NotSupported();
+    return nullptr;
   }
 
   // QueryPerformanceCounter's ticks in nanoseconds, whole seconds and the rest apart so that no

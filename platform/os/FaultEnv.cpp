@@ -1,6 +1,7 @@
 #include "platform/os/FaultEnv.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/os/SystemCodes.h"
 
@@ -77,6 +78,17 @@ std::int64_t FaultEnv::Write(int fd, const void* buffer, std::size_t count) {
   return base_.Write(fd, buffer, Limit(Call::Write, count));
 }
 
+std::int64_t FaultEnv::ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset) {
+  if (Fails(Call::ReadAt)) return -1;
+  return base_.ReadAt(fd, buffer, Limit(Call::ReadAt, count), offset);
+}
+
+std::int64_t FaultEnv::WriteAt(int fd, const void* buffer, std::size_t count,
+                               std::int64_t offset) {
+  if (Fails(Call::WriteAt)) return -1;
+  return base_.WriteAt(fd, buffer, Limit(Call::WriteAt, count), offset);
+}
+
 std::int64_t FaultEnv::Seek(int fd, std::int64_t offset, int whence) {
   if (Fails(Call::Seek)) return -1;
   return base_.Seek(fd, offset, whence);
@@ -128,6 +140,11 @@ int FaultEnv::DropFromCache(int fd) {
   return base_.DropFromCache(fd);
 }
 
+int FaultEnv::Residency(const char* path, double& fraction) {
+  if (Fails(Call::Residency)) return -1;
+  return base_.Residency(path, fraction);
+}
+
 int FaultEnv::MakeFolder(const char* path) {
   if (Fails(Call::MakeFolder)) return -1;
   return base_.MakeFolder(path);
@@ -148,6 +165,44 @@ int FaultEnv::ReserveName(const std::string& key) {
   const int fd = base_.ReserveName(key);
   if (fd >= 0) open_.insert(fd);
   return fd;
+}
+
+// The base's queue. A transfer chosen to fail is kept back with its completion, which the next
+// wait gives before it asks the base for any.
+class FaultEnv::FaultQueue final : public IoQueue {
+ public:
+  FaultQueue(FaultEnv& env, std::unique_ptr<IoQueue> base) : env_(env), base_(std::move(base)) {}
+
+  void Queue(bool write, unsigned char* data, std::uint32_t length, std::int64_t offset,
+             std::uint32_t tag) override {
+    const Call kind = write ? Call::QueuedWrite : Call::QueuedRead;
+    if (env_.Fails(kind)) {
+      failed_.push_back({tag, -LastSystemError()});
+      return;
+    }
+    base_->Queue(write, data, static_cast<std::uint32_t>(env_.Limit(kind, length)), offset, tag);
+  }
+
+  int Wait(Completion* done, unsigned room) override {
+    if (failed_.empty()) return base_->Wait(done, room);
+    const auto count = std::min<std::size_t>(room, failed_.size());
+    std::copy_n(failed_.begin(), count, done);
+    failed_.erase(failed_.begin(), failed_.begin() + static_cast<std::ptrdiff_t>(count));
+    return static_cast<int>(count);
+  }
+
+ private:
+  FaultEnv& env_;
+  std::unique_ptr<IoQueue> base_;
+  std::vector<Completion> failed_;
+};
+
+std::unique_ptr<IoQueue> FaultEnv::OpenQueue(unsigned depth, int fd, unsigned char* buffer,
+                                             std::size_t size) {
+  if (Fails(Call::OpenQueue)) return nullptr;
+  std::unique_ptr<IoQueue> base = base_.OpenQueue(depth, fd, buffer, size);
+  if (!base) return nullptr;
+  return std::make_unique<FaultQueue>(*this, std::move(base));
 }
 
 std::int64_t FaultEnv::NowNanos() {

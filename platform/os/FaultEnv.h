@@ -1,6 +1,8 @@
 // A test Env over the system's own that counts every call and can fail the Nth call of a chosen
 // kind (or of any kind) with a chosen system code, make reads and writes short, or freeze the clock.
 // It also tracks the descriptors it has handed out, so a test can see that none was left open.
+// The transfers of the queues it opens count as calls of their own kinds (QueuedRead,
+// QueuedWrite), so they fail and come back short the same way. One thread at a time may use it.
 #pragma once
 
 #include <array>
@@ -17,7 +19,8 @@ namespace korvex {
 
 enum class Call {
   Open, Read, Write, Seek, Truncate, Describe, Close, Lookup, Remove, Flush, DropFromCache,
-  MakeFolder, ReadFolder, LookupLink, DeviceSize, ReserveName, Clock
+  MakeFolder, ReadFolder, LookupLink, DeviceSize, ReserveName, ReadAt, WriteAt, Residency,
+  OpenQueue, QueuedRead, QueuedWrite, Clock
 };
 
 class FaultEnv : public Env {
@@ -26,10 +29,12 @@ class FaultEnv : public Env {
 
   // Fails call number `index` (1-based, counted over the calls of `kind`, or over every call but
   // the clock when kind is empty) with the system code `error_number`. The call is not made. A failed Close
-  // still releases the descriptor, as a real failing close does.
+  // still releases the descriptor, as a real failing close does. A failed queued transfer is not
+  // queued: the queue's next wait gives its completion, with minus the code, before any other.
   void FailNth(std::int64_t index, int error_number);
   void FailNthOf(Call kind, std::int64_t index, int error_number);
-  // From call `index` of kind on (1-based), reads or writes move at most `max_bytes` bytes.
+  // From call `index` of kind on (1-based), reads or writes (positioned or queued ones too) move
+  // at most `max_bytes` bytes.
   void ShortenFrom(Call kind, std::int64_t index, std::size_t max_bytes);
   // Every clock reading returns `nanos` (a counter that doesn't advance).
   void FreezeClock(std::int64_t nanos);
@@ -47,6 +52,9 @@ class FaultEnv : public Env {
   int Open(const char* path, const OpenRequest& request) override;
   std::int64_t Read(int fd, void* buffer, std::size_t count) override;
   std::int64_t Write(int fd, const void* buffer, std::size_t count) override;
+  std::int64_t ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset) override;
+  std::int64_t WriteAt(int fd, const void* buffer, std::size_t count,
+                       std::int64_t offset) override;
   std::int64_t Seek(int fd, std::int64_t offset, int whence) override;
   int Truncate(int fd, std::int64_t length) override;
   int Describe(int fd, FileInfo& info) override;
@@ -56,14 +64,20 @@ class FaultEnv : public Env {
   int Remove(const char* path) override;
   int Flush(int fd) override;
   int DropFromCache(int fd) override;
+  int Residency(const char* path, double& fraction) override;
   int MakeFolder(const char* path) override;
   int ReadFolder(const char* path, std::vector<std::string>& names) override;
   int DeviceSize(int fd, std::uint64_t& size) override;
   // A name it holds is tracked among the open descriptors, as an opened file is.
   int ReserveName(const std::string& key) override;
+  // The system's queue, its transfers counted and failed or shortened as chosen.
+  std::unique_ptr<IoQueue> OpenQueue(unsigned depth, int fd, unsigned char* buffer,
+                                     std::size_t size) override;
   std::int64_t NowNanos() override;
 
  private:
+  class FaultQueue;
+
   static constexpr int kKinds = static_cast<int>(Call::Clock) + 1;
 
   // One chosen failure: call `index` of `kind`, or of every kind when kind is empty.

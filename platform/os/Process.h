@@ -37,4 +37,11 @@ inline std::string TempFolder() {
 // path) or else $HOME/.local/share on POSIX, %LOCALAPPDATA% on Windows; empty when it names none.
 std::string UserDataFolder();
 
+// How texts for the user name those folders, in the system's terms: SystemTempFolder's ("$TMPDIR or
+// /tmp, with a "/"" on POSIX), UserDataFolder's ("$XDG_DATA_HOME"), and what is missing when
+// UserDataFolder gives none ("neither XDG_DATA_HOME nor HOME").
+extern const char* const kTempFolderWords;
+extern const char* const kUserDataFolderWords;
+extern const char* const kNoUserDataFolderWords;
+
 }  // namespace korvex

@@ -6,6 +6,10 @@
 
 namespace korvex {
 
+const char* const kTempFolderWords = "$TMPDIR or /tmp, with a \"/\"";
+const char* const kUserDataFolderWords = "$XDG_DATA_HOME";
+const char* const kNoUserDataFolderWords = "neither XDG_DATA_HOME nor HOME";
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }

@@ -11,6 +11,10 @@
 
 namespace korvex {
 
+const char* const kTempFolderWords = "%TMP% or %TEMP%, with a \"\\\"";  // GetTempPathW's
+const char* const kUserDataFolderWords = "%LOCALAPPDATA%";
+const char* const kNoUserDataFolderWords = "no LOCALAPPDATA";
+
 std::vector<std::string> CommandLineArguments(int, char**) {
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -1,12 +1,15 @@
 // korvex-cli --profile as scripts run it: the table, JSON and CSV, nothing left behind, a user's
-// file only read, tmpfs's refusal of direct I/O and --buffered there, Ctrl-C, and bad options.
+// file only read, tmpfs's refusal of direct I/O and --buffered there, Ctrl-C, failed and short
+// transfers, and bad options.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/os/FaultEnv.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/cli/LiveCli.h"
 #include "tests/support/Tmpfs.h"
@@ -138,6 +141,66 @@ TEST_F(CliProfile, ASignalEndsItAndLeavesNothingBehind) {
   EXPECT_EQ(WithoutNotes(ReadFile(err)), "Interrupted by SIGINT\n");
   EXPECT_EQ(Count(cli.Rest(), "RND4K"), 0u);
   EXPECT_TRUE(Names(folder).empty());
+}
+
+// A transfer that fails (EIO) or comes back short, at depth 1 (pread, pwrite) and queued
+// (io_uring), reading and writing: the run ends with the error naming the made file, exit code 1,
+// the rows before it kept and the made file removed.
+TEST_F(CliProfile, FailedAndShortTransfersEndItCleanly) {
+  const std::string folder = dir_.File("work");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  struct Case {
+    const char* profile;
+    Call kind;
+    bool fail;  // with EIO, else shortened: to nothing at depth 1, to 4 KiB of a queued 1 MiB
+    std::vector<std::string> rows;  // the rows that ended before it
+  };
+  const Case cases[] = {
+      {"real", Call::ReadAt, true, {}},
+      {"real", Call::WriteAt, true, {"SEQ1M Q1T1 read"}},
+      {"real", Call::ReadAt, false, {}},
+      {"real", Call::WriteAt, false, {"SEQ1M Q1T1 read"}},
+      {"peak", Call::QueuedRead, true, {}},
+      {"peak", Call::QueuedWrite, true, {"SEQ1M Q8T1 read"}},
+      {"peak", Call::QueuedRead, false, {}},
+      {"peak", Call::QueuedWrite, false, {"SEQ1M Q8T1 read"}},
+  };
+  for (const Case& c : cases) {
+    const bool queued = c.kind == Call::QueuedRead || c.kind == Call::QueuedWrite;
+    const std::string direction =
+        c.kind == Call::WriteAt || c.kind == Call::QueuedWrite ? "write" : "read";
+    SCOPED_TRACE(std::string(c.profile) + " " + direction + (c.fail ? " failed" : " short"));
+    FaultEnv env;
+    if (c.fail) {
+      env.FailNthOf(c.kind, 1, EIO);
+    } else {
+      env.ShortenFrom(c.kind, 1, queued ? 4096 : 0);
+    }
+    BinaryResult result;
+    {
+      const ScopedEnv scoped(env);
+      result = RunCliHere(
+          With({"--profile", c.profile, "--temp-path", folder, "--format", "json"}, kShort));
+    }
+    const auto document = nlohmann::json::parse(result.out);
+    const std::string error = document.value("error", "");
+    if (error.find("for direct I/O") != std::string::npos) {
+      GTEST_SKIP() << "the temporary folder's file system has no direct I/O: " << error;
+    }
+    EXPECT_EQ(result.exit_code, 1);
+    const std::string start = "Cannot " + direction + " file \"" + folder + "/korvex-testfile-";
+    const std::string end = "\". " +
+                            (c.fail ? std::string("Input/output error")
+                                    : direction == "read" ? "Short read" : "Short write") +
+                            ".";
+    EXPECT_EQ(error.rfind(start, 0), 0u) << error;
+    EXPECT_EQ(error.substr(error.size() - std::min(error.size(), end.size())), end) << error;
+    std::vector<std::string> rows;
+    for (const auto& phase : document["phases"]) rows.push_back(phase["label"]);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_TRUE(env.OpenDescriptors().empty());
+  }
 }
 
 TEST_F(CliProfile, BadOptionsAreUsageErrors) {

@@ -109,7 +109,7 @@ class ResidencyEnv : public FaultEnv {
   std::vector<double> at_open;
 
   int Open(const char* path, const OpenRequest& request) override {
-    if (path == watched_) at_open.push_back(Residency(watched_));
+    if (path == watched_) at_open.push_back(test::Residency(watched_));
     return FaultEnv::Open(path, request);
   }
 

@@ -1,8 +1,9 @@
 // The layering rule, checked over every C++ source of the tree: a file includes headers of its own
 // folder and of the layers below it only (platform < helpers < engine < the front ends cli and ui
 // < app), and operating-system headers are included in platform/ only. Inside platform/ the same
-// holds for its rooms (errors < os < values < files < formats, and linux over os and files).
-// Tests and benchmarks may include anything.
+// holds for its rooms (errors < os < values < files < formats, and linux over os and files), and
+// of them only os/ and linux/ include operating-system headers. Tests and benchmarks may include
+// anything.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,23 +41,24 @@ const std::vector<Layer> kLayers = {
     {"bench", kEveryFolder, true},
 };
 
-// Headers that only the platform includes: the POSIX and Windows interfaces and the file system
-// library.
+// Headers that only the platform includes: the POSIX, Linux and Windows interfaces, liburing and
+// the file system library.
 bool IsSystemHeader(const std::string& header) {
-  static const std::vector<std::string> kNames = {"unistd.h",   "fcntl.h",  "dirent.h",
-                                                  "langinfo.h", "filesystem", "windows.h",
-                                                  "io.h",       "shellapi.h"};
-  return header.rfind("sys/", 0) == 0 ||
+  static const std::vector<std::string> kNames = {
+      "unistd.h",  "fcntl.h", "dirent.h",   "langinfo.h", "filesystem",
+      "windows.h", "io.h",    "shellapi.h", "winioctl.h", "liburing.h"};
+  return header.rfind("sys/", 0) == 0 || header.rfind("linux/", 0) == 0 ||
          std::find(kNames.begin(), kNames.end(), header) != kNames.end();
 }
 
-// The rooms of platform/, each with the rooms whose headers its files may include.
+// The rooms of platform/, each with the rooms whose headers its files may include and whether its
+// files may include operating-system headers.
 const std::vector<Layer> kPlatformRooms = {
-    {"errors", {"errors"}, true},
+    {"errors", {"errors"}, false},
     {"os", {"os", "errors"}, true},
-    {"values", {"values", "os", "errors"}, true},
-    {"files", {"files", "values", "os", "errors"}, true},
-    {"formats", {"formats", "files", "values", "os", "errors"}, true},
+    {"values", {"values", "os", "errors"}, false},
+    {"files", {"files", "values", "os", "errors"}, false},
+    {"formats", {"formats", "files", "values", "os", "errors"}, false},
     {"linux", {"linux", "files", "values", "os", "errors"}, true},
 };
 
@@ -67,13 +69,32 @@ const Layer* LayerOf(const std::vector<Layer>& layers, const std::string& folder
   return nullptr;
 }
 
+// The room of a file of platform/ whose path after platform/ is `file`; null for none.
+const Layer* RoomOf(const std::string& file) {
+  const std::size_t slash = file.find('/');
+  return LayerOf(kPlatformRooms, slash == std::string::npos ? "" : file.substr(0, slash));
+}
+
+// What is wrong with an include of the system header `header` from a file of platform/ whose
+// path after platform/ is `file`; empty when nothing is.
+std::string SystemHeaderRoomFault(const std::string& file, const std::string& header) {
+  const Layer* layer = RoomOf(file);
+  if (layer == nullptr) return "platform/" + file + " is in no room of platform/";
+  if (layer->system_headers) return "";
+  std::string rooms;
+  for (const Layer& room : kPlatformRooms) {
+    if (!room.system_headers) continue;
+    rooms += (rooms.empty() ? "platform/" : " and platform/") + std::string(room.folder) + "/";
+  }
+  return "includes the system header <" + header + ">, which only " + rooms + " may";
+}
+
 // What is wrong with a quoted include of `header` (the folders after platform/) from a file of
 // platform/ whose path after platform/ is `file`; empty when nothing is.
 std::string RoomFault(const std::string& file, const std::string& header) {
-  const std::size_t slash = file.find('/');
-  const std::string room = slash == std::string::npos ? "" : file.substr(0, slash);
-  const Layer* layer = LayerOf(kPlatformRooms, room);
+  const Layer* layer = RoomOf(file);
   if (layer == nullptr) return "platform/" + file + " is in no room of platform/";
+  const std::string room = layer->folder;
   const std::size_t header_slash = header.find('/');
   const std::string target = header_slash == std::string::npos ? "" : header.substr(0, header_slash);
   if (LayerOf(kPlatformRooms, target) == nullptr) {
@@ -93,8 +114,11 @@ std::string IncludeFault(const std::string& file, const std::string& header, boo
   const Layer* layer = LayerOf(kLayers, folder);
   if (layer == nullptr) return folder + "/ is a folder the layer table doesn't know";
   if (IsSystemHeader(header)) {
-    if (layer->system_headers) return "";
-    return "includes the system header <" + header + ">, which only platform/ may";
+    if (!layer->system_headers) {
+      return "includes the system header <" + header + ">, which only platform/ may";
+    }
+    if (folder == "platform") return SystemHeaderRoomFault(file.substr(folder.size() + 1), header);
+    return "";
   }
   if (!quoted) return "";
   if (header.find("..") != std::string::npos) {
@@ -220,6 +244,33 @@ TEST(LayeringTest, TellsTheIncludesAllowedFromThoseRefused) {
        "platform/"},
       {"platform/Env.cpp", "#include \"platform/os/Env.h\"",
        "platform/Env.cpp:1: platform/Env.cpp is in no room of platform/"},
+      // Operating-system headers: in platform/os/ and platform/linux/ only.
+      {"platform/os/UringQueue.cpp", "#include <liburing.h>", ""},
+      {"platform/os/EnvPosix.cpp", "#include <linux/fs.h>", ""},
+      {"platform/os/EnvWin32.cpp", "#include <winioctl.h>", ""},
+      {"platform/linux/IoBuffer.cpp", "#include <sys/mman.h>", ""},
+      {"platform/files/BlockFilePosix.cpp", "#include <cerrno>", ""},
+      {"platform/files/PageCache.cpp", "#include <sys/mman.h>",
+       "platform/files/PageCache.cpp:1: includes the system header <sys/mman.h>, which only "
+       "platform/os/ and platform/linux/ may"},
+      {"platform/formats/IniFile.h", "#include <windows.h>",
+       "platform/formats/IniFile.h:1: includes the system header <windows.h>, which only "
+       "platform/os/ and platform/linux/ may"},
+      {"platform/values/Random.cpp", "#include <unistd.h>",
+       "platform/values/Random.cpp:1: includes the system header <unistd.h>, which only "
+       "platform/os/ and platform/linux/ may"},
+      {"platform/errors/Exceptions.h", "#include <filesystem>",
+       "platform/errors/Exceptions.h:1: includes the system header <filesystem>, which only "
+       "platform/os/ and platform/linux/ may"},
+      {"platform/Env.cpp", "#include <unistd.h>",
+       "platform/Env.cpp:1: platform/Env.cpp is in no room of platform/"},
+      {"engine/profile/ProfileRunner.cpp", "#include <liburing.h>",
+       "engine/profile/ProfileRunner.cpp:1: includes the system header <liburing.h>, which only "
+       "platform/ may"},
+      {"cli/ProfileCli.cpp", "#include <linux/fs.h>",
+       "cli/ProfileCli.cpp:1: includes the system header <linux/fs.h>, which only platform/ may"},
+      {"ui/Unit1.cpp", "#include <winioctl.h>",
+       "ui/Unit1.cpp:1: includes the system header <winioctl.h>, which only platform/ may"},
   };
   for (const Case& c : cases) {
     std::istringstream text(c.line);

@@ -1,18 +1,22 @@
 // Direct-I/O files, their buffers and the io_uring: a memory file system's refusal with its
-// message, private exclusive creates, aligned buffers, and ring transfers that land where asked.
+// message, private exclusive creates, aligned buffers, ring transfers that land where asked, and
+// failed and short transfers of both through the fault-injecting Env.
 #include "platform/linux/IoFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "platform/errors/Exceptions.h"
 #include "platform/linux/IoBuffer.h"
 #include "platform/linux/IoRing.h"
+#include "platform/os/FaultEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Tmpfs.h"
 
@@ -65,6 +69,50 @@ TEST(IoFile, FailuresNameTheFile) {
                                         "\". Short read"));
 }
 
+// A failed positioned transfer names the file with the system's text; one that moves nothing is
+// short; one that moves less goes on where it stopped.
+TEST(IoFile, InjectedFailuresAndShortTransfers) {
+  TempDir dir;
+  const std::string name = dir.File("f");
+  WriteFile(name, std::string(4096, 'f'));
+  const IoFile file(name, IoFile::Access::ReadWrite, false);
+  char block[4096];
+  struct Case {
+    Call kind;
+    bool fail;  // else shortened to nothing
+    const char* message;
+  };
+  const Case cases[] = {
+      {Call::ReadAt, true, "Cannot read file \"%\". Input/output error"},
+      {Call::WriteAt, true, "Cannot write file \"%\". Input/output error"},
+      {Call::ReadAt, false, "Cannot read file \"%\". Short read"},
+      {Call::WriteAt, false, "Cannot write file \"%\". Short write"},
+  };
+  for (const Case& c : cases) {
+    FaultEnv env;
+    if (c.fail) {
+      env.FailNthOf(c.kind, 1, EIO);
+    } else {
+      env.ShortenFrom(c.kind, 1, 0);
+    }
+    const ScopedEnv scoped(env);
+    std::string message = c.message;
+    message.replace(message.find('%'), 1, name);
+    if (c.kind == Call::ReadAt) {
+      EXPECT_THAT([&] { file.ReadAt(block, sizeof block, 0); }, ThrowsMessage<EReadError>(message));
+    } else {
+      EXPECT_THAT([&] { file.WriteAt(block, sizeof block, 0); },
+                  ThrowsMessage<EWriteError>(message));
+    }
+  }
+  FaultEnv env;
+  env.ShortenFrom(Call::ReadAt, 1, 1000);
+  const ScopedEnv scoped(env);
+  file.ReadAt(block, sizeof block, 0);
+  EXPECT_EQ(env.CallsOf(Call::ReadAt), 5);
+  EXPECT_EQ(std::string(block, sizeof block), std::string(4096, 'f'));
+}
+
 TEST(IoBuffer, AlignedToHugePagesAndZeroed) {
   for (const std::size_t size : {std::size_t{1}, IoBuffer::kHugePage, IoBuffer::kHugePage + 1}) {
     const IoBuffer buffer(size);
@@ -105,6 +153,43 @@ TEST(IoRing, TransfersLandAtTheirOffsets) {
   std::memset(buffer.Data(), 0, 8 * 4096);
   run(false);
   for (unsigned slot = 0; slot < 8; ++slot) EXPECT_EQ(buffer.Data()[slot * 4096 + 5], 'a' + slot);
+}
+
+// A queued transfer chosen to fail is not made and its completion, with minus the code, comes
+// first; shortened ones move fewer bytes. No ring at all raises the ring's error.
+TEST(IoRing, InjectedFailuresAndShortTransfersComeBackInTheirCompletions) {
+  TempDir dir;
+  const std::string name = dir.File("ring");
+  WriteFile(name, std::string(8 * 4096, 'r'));
+  const IoFile file(name, IoFile::Access::ReadWrite, false);
+  IoBuffer buffer(4 * 4096);
+  for (const bool write : {false, true}) {
+    const Call kind = write ? Call::QueuedWrite : Call::QueuedRead;
+    FaultEnv env;
+    env.FailNthOf(kind, 2, EIO);
+    env.ShortenFrom(kind, 3, 512);
+    const ScopedEnv scoped(env);
+    IoRing ring(4, file.Descriptor(), buffer.Data(), 4 * 4096);
+    for (unsigned slot = 0; slot < 4; ++slot) {
+      ring.Queue(write, buffer.Data() + slot * 4096, 4096, slot * 4096, slot);
+    }
+    IoRing::Completion done[4];
+    ASSERT_EQ(ring.Wait(done, 4), 1u);
+    EXPECT_EQ(done[0].tag, 1u);
+    EXPECT_EQ(done[0].result, -EIO);
+    std::map<std::uint32_t, std::int32_t> results;
+    while (results.size() < 3) {
+      const unsigned count = ring.Wait(done, 4);
+      for (unsigned i = 0; i < count; ++i) results[done[i].tag] = done[i].result;
+    }
+    EXPECT_EQ(results, (std::map<std::uint32_t, std::int32_t>{{0, 4096}, {2, 512}, {3, 512}}));
+    EXPECT_EQ(env.CallsOf(kind), 4);
+  }
+  FaultEnv env;
+  env.FailNthOf(Call::OpenQueue, 1, EIO);
+  const ScopedEnv scoped(env);
+  EXPECT_THAT([&] { IoRing ring(4, file.Descriptor(), buffer.Data(), 4 * 4096); },
+              ThrowsMessage<EInOutError>("Cannot set up io_uring. Input/output error"));
 }
 
 }  // namespace

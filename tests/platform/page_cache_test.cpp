@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
+#include "platform/os/FaultEnv.h"
 #include "platform/os/FileName.h"
 #include "platform/os/Storage.h"
 #include "tests/support/OnADrive.h"
@@ -31,6 +34,13 @@ TEST(PageCacheTest, AFileJustWrittenIsCachedAndADropEmptiesThatOnADrive) {
   const std::string name = dir.File("t.bin");
   WriteFile(name, std::string(1 << 20, 't'));
   EXPECT_EQ(CachedFraction(name), 1.0);
+  {
+    FaultEnv env;  // the Env's own call, which can fail like any other
+    env.FailNthOf(Call::Residency, 1, EIO);
+    const ScopedEnv scoped(env);
+    EXPECT_EQ(CachedFraction(name), std::nullopt);
+    EXPECT_EQ(CachedFraction(name), 1.0);
+  }
   SKIP_UNLESS_ON_A_DRIVE(dir.Path());
   DropFromPageCache(name);
   EXPECT_LT(CachedFraction(name).value(), 0.5);

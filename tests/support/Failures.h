@@ -1,6 +1,7 @@
 // The failures tests inject or provoke, as each system codes and words them: on POSIX errno's
 // codes with glibc's exact texts, on Windows the system's codes with its own texts (wine words
-// them its own way, so a Windows test compares with what the system says).
+// them its own way, so a Windows test compares with what the system says). Each system's values
+// are in FailuresPosix.cpp and FailuresWin32.cpp.
 #pragma once
 
 #include <string>
@@ -10,27 +11,16 @@
 
 namespace korvex::test {
 
-#ifdef _WIN32
-constexpr int kIoError = ERROR_IO_DEVICE;
-constexpr int kBadHandle = ERROR_INVALID_HANDLE;
-constexpr int kAccessDenied = ERROR_ACCESS_DENIED;
-constexpr int kTooManyOpen = ERROR_TOO_MANY_OPEN_FILES;
-constexpr int kFileTooLarge = ERROR_FILE_TOO_LARGE;
+extern const int kIoError;
+extern const int kBadHandle;
+extern const int kAccessDenied;
+extern const int kTooManyOpen;
+extern const int kFileTooLarge;
 // The block-file code of a failure with kIoError.
-constexpr int kIoErrorCode = kIoError;
+extern const int kIoErrorCode;
 
 // The system's text for the code; `posix` is what glibc says for its own.
-inline std::string TextOf(int code, const char* /*posix*/) { return SystemMessage(code); }
-#else
-constexpr int kIoError = EIO;
-constexpr int kBadHandle = EBADF;
-constexpr int kAccessDenied = EACCES;
-constexpr int kTooManyOpen = EMFILE;
-constexpr int kFileTooLarge = EFBIG;
-constexpr int kIoErrorCode = 10000 + EIO;
-
-inline std::string TextOf(int /*code*/, const char* posix) { return posix; }
-#endif
+std::string TextOf(int code, const char* posix);
 
 // A file another opener holds, as its open is refused (the system's text for a sharing violation,
 // which a lock on POSIX reads as too) and as the safe create refuses it.

@@ -1,0 +1,104 @@
+#include "platform/os/UringQueue.h"
+
+#include <liburing.h>
+#include <sys/uio.h>
+
+#include <cerrno>
+
+namespace korvex {
+namespace {
+
+// liburing gives minus errno and leaves errno alone; this sets errno from such a result.
+int Failed(int result) {
+  errno = -result;
+  return -1;
+}
+
+class UringQueue final : public IoQueue {
+ public:
+  explicit UringQueue(int fd) : fd_(fd) {}
+  ~UringQueue() override {
+    if (ready_) io_uring_queue_exit(&ring_);
+  }
+  UringQueue(const UringQueue&) = delete;
+  UringQueue& operator=(const UringQueue&) = delete;
+
+  // A plain ring: a single-issuer ring with deferred task work (Linux 6.1, as fio 3.33 sets up)
+  // measured no better here (bench/README.md). Registration needs locked-memory allowance, so
+  // without it transfers name the descriptor and the plain buffer instead.
+  int Init(unsigned depth, unsigned char* buffer, std::size_t size) {
+    const int result = io_uring_queue_init(depth, &ring_, 0);
+    if (result < 0) return result;
+    ready_ = true;
+    fixed_file_ = io_uring_register_files(&ring_, &fd_, 1) == 0;
+    const iovec whole{buffer, size};
+    fixed_buffer_ = io_uring_register_buffers(&ring_, &whole, 1) == 0;
+    return 0;
+  }
+
+  void Queue(bool write, unsigned char* data, std::uint32_t length, std::int64_t offset,
+             std::uint32_t tag) override {
+    io_uring_sqe* entry = io_uring_get_sqe(&ring_);
+    const int file = fixed_file_ ? 0 : fd_;
+    if (fixed_buffer_) {
+      if (write) {
+        io_uring_prep_write_fixed(entry, file, data, length, offset, 0);
+      } else {
+        io_uring_prep_read_fixed(entry, file, data, length, offset, 0);
+      }
+    } else if (write) {
+      io_uring_prep_write(entry, file, data, length, offset);
+    } else {
+      io_uring_prep_read(entry, file, data, length, offset);
+    }
+    if (fixed_file_) entry->flags |= IOSQE_FIXED_FILE;
+    io_uring_sqe_set_data64(entry, tag);
+  }
+
+  int Wait(Completion* done, unsigned room) override {
+    int result;
+    if (io_uring_sq_ready(&ring_) > 0) {
+      // One call hands the queued transfers over and, when none has finished yet, sleeps until
+      // one does.
+      do {
+        result = io_uring_submit_and_wait(&ring_, 1);
+      } while (result == -EINTR);
+      if (result < 0) return Failed(result);
+    }
+    io_uring_cqe* first;
+    do {
+      result = io_uring_wait_cqe(&ring_, &first);
+    } while (result == -EINTR);
+    if (result < 0) return Failed(result);
+    unsigned count = 0;
+    unsigned head;
+    io_uring_cqe* entry;
+    io_uring_for_each_cqe(&ring_, head, entry) {
+      if (count == room) break;
+      done[count++] = {static_cast<std::uint32_t>(entry->user_data), entry->res};
+    }
+    io_uring_cq_advance(&ring_, count);
+    return static_cast<int>(count);
+  }
+
+ private:
+  io_uring ring_{};
+  int fd_;
+  bool ready_ = false;  // the ring is set up
+  bool fixed_file_ = false;
+  bool fixed_buffer_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IoQueue> OpenUringQueue(unsigned depth, int fd, unsigned char* buffer,
+                                        std::size_t size) {
+  auto queue = std::make_unique<UringQueue>(fd);
+  if (const int result = queue->Init(depth, buffer, size); result < 0) {
+    Failed(result);
+    return nullptr;
+  }
+  return queue;
+}
+
+}  // namespace korvex

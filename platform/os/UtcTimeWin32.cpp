@@ -1,0 +1,11 @@
+#include "platform/os/UtcTime.h"
+
+namespace korvex {
+
+std::tm UtcCalendarTime(std::time_t moment) {
+  std::tm utc{};
+  gmtime_s(&utc, &moment);
+  return utc;
+}
+
+}  // namespace korvex
