@@ -89,8 +89,9 @@ std::size_t Bytes(const TFile& file, std::int32_t count) {
 
 // Sets `count_done` to the whole records that `done` bytes make, or the pending code when the
 // transfer failed.
-void Account(const TFile& file, std::int64_t done, std::int32_t& count_done) {
-  if (done < 0) return FailWithError(LastSystemError());
+void Account(const TFile& file, Transferred transferred, std::int32_t& count_done) {
+  const std::int64_t done = transferred.bytes;
+  if (done < 0) return FailWithError(transferred.error);
   // Records of one byte, which every phase uses, need no division in the measured loops.
   if (done == 0 || file.record_size == 1) {
     count_done = static_cast<std::int32_t>(done);

@@ -78,55 +78,57 @@ inline std::string CreateFailure(const std::string& name, const OpenFailure& fai
 // 4 GiB less one byte).
 constexpr std::size_t kMaxTransfer = 2147479552;
 
+// What ReadOnce or WriteOnce moved: the bytes, or -1 when nothing moved before a call failed; and
+// the failed call's system code, 0 when none failed. The code comes back with the count, so the
+// measured loops ask the system's last error only when a call has failed.
+struct Transferred {
+  std::int64_t bytes;
+  int error;
+};
+
 // Reads up to count bytes, in calls of at most kMaxTransfer, until the count is read, a read
 // gets less than it asked (the end of the file) or a read fails. A read that a signal interrupted
-// is made again, unless the signal ends the run (RaiseIfInterrupted). The bytes read, or -1 when
-// nothing was read before a read failed; LastSystemError() is the failed read's, 0 when none
-// failed.
-inline std::int64_t ReadOnce(int fd, void* buffer, std::size_t count) {
+// is made again, unless the signal ends the run (RaiseIfInterrupted).
+inline Transferred ReadOnce(int fd, void* buffer, std::size_t count) {
   auto* const bytes = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
-  SetLastSystemError(0);
   do {
     const std::size_t piece = std::min(count - done, kMaxTransfer);
     const std::int64_t got = Env::Current().Read(fd, bytes + done, piece);
     if (got < 0) {
-      if (LastSystemError() == kInterrupted) {
+      const int error = LastSystemError();
+      if (error == kInterrupted) {
         RaiseIfInterrupted();
-        SetLastSystemError(0);
         continue;
       }
-      return done > 0 ? static_cast<std::int64_t>(done) : -1;
+      return {done > 0 ? static_cast<std::int64_t>(done) : -1, error};
     }
     done += static_cast<std::size_t>(got);
     if (static_cast<std::size_t>(got) < piece) break;
   } while (done < count);
-  return static_cast<std::int64_t>(done);
+  return {static_cast<std::int64_t>(done), 0};
 }
 
 // Writes count bytes, in calls of at most kMaxTransfer, going on after a short write until the
-// count is written, a write moves nothing or a write fails. Interruptions as for ReadOnce. The
-// bytes written, or -1 when nothing was written before a write failed; LastSystemError() as for
-// ReadOnce.
-inline std::int64_t WriteOnce(int fd, const void* buffer, std::size_t count) {
+// count is written, a write moves nothing or a write fails. Interruptions as for ReadOnce.
+inline Transferred WriteOnce(int fd, const void* buffer, std::size_t count) {
   const auto* const bytes = static_cast<const unsigned char*>(buffer);
   std::size_t done = 0;
-  SetLastSystemError(0);
   do {
     const std::size_t piece = std::min(count - done, kMaxTransfer);
     const std::int64_t put = Env::Current().Write(fd, bytes + done, piece);
     if (put < 0) {
-      if (LastSystemError() == kInterrupted) {
+      const int error = LastSystemError();
+      if (error == kInterrupted) {
         RaiseIfInterrupted();
-        SetLastSystemError(0);
         continue;
       }
-      return done > 0 ? static_cast<std::int64_t>(done) : -1;
+      return {done > 0 ? static_cast<std::int64_t>(done) : -1, error};
     }
     if (put == 0) break;
     done += static_cast<std::size_t>(put);
   } while (done < count);
-  return static_cast<std::int64_t>(done);
+  return {static_cast<std::int64_t>(done), 0};
 }
 
 }  // namespace korvex

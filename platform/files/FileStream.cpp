@@ -29,9 +29,9 @@ Result TFileStream::Kept(Result result) {
   return result;
 }
 
-std::int64_t TFileStream::KeptTransfer(std::int64_t done) {
-  if (LastSystemError() != 0) error_ = LastSystemError();
-  return done;
+std::int64_t TFileStream::KeptTransfer(Transferred transferred) {
+  if (transferred.error != 0) error_ = transferred.error;
+  return transferred.bytes;
 }
 
 // A negative count moves nothing.
@@ -86,9 +86,8 @@ std::string ReadWholeFile(const std::string& name) {
 void WriteNewFile(const std::string& name, const std::string& text) {
   OpenedFile file = CreateNew(name, FileAccess::Write, FileSharing::Nobody, false);
   if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
-  if (WriteOnce(file.fd.get(), text.data(), text.size()) != static_cast<std::int64_t>(text.size())) {
-    RaiseWriteError(LastSystemError());
-  }
+  const Transferred written = WriteOnce(file.fd.get(), text.data(), text.size());
+  if (written.bytes != static_cast<std::int64_t>(text.size())) RaiseWriteError(written.error);
 }
 
 }  // namespace korvex

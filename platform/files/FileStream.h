@@ -16,6 +16,8 @@
 
 namespace korvex {
 
+struct Transferred;  // platform/files/FileCalls.h
+
 class TFileStream {
  public:
   // Opens an existing regular file or block device for reading only, without waiting. Raises
@@ -57,9 +59,8 @@ class TFileStream {
   // Keeps the system's code when `result` tells of a failure; gives `result` back.
   template <typename Result>
   Result Kept(Result result);
-  // Keeps the system's code when the transfer before it left one (ReadOnce, WriteOnce); gives
-  // `done` back.
-  std::int64_t KeptTransfer(std::int64_t done);
+  // Keeps the system's code when the transfer failed (ReadOnce, WriteOnce); gives its bytes back.
+  std::int64_t KeptTransfer(Transferred transferred);
 
   ScopedFd fd_;  // closed when the stream is freed
   FileId identity_;

@@ -16,9 +16,10 @@ NewFile NewFile::Create(const std::string& name) {
 }
 
 bool NewFile::WriteAll(const void* data, std::size_t count) {
-  if (WriteOnce(fd_.get(), data, count) == static_cast<std::int64_t>(count)) return true;
+  const Transferred written = WriteOnce(fd_.get(), data, count);
+  if (written.bytes == static_cast<std::int64_t>(count)) return true;
   // A write that takes nothing and reports nothing: no room.
-  if (LastSystemError() == 0) SetLastSystemError(kDiskFull);
+  SetLastSystemError(written.error != 0 ? written.error : kDiskFull);
   return false;
 }
 

@@ -22,8 +22,9 @@ void AppendRecord(const std::string& name, const std::string& record) {
       name, {FileAccess::Write, FileSharing::Any, FileCreation::ExistingOrNew, true});
   if (!opened.fd) throw EFOpenError(FailureText("Cannot open", name, opened.failure));
   ScopedFd& file = opened.fd;
-  const std::int64_t written = WriteOnce(file.get(), record.data(), record.size());
-  if (written < 0) WriteFailed(name, SystemMessage(LastSystemError()));
+  const Transferred transferred = WriteOnce(file.get(), record.data(), record.size());
+  const std::int64_t written = transferred.bytes;
+  if (written < 0) WriteFailed(name, SystemMessage(transferred.error));
   if (written != static_cast<std::int64_t>(record.size())) {
     WriteFailed(name, "Only " + std::to_string(written) + " of " + std::to_string(record.size()) +
                           " bytes were written");

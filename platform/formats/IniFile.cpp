@@ -53,7 +53,9 @@ bool ReadWhole(const std::string& file_name, std::string& content) {
   content.clear();
   char chunk[65536];
   for (;;) {
-    const std::int64_t count = ReadOnce(file.get(), chunk, sizeof chunk);
+    const Transferred read = ReadOnce(file.get(), chunk, sizeof chunk);
+    const std::int64_t count = read.bytes;
+    if (count < 0) SetLastSystemError(read.error);
     if (count <= 0) return count == 0;
     content.append(chunk, static_cast<std::size_t>(count));
   }
@@ -69,11 +71,13 @@ bool WriteWhole(const std::string& file_name, const std::string& content) {
   if (!file) return false;
   bool written = true;
   for (std::size_t done = 0; written && done < content.size();) {
-    const std::int64_t count = WriteOnce(file.get(), content.data() + done, content.size() - done);
+    const Transferred wrote = WriteOnce(file.get(), content.data() + done, content.size() - done);
+    const std::int64_t count = wrote.bytes;
     if (count > 0) {
       done += static_cast<std::size_t>(count);
     } else {
-      if (count == 0) SetLastSystemError(kDiskFull);  // a write that moves nothing would never finish
+      // A write that moves nothing would never finish.
+      SetLastSystemError(count == 0 ? kDiskFull : wrote.error);
       written = false;
     }
   }

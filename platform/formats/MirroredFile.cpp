@@ -33,9 +33,10 @@ void MirroredFile::WriteChange(int fd, std::string_view text, std::size_t unchan
   }
 
   const std::size_t count = text.size() - from;
-  const std::int64_t moved = WriteOnce(fd, text.data() + from, count);
+  const Transferred written = WriteOnce(fd, text.data() + from, count);
+  const std::int64_t moved = written.bytes;
   if (moved != static_cast<std::int64_t>(count)) {
-    const int error_number = LastSystemError();
+    const int error_number = written.error;
     // What was there beyond goes, so the file holds the text up to where the writing stopped.
     env.Truncate(fd, static_cast<std::int64_t>(from) + std::max<std::int64_t>(moved, 0));
     RaiseWriteError(error_number);

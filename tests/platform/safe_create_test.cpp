@@ -338,16 +338,16 @@ TEST(TransferTest, TransfersLargerThanOneCallGoOnUntilWhole) {
   ScopedEnv scoped(env);
   unsigned char byte = 0;  // never touched: the Env moves nothing
   const std::size_t count = kMaxTransfer + 5;
-  EXPECT_EQ(WriteOnce(3, &byte, count), static_cast<ssize_t>(count));
+  EXPECT_EQ(WriteOnce(3, &byte, count).bytes, static_cast<ssize_t>(count));
   EXPECT_EQ(env.asked, (std::vector<std::size_t>{kMaxTransfer, 5}));
   env.asked.clear();
   env.file_left = count;
-  EXPECT_EQ(ReadOnce(3, &byte, count), static_cast<ssize_t>(count));
+  EXPECT_EQ(ReadOnce(3, &byte, count).bytes, static_cast<ssize_t>(count));
   EXPECT_EQ(env.asked, (std::vector<std::size_t>{kMaxTransfer, 5}));
   // The end of the file: a read that gets less than it asked ends the transfer.
   env.asked.clear();
   env.file_left = kMaxTransfer - 1;
-  EXPECT_EQ(ReadOnce(3, &byte, count), static_cast<ssize_t>(kMaxTransfer - 1));
+  EXPECT_EQ(ReadOnce(3, &byte, count).bytes, static_cast<ssize_t>(kMaxTransfer - 1));
   EXPECT_EQ(env.asked, (std::vector<std::size_t>{kMaxTransfer}));
 }
 
