@@ -215,6 +215,8 @@ TEST_F(CliProfile, BadOptionsAreUsageErrors) {
       {{"--profile", "--passes", "0"}, "--passes takes a whole number from 1 to 9999, not 0"},
       {{"--profile", "--test-size", "1000K"},
        "--test-size takes a whole number of MiB such as 256M or 1G, not 1000K"},
+      {{"--profile", "--test-size", "18446744073709551617M"},
+       "--test-size takes a whole number of MiB such as 256M or 1G, not 18446744073709551617M"},
       {{"--profile", "--format", "xml"}, "--format is text, json or csv, not xml"},
       {{"--profile", "--test-file", "f", "--test-size", "1G"},
        "--test-size is for the file a profile makes: leave it out with --test-file"},
