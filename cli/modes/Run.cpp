@@ -13,6 +13,7 @@
 #include "engine/DataNotes.h"
 #include "engine/TempFileName.h"
 #include "engine/results/RunRecorder.h"
+#include "platform/files/NameReservation.h"
 #include "platform/os/Interruption.h"
 
 namespace korvex {
@@ -57,6 +58,11 @@ int RunBenchmarkCli(const std::vector<std::string>& arguments) {
   std::optional<MadeTestFile> made;  // removed on every way out of this function
   int exit_code = kExitDone;
   try {
+    // The temp file's name is this run's from its start, before a test file is made, to its
+    // end: a second run on the same temp path is refused before it measures anything. (The
+    // engine reserves it again inside, which nests.)
+    std::optional<NameReservation> temp_name;
+    if (run_options.write_test) temp_name.emplace(TempFileName(run_options.temp_path));
     if (run_options.make_test_file) {
       MakeTestFile(made, run_options, host);
       recorder.TestFileIs(run_options.test_file);

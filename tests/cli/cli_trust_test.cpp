@@ -187,8 +187,8 @@ TEST_F(CliTrustTest, AFullOutputIsAWriteError) {
 }
 
 // Case 8: a second run on the same temp file (of another test file, as a stream shares its test
-// file with nobody), whichever phases it runs, is refused as soon as it would write; the first
-// runs to its end undisturbed, every pass rated on its whole file.
+// file with nobody), whichever phases it runs, is refused before it writes; the first runs to
+// its end undisturbed, every pass rated on its whole file.
 TEST_F(CliTrustTest, ASecondRunOnTheSameTempFileIsRefused) {
   const std::string other_test_file = dir_.File("other.bin");
   WriteFile(other_test_file, "other");
@@ -210,6 +210,42 @@ TEST_F(CliTrustTest, ASecondRunOnTheSameTempFileIsRefused) {
   EXPECT_EQ(WithoutNotes(ReadFile(err_file_)), "");
   EXPECT_EQ(Count(out, "AssignFile() write average: "), 1u) << out;
   EXPECT_EQ(Count(out, "(-"), 0u) << "a pass rated on a missing file: " << out;
+}
+
+// Case 8 from the start: the first run holds its temp file's name while it still reads, so a
+// second run with the write test (of a given test file, or one it would make) is refused before
+// it measures or makes anything; a run with only the reads takes no name and still goes on.
+TEST_F(CliTrustTest, ASecondRunIsRefusedWhileTheFirstStillReads) {
+  const std::string other_test_file = dir_.File("other.bin");
+  WriteFile(other_test_file, "other");
+  LiveCli first(Arguments({"--buffer-size", "512", "--passes", "100", "--raw-size", "1"}),
+                err_file_);
+  ASSERT_TRUE(first.WaitFor("TFileStream read 1: "));
+  const std::string refused = "Cannot create file \"" + temp_file_ +
+                              "\". It is a file in use by another process.\n";
+  for (const std::vector<std::string>& second :
+       {std::vector<std::string>{"--test-file", other_test_file},
+        std::vector<std::string>{"--test-size", "1M"},
+        std::vector<std::string>{"--test-file", other_test_file, "--sweep", "4K..4K"}}) {
+    std::vector<std::string> arguments{"--temp-path", temp_path_, "--passes", "1", "--raw-size",
+                                       "1"};
+    arguments.insert(arguments.end(), second.begin(), second.end());
+    const BinaryResult result = RunCliBinary(arguments);
+    EXPECT_EQ(result.exit_code, 1) << second[0];
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, refused);
+    EXPECT_EQ(result.notes, std::vector<std::string>{});
+  }
+  const BinaryResult reads = RunCliBinary({"--test-file", other_test_file, "--temp-path",
+                                           temp_path_, "--passes", "1", "--no-write-test"});
+  EXPECT_EQ(reads.exit_code, 0) << reads.err;
+  for (const std::string& name : Names(dir_.Path())) {
+    EXPECT_NE(name.rfind("korvex-testfile-", 0), 0u) << "a test file was made: " << name;
+  }
+  first.Signal(SIGINT);
+  EXPECT_EQ(first.Wait(), 130);
+  const std::string out = first.Rest();
+  EXPECT_EQ(out.find("write"), std::string::npos) << "the first run got past its reads: " << out;
 }
 
 // Case 10: a block device is read, read-only, with its real size in the header and the rates. It
