@@ -167,11 +167,13 @@ bool CheckSizes(Inputs& inputs, const std::set<std::string>& given, std::string&
   inputs.test_size = *test_size;
   inputs.make_test_file = given.count("--test-file") == 0;
   if (inputs.make_test_file && *test_size == 0) {
-    error = "--test-size: " + inputs.test_size_text + " is smaller than 1 byte, the smallest test file";
+    error = "--test-size: " + inputs.test_size_text +
+            " is smaller than 1 byte, the smallest test file";
     return false;
   }
   if (inputs.make_test_file && *test_size > kLargestTestSize) {
-    error = "--test-size: " + inputs.test_size_text + " is larger than 1048576T, the largest test file";
+    error = "--test-size: " + inputs.test_size_text +
+            " is larger than 1048576T, the largest test file";
     return false;
   }
   const std::string& text = inputs.buffer_size;

@@ -40,8 +40,8 @@ std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path);
 
 // Linux only, for the direct I/O of the profile: "tmpfs" or "ramfs" when the file system that
 // holds `path` keeps its data in memory only (by statfs's magic number), null for any other, for
-// a block device, or when the path can't be looked at; and the file system's type as its mount names it ("ext4"),
-// "unknown" when the mount table doesn't say.
+// a block device, or when the path can't be looked at; and the file system's type as its mount
+// names it ("ext4"), "unknown" when the mount table doesn't say.
 const char* InMemoryType(const std::string& path);
 std::string FileSystemType(const std::string& path);
 

@@ -221,15 +221,16 @@ TEST_F(CliProfile, ATestFileThatCantBeReadSafelyIsRefusedAtOnce) {
   };
   for (const auto& c : cases) {
     for (const bool buffered : {false, true}) {
-      std::vector<std::string> arguments = {"--profile", "real",     "--test-file", c.name,
+      std::vector<std::string> arguments = {"--profile",  "real", "--test-file", c.name,
                                             "--duration", "0.02", "--passes",    "1"};
       if (buffered) arguments.push_back("--buffered");
       const BinaryResult result = RunBinary(KORVEX_CLI, dir_, arguments, {}, [] { alarm(20); });
       EXPECT_EQ(result.exit_code, 1) << c.name << (buffered ? " buffered" : " direct");
       EXPECT_EQ(result.err, "Cannot open file \"" + c.name + "\". " + c.reason + ".\n");
       ASSERT_EQ(SplitLines(result.out).size(), 1u) << result.out;
-      EXPECT_EQ(result.out.rfind(std::string("Profile real: ") + (buffered ? "buffered" : "direct") +
-                                     " I/O on " + c.name + " (",
+      EXPECT_EQ(result.out.rfind(std::string("Profile real: ") +
+                                     (buffered ? "buffered" : "direct") + " I/O on " + c.name +
+                                     " (",
                                  0),
                 0u)
           << result.out;
@@ -244,7 +245,7 @@ TEST_F(CliProfile, ABlockDeviceIsProfiledAsTheDriveItIs) {
   if (!loop.Attached()) GTEST_SKIP() << loop.Reason();
   const std::string bytes = ReadFile(test_file_);
   for (const bool buffered : {false, true}) {
-    std::vector<std::string> arguments = {"--profile", "real",     "--test-file", loop.Name(),
+    std::vector<std::string> arguments = {"--profile",  "real", "--test-file", loop.Name(),
                                           "--duration", "0.02", "--passes",    "1"};
     if (buffered) arguments.push_back("--buffered");
     const BinaryResult result = RunBinary(KORVEX_CLI, dir_, arguments, {}, [] { alarm(20); });
@@ -253,7 +254,8 @@ TEST_F(CliProfile, ABlockDeviceIsProfiledAsTheDriveItIs) {
     const std::vector<std::string> lines = SplitLines(result.out);
     ASSERT_EQ(lines.size(), 4u) << result.out;
     EXPECT_EQ(lines[0], std::string("Profile real: ") + (buffered ? "buffered" : "direct") +
-                            " I/O on " + loop.Name() + " (block device), read only, 1 pass of 0.02 s");
+                            " I/O on " + loop.Name() +
+                            " (block device), read only, 1 pass of 0.02 s");
     EXPECT_EQ(lines[1].rfind("Test ", 0), 0u);
     EXPECT_EQ(lines[2].rfind("SEQ1M Q1T1 read ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3].rfind("RND4K Q1T1 read ", 0), 0u) << lines[3];

@@ -227,8 +227,8 @@ TEST_F(CliTrustTest, ASecondRunIsRefusedWhileTheFirstStillReads) {
        {std::vector<std::string>{"--test-file", other_test_file},
         std::vector<std::string>{"--test-size", "1M"},
         std::vector<std::string>{"--test-file", other_test_file, "--sweep", "4K..4K"}}) {
-    std::vector<std::string> arguments{"--temp-path", temp_path_, "--passes", "1", "--raw-size",
-                                       "1"};
+    std::vector<std::string> arguments{"--temp-path", temp_path_,   "--passes",
+                                       "1",           "--raw-size", "1"};
     arguments.insert(arguments.end(), second.begin(), second.end());
     const BinaryResult result = RunCliBinary(arguments);
     EXPECT_EQ(result.exit_code, 1) << second[0];
@@ -275,9 +275,9 @@ TEST_F(CliTrustTest, ABlockDeviceIsReadWithItsRealSize) {
       KORVEX_CLI, dir_, {"--test-file", loop.Name(), "--passes", "1", "--no-write-test"});
   EXPECT_EQ(SplitLines(text.out)[0], "Test File size: 16.00 MB");
   EXPECT_TRUE(text.notes.empty()) << text.notes[0];
-  const BinaryResult uncached = RunBinary(
-      KORVEX_CLI, dir_,
-      {"--test-file", loop.Name(), "--passes", "1", "--no-write-test", "--uncached"});
+  const BinaryResult uncached =
+      RunBinary(KORVEX_CLI, dir_,
+                {"--test-file", loop.Name(), "--passes", "1", "--no-write-test", "--uncached"});
   EXPECT_EQ(uncached.exit_code, 0) << uncached.err;
   EXPECT_EQ(SplitLines(uncached.out)[0],
             "Uncached: page cache dropped before each read pass, writes flushed to the drive");

@@ -140,10 +140,10 @@ TEST_F(BadInputTest, BufferSizeBox) {
       {"--buffer-size", "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x94\xef\xbc\x98",  // fullwidth 2048
        FallsBack("\xef\xbc\x92\xef\xbc\x90\xef\xbc\x94\xef\xbc\x98")},
       {"--buffer-size", "2048\x7f", FallsBack("2048\\x7f")},
-      {"--buffer-size", "2147483648", FallsBack("2147483648")},   // one past the top
+      {"--buffer-size", "2147483648", FallsBack("2147483648")},    // one past the top
       {"--buffer-size", "-2147483649", FallsBack("-2147483649")},  // one past the bottom
-      {"--buffer-size", "4294967296", FallsBack("4294967296")},   // not cut to 32 bits
-      {"--buffer-size", "4294969344", FallsBack("4294969344")},   // 2^32 + 2048
+      {"--buffer-size", "4294967296", FallsBack("4294967296")},    // not cut to 32 bits
+      {"--buffer-size", "4294969344", FallsBack("4294969344")},    // 2^32 + 2048
       {"--buffer-size", "$100000000", FallsBack("$100000000")},
       {"--buffer-size", "99999999999999999999999", FallsBack("99999999999999999999999")},
       {"--buffer-size", kHuge, FallsBack(kHuge.substr(0, 64) + "...")},

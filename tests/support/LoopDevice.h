@@ -3,9 +3,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <linux/loop.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <linux/loop.h>
 
 #include <string>
 
