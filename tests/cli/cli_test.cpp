@@ -90,7 +90,7 @@ TEST_F(CliTest, FailuresPrintTheShownTextOnStandardErrorAndExitOne) {
 
 TEST_F(CliTest, MissingTestFile) {
   const std::string missing = dir_.File("missing.bin");
-  const BinaryResult result = RunCliBinary({"--test-file", missing});
+  const BinaryResult result = RunCliBinary({"--test-file", missing, "--temp-path", temp_path_});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err,
             "Cannot open file \"" + missing + "\". " + SystemMessage(kNotFound) + ".\n");
@@ -204,7 +204,7 @@ TEST_F(CliTest, BlockOpenFailureExitsTwo) {
   FaultEnv env;
   ScopedEnv scoped(env);
   env.FailNthOf(Call::Open, 2, ENOENT);  // the block-file read's open
-  const BinaryResult result = RunCliHere({"--test-file", test_file_, "--passes", "1"});
+  const BinaryResult result = RunCliHere(Arguments({"--passes", "1"}));
   EXPECT_EQ(result.exit_code, 2);
   const auto lines = SplitLines(result.out);
   ASSERT_EQ(lines.size(), 5u);
