@@ -11,8 +11,6 @@
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kDefaultBufferSize = 1024;
-
 bool RunPhases(Run& run, std::initializer_list<const Phase*> phases) {
   for (const Phase* phase : phases) {
     if (!RunPhase(run, *phase)) return false;

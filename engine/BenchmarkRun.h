@@ -3,6 +3,7 @@
 // timed and rated, each phase averaged. Everything it needs of its host goes through RunHost.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/RunHost.h"
@@ -16,6 +17,9 @@ enum class RunEnd {
 };
 
 inline constexpr const char* kBlockOpenFailedLine = "AssignFile(): IOError.";
+
+// The buffer size of a run whose buffer-size text is no whole number.
+inline constexpr std::int32_t kDefaultBufferSize = 1024;
 
 // Runs the benchmark. Any other failure leaves as one of the error classes of
 // platform/Exceptions.h, after the run has closed its files, removed the temp file it created

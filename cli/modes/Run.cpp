@@ -13,7 +13,9 @@
 #include "engine/DataNotes.h"
 #include "engine/TempFileName.h"
 #include "engine/results/RunRecorder.h"
+#include "platform/files/NameReservation.h"
 #include "platform/os/Interruption.h"
+#include "platform/values/IntConvert.h"
 
 namespace korvex {
 namespace {
@@ -44,6 +46,38 @@ RunInputs InputsOf(const CliOptions& options) {
   return inputs;
 }
 
+// The text as one line of a note: a control character as \xHH, and past 64 bytes cut at a
+// character's start with "..." after it.
+std::string Shown(const std::string& text) {
+  constexpr std::size_t kLongest = 64;
+  std::size_t end = text.size();
+  if (end > kLongest) {
+    end = kLongest;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  }
+  std::string shown;
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != 0x7f) {
+      shown += text[i];
+      continue;
+    }
+    constexpr char kDigits[] = "0123456789abcdef";
+    shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xf]};
+  }
+  return end < text.size() ? shown + "..." : shown;
+}
+
+// The note that a buffer-size text falls back to the default, as the window's box does without
+// a word; none for a whole number.
+std::optional<std::string> BufferSizeNote(const CliOptions& options) {
+  std::int32_t value = 0;
+  if (TryStrToInt(options.buffer_size, value)) return std::nullopt;
+  return "Note: --buffer-size \"" + Shown(options.buffer_size) +
+         "\" is not a 32-bit whole number: the run uses " + std::to_string(kDefaultBufferSize) +
+         " bytes.";
+}
+
 }  // namespace
 
 int RunBenchmarkCli(const std::vector<std::string>& arguments) {
@@ -57,6 +91,12 @@ int RunBenchmarkCli(const std::vector<std::string>& arguments) {
   std::optional<MadeTestFile> made;  // removed on every way out of this function
   int exit_code = kExitDone;
   try {
+    if (const auto note = BufferSizeNote(run_options)) host.Note(*note);
+    // The temp file's name is this run's from its start, before a test file is made, to its
+    // end: a second run on the same temp path is refused before it measures anything. (The
+    // engine reserves it again inside, which nests.)
+    std::optional<NameReservation> temp_name;
+    if (run_options.write_test) temp_name.emplace(TempFileName(run_options.temp_path));
     if (run_options.make_test_file) {
       MakeTestFile(made, run_options, host);
       recorder.TestFileIs(run_options.test_file);

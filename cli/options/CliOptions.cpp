@@ -15,6 +15,10 @@ namespace {
 // The largest power of two that a buffer size (a signed 32-bit number) can be.
 constexpr std::int64_t kLargestSweepSize = std::int64_t{1} << 30;
 
+// The largest test file a run makes: the free space it needs (the file, as much again written
+// beside it, and 10% of both to spare) stays a 64-bit number.
+constexpr std::int64_t kLargestTestSize = std::int64_t{1} << 60;
+
 // One sweep size: a size text (cli/options/SizeText.h) that is a power of two up to 1G. Nothing, with
 // `error` set, for any other text.
 std::optional<std::int32_t> ParseSweepSize(const std::string& text, std::string& error) {
@@ -162,6 +166,16 @@ bool CheckSizes(Inputs& inputs, const std::set<std::string>& given, std::string&
   }
   inputs.test_size = *test_size;
   inputs.make_test_file = given.count("--test-file") == 0;
+  if (inputs.make_test_file && *test_size == 0) {
+    error = "--test-size: " + inputs.test_size_text +
+            " is smaller than 1 byte, the smallest test file";
+    return false;
+  }
+  if (inputs.make_test_file && *test_size > kLargestTestSize) {
+    error = "--test-size: " + inputs.test_size_text +
+            " is larger than 1048576T, the largest test file";
+    return false;
+  }
   const std::string& text = inputs.buffer_size;
   const bool console_form =
       !text.empty() && text.front() >= '0' && text.front() <= '9' && HasSizeSuffix(text);

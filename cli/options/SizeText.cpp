@@ -24,8 +24,9 @@ std::optional<std::int64_t> ParseSizeText(const std::string& text) {
   if (digits == 0 || shift < 0) return std::nullopt;
   std::int64_t number = 0;
   for (std::size_t i = 0; i < digits; ++i) {
-    number = number * 10 + (text[i] - '0');
-    if (number > kLargest) return std::nullopt;
+    const int digit = text[i] - '0';
+    if (number > (kLargest - digit) / 10) return std::nullopt;  // before the multiply can wrap
+    number = number * 10 + digit;
   }
   if (number > (kLargest >> shift)) return std::nullopt;
   return number << shift;

@@ -1,9 +1,13 @@
 #include "platform/linux/IoFile.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "platform/errors/Exceptions.h"
+#include "platform/files/FileCalls.h"
 #include "platform/os/Env.h"
+#include "platform/os/ScopedFd.h"
 #include "platform/os/Storage.h"
 #include "platform/os/SystemError.h"
 
@@ -12,6 +16,19 @@ namespace {
 
 [[noreturn]] void ThrowOpenFailed(const std::string& name, int error_number) {
   throw EFOpenError(FileErrorText("Cannot open", name, SystemMessage(error_number)));
+}
+
+// The kind of the open file, when it is one whose blocks can be read as a drive's: a regular
+// file or a block device. A folder raises its EISDIR text; a FIFO, socket or character device
+// "It is not a regular file or a block device", as the run says.
+FileKind RefuseKind(int fd, const std::string& name) {
+  FileInfo info;
+  if (Env::Current().Describe(fd, info) != 0) ThrowOpenFailed(name, errno);
+  if (info.kind == FileKind::Folder) ThrowOpenFailed(name, EISDIR);
+  if (info.kind != FileKind::Regular && info.kind != FileKind::BlockDevice) {
+    throw EFOpenError(FailureText("Cannot open", name, {0, Refusal::NotReadable}));
+  }
+  return info.kind;
 }
 
 [[noreturn]] void ThrowDirectRefused(const std::string& name, const std::string& type) {
@@ -27,35 +44,30 @@ IoFile::IoFile(const std::string& name, Access access, bool direct)
   OpenRequest request{access == Access::Read ? FileAccess::Read : FileAccess::ReadWrite,
                       FileSharing::Any};
   request.direct = direct;
-  fd_ = env.Open(name.c_str(), request);
-  if (fd_ < 0 && direct && errno == EINVAL) {
-    // Try without O_DIRECT, only to tell a refused O_DIRECT from any other failure.
+  request.no_wait = true;  // a FIFO's open would wait for a writer
+  ScopedFd fd(env.Open(name.c_str(), request));
+  if (!fd && direct && errno == EINVAL) {
+    // Try without O_DIRECT, only to tell a refused O_DIRECT from any other failure. A FIFO or a
+    // character device refuses O_DIRECT too, and is refused as what it is.
     request.direct = false;
-    const int plain = env.Open(name.c_str(), request);
-    if (plain >= 0) {
-      env.Close(plain);
+    const ScopedFd plain(env.Open(name.c_str(), request));
+    if (plain) {
+      RefuseKind(plain.get(), name);
       ThrowDirectRefused(name, FileSystemType(name));
     }
   }
-  if (fd_ < 0) ThrowOpenFailed(name, errno);
-  // Gives the descriptor back before raising.
-  const auto undo = [&] {
-    env.Close(fd_);
-    fd_ = -1;
-  };
-  FileInfo info;
-  const int error = env.Describe(fd_, info) != 0         ? errno
-                    : info.kind == FileKind::Folder ? EISDIR
-                                                     : 0;
-  if (error != 0) {
-    undo();
-    ThrowOpenFailed(name, error);
-  }
-  // Such a file system's "direct" I/O is a copy in memory like any other.
-  if (const char* memory = direct ? InMemoryType(name) : nullptr) {
-    undo();
+  if (!fd) ThrowOpenFailed(name, errno);
+  const FileKind kind = RefuseKind(fd.get(), name);
+  // Such a file system's "direct" I/O is a copy in memory like any other. A block device is the
+  // drive itself, whatever holds its node.
+  if (const char* memory = direct && kind != FileKind::BlockDevice ? InMemoryType(name) : nullptr) {
     ThrowDirectRefused(name, memory);
   }
+  // From here on a transfer waits as usual: io_uring hands an O_NONBLOCK file's EAGAIN to the
+  // caller on file systems that can't do without waiting.
+  const int flags = fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowOpenFailed(name, errno);
+  fd_ = fd.Release();
 }
 
 IoFile::~IoFile() {
@@ -63,11 +75,13 @@ IoFile::~IoFile() {
 }
 
 std::int64_t IoFile::Size() const {
+  Env& env = Env::Current();
   FileInfo info;
-  if (Env::Current().Describe(fd_, info) != 0) {
-    ThrowTransferError(false, name_, -errno);
-  }
-  return info.size;
+  if (env.Describe(fd_, info) != 0) ThrowTransferError(false, name_, -errno);
+  if (info.kind != FileKind::BlockDevice) return info.size;
+  std::uint64_t size = 0;
+  if (env.DeviceSize(fd_, size) != 0) ThrowTransferError(false, name_, -errno);
+  return static_cast<std::int64_t>(size);
 }
 
 namespace {

@@ -12,9 +12,11 @@ class IoFile {
  public:
   enum class Access { Read, ReadWrite };
 
-  // Opens an existing file. With `direct`, a file system that refuses O_DIRECT, or one that
-  // keeps file data only in memory (tmpfs, ramfs), raises EDirectIORefused naming the file and
-  // the file system; any other failure raises EFOpenError.
+  // Opens an existing regular file or block device without waiting, so a FIFO can't hold it up.
+  // With `direct`, a file system that refuses O_DIRECT, or one that keeps file data only in
+  // memory (tmpfs, ramfs), raises EDirectIORefused naming the file and the file system; a block
+  // device is judged as itself, not by the file system its node is in. A folder, a FIFO, a
+  // socket or a character device, and any other failure, raise EFOpenError.
   IoFile(const std::string& name, Access access, bool direct);
   ~IoFile();
   IoFile(const IoFile&) = delete;
@@ -22,7 +24,7 @@ class IoFile {
 
   int Descriptor() const { return fd_; }
   const std::string& Name() const { return name_; }
-  // The size in bytes, found anew.
+  // The size in bytes, found anew: a block device's is the device's.
   std::int64_t Size() const;
 
   // One whole transfer at `offset`; a failed or short one raises EReadError or EWriteError.

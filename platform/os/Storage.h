@@ -21,24 +21,27 @@ struct BlockDevice {
 };
 
 struct FileSystemFacts {
-  std::string type;         // the mount's file system type: "ext4", "tmpfs", "overlay"
+  // The mount's file system type: "ext4", "tmpfs", "overlay"; "block device" for a device itself.
+  std::string type;
   std::string mount_point;  // where that file system is mounted
   std::string source;       // the mount's source: "/dev/nvme0n1p2", "tmpfs", "overlay"
-  // How the file system keeps its data only in memory, for the notes: "tmpfs", "ramfs", or
-  // "overlay with its upper layer on tmpfs"; empty when it keeps it on a drive (or can't tell).
+  // How the file system keeps its data only in memory, for the notes: "tmpfs", "ramfs",
+  // "overlay with its upper layer on tmpfs", or for a RAM disk device "the RAM disk zram0"; empty
+  // when it keeps it on a drive (or can't tell).
   std::string in_memory;
   std::optional<BlockDevice> device;  // none for a file system without a block device
   std::int64_t free_bytes = -1;       // space available to this user; -1 when unknown
 };
 
 // The facts for the file system that holds `path` (a file or a folder); none when the path
-// can't be looked at (it doesn't exist).
+// can't be looked at (it doesn't exist). A block device is described as itself: type "block
+// device", its node as the source, no mount point or free space, and the device it is.
 std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path);
 
 // Linux only, for the direct I/O of the profile: "tmpfs" or "ramfs" when the file system that
-// holds `path` keeps its data in memory only (by statfs's magic number), null for any other or
-// when the path can't be looked at; and the file system's type as its mount names it ("ext4"),
-// "unknown" when the mount table doesn't say.
+// holds `path` keeps its data in memory only (by statfs's magic number), null for any other, for
+// a block device, or when the path can't be looked at; and the file system's type as its mount
+// names it ("ext4"), "unknown" when the mount table doesn't say.
 const char* InMemoryType(const std::string& path);
 std::string FileSystemType(const std::string& path);
 

@@ -106,9 +106,28 @@ std::optional<BlockDevice> DeviceOf(dev_t device) {
   return facts;
 }
 
+// A block device named by its node: the device itself, with no mount and no free space. A RAM
+// disk (brd's ramN, zram's zramN) keeps its data in memory.
+FileSystemFacts DeviceFacts(const std::string& node, dev_t device) {
+  FileSystemFacts facts;
+  facts.type = "block device";
+  facts.source = node;
+  facts.device = DeviceOf(device);
+  const std::string name = facts.device ? facts.device->disk : "";
+  const auto numbered = [&](const std::string& prefix) {
+    return name.size() > prefix.size() && name.rfind(prefix, 0) == 0 &&
+           name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+  };
+  if (numbered("ram") || numbered("zram")) facts.in_memory = "the RAM disk " + name;
+  return facts;
+}
+
 }  // namespace
 
 const char* InMemoryType(const std::string& path) {
+  // A block device is the drive itself, not the file system its node is in (/dev's).
+  struct stat node;
+  if (stat(path.c_str(), &node) == 0 && S_ISBLK(node.st_mode)) return nullptr;
   struct statfs facts;
   if (statfs(path.c_str(), &facts) != 0) return nullptr;
   if (facts.f_type == TMPFS_MAGIC) return "tmpfs";
@@ -127,6 +146,7 @@ std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path) {
   if (stat(path.c_str(), &info) != 0 || realpath(path.c_str(), resolved) == nullptr) {
     return std::nullopt;
   }
+  if (S_ISBLK(info.st_mode)) return DeviceFacts(resolved, info.st_rdev);
   FileSystemFacts facts;
   if (const auto mount = MountOf(resolved)) {
     facts.type = mount->type;

@@ -67,6 +67,22 @@ TEST_F(CliJsonTest, DocumentHoldsTheInputsAndEveryPass) {
 }
 
 // Whatever ends the run, the document parses and holds the phases so far and the shown text.
+// A buffer-size text that is no whole number runs with 1024 bytes, as the window's box does, and
+// the document's notes say so first; its input stays the text given.
+TEST_F(CliJsonTest, ABufferSizeThatFallsBackIsNoted) {
+  const BinaryResult result =
+      RunCliBinary(Arguments({"--buffer-size", "4Q", "--passes", "1", "--raw-size", "1"}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const json document = json::parse(result.out);
+  const std::string note =
+      "Note: --buffer-size \"4Q\" is not a 32-bit whole number: the run uses 1024 bytes.";
+  ASSERT_FALSE(document["notes"].empty());
+  EXPECT_EQ(document["notes"][0], note);
+  EXPECT_EQ(result.notes[0], note);
+  EXPECT_EQ(document["inputs"]["buffer_size"], "4Q");
+  EXPECT_EQ(document["phases"][0]["buffer_size"], 1024);
+}
+
 TEST_F(CliJsonTest, FailuresGiveThePhasesSoFarAndTheError) {
   const std::string missing = dir_.File("missing.bin");
   const struct {

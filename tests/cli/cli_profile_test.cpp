@@ -3,6 +3,8 @@
 // transfers, and bad options.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <nlohmann/json.hpp>
@@ -12,6 +14,7 @@
 #include "platform/os/FaultEnv.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/cli/LiveCli.h"
+#include "tests/support/LoopDevice.h"
 #include "tests/support/Tmpfs.h"
 
 namespace korvex::test {
@@ -203,6 +206,63 @@ TEST_F(CliProfile, FailedAndShortTransfersEndItCleanly) {
   }
 }
 
+// A FIFO would hold the open up until a writer came, and a character device or a folder has no
+// blocks of a drive: each is refused at once, as the run refuses it, with or without direct I/O.
+TEST_F(CliProfile, ATestFileThatCantBeReadSafelyIsRefusedAtOnce) {
+  const std::string fifo = dir_.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    std::string reason;
+  } cases[] = {
+      {fifo, "It is not a regular file or a block device"},
+      {"/dev/zero", "It is not a regular file or a block device"},
+      {dir_.Path(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    for (const bool buffered : {false, true}) {
+      std::vector<std::string> arguments = {"--profile",  "real", "--test-file", c.name,
+                                            "--duration", "0.02", "--passes",    "1"};
+      if (buffered) arguments.push_back("--buffered");
+      const BinaryResult result = RunBinary(KORVEX_CLI, dir_, arguments, {}, [] { alarm(20); });
+      EXPECT_EQ(result.exit_code, 1) << c.name << (buffered ? " buffered" : " direct");
+      EXPECT_EQ(result.err, "Cannot open file \"" + c.name + "\". " + c.reason + ".\n");
+      ASSERT_EQ(SplitLines(result.out).size(), 1u) << result.out;
+      EXPECT_EQ(result.out.rfind(std::string("Profile real: ") +
+                                     (buffered ? "buffered" : "direct") + " I/O on " + c.name +
+                                     " (",
+                                 0),
+                0u)
+          << result.out;
+    }
+  }
+}
+
+// A block device is the drive: direct I/O on it, at its own size, never judged by the file
+// system that holds its node (/dev's), and only read.
+TEST_F(CliProfile, ABlockDeviceIsProfiledAsTheDriveItIs) {
+  const LoopDevice loop(test_file_);
+  if (!loop.Attached()) GTEST_SKIP() << loop.Reason();
+  const std::string bytes = ReadFile(test_file_);
+  for (const bool buffered : {false, true}) {
+    std::vector<std::string> arguments = {"--profile",  "real", "--test-file", loop.Name(),
+                                          "--duration", "0.02", "--passes",    "1"};
+    if (buffered) arguments.push_back("--buffered");
+    const BinaryResult result = RunBinary(KORVEX_CLI, dir_, arguments, {}, [] { alarm(20); });
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::vector<std::string> lines = SplitLines(result.out);
+    ASSERT_EQ(lines.size(), 4u) << result.out;
+    EXPECT_EQ(lines[0], std::string("Profile real: ") + (buffered ? "buffered" : "direct") +
+                            " I/O on " + loop.Name() +
+                            " (block device), read only, 1 pass of 0.02 s");
+    EXPECT_EQ(lines[1].rfind("Test ", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("SEQ1M Q1T1 read ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("RND4K Q1T1 read ", 0), 0u) << lines[3];
+  }
+  EXPECT_EQ(ReadFile(test_file_), bytes);
+}
+
 TEST_F(CliProfile, BadOptionsAreUsageErrors) {
   struct Case {
     std::vector<std::string> arguments;
@@ -215,6 +275,8 @@ TEST_F(CliProfile, BadOptionsAreUsageErrors) {
       {{"--profile", "--passes", "0"}, "--passes takes a whole number from 1 to 9999, not 0"},
       {{"--profile", "--test-size", "1000K"},
        "--test-size takes a whole number of MiB such as 256M or 1G, not 1000K"},
+      {{"--profile", "--test-size", "18446744073709551617M"},
+       "--test-size takes a whole number of MiB such as 256M or 1G, not 18446744073709551617M"},
       {{"--profile", "--format", "xml"}, "--format is text, json or csv, not xml"},
       {{"--profile", "--test-file", "f", "--test-size", "1G"},
        "--test-size is for the file a profile makes: leave it out with --test-file"},

@@ -86,6 +86,8 @@ TEST_F(CliSweepTest, BadValuesGiveTheUsageAndExit64) {
       {{"--sweep", "4K..2G"}, "--sweep: 2G is larger than 1G, the largest buffer size"},
       {{"--sweep", "4KB..8K"}, "--sweep: 4KB is not a size like 512, 4K, 64K or 1M"},
       {{"--sweep", "-4..8"}, "--sweep: -4 is not a size like 512, 4K, 64K or 1M"},
+      {{"--sweep", "18446744073709555712..18446744073709555712"},
+       "--sweep: 18446744073709555712 is not a size like 512, 4K, 64K or 1M"},
       {{"--sweep", "4K..8K", "--buffer-size", "4096"},
        "--sweep gives the buffer sizes: leave out --buffer-size"},
       {{"--sweep", "4K..8K", "--chart="}, "--chart needs a file name"},

@@ -90,7 +90,7 @@ TEST_F(CliTest, FailuresPrintTheShownTextOnStandardErrorAndExitOne) {
 
 TEST_F(CliTest, MissingTestFile) {
   const std::string missing = dir_.File("missing.bin");
-  const BinaryResult result = RunCliBinary({"--test-file", missing});
+  const BinaryResult result = RunCliBinary({"--test-file", missing, "--temp-path", temp_path_});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err,
             "Cannot open file \"" + missing + "\". " + SystemMessage(kNotFound) + ".\n");
@@ -110,6 +110,17 @@ TEST_F(CliTest, BadOptionsGiveOneLineAndExit64) {
        "--test-size is the size of the test file made without --test-file: leave one out"},
       {{"--test-size", "1.5G"}, "--test-size: 1.5G is not a size like 512K, 64M or 1G"},
       {{"--test-size=1P"}, "--test-size: 1P is not a size like 512K, 64M or 1G"},
+      // Numbers past the largest size are refused, never wrapped to a small or negative one.
+      {{"--test-size", "18446744073709551615"},
+       "--test-size: 18446744073709551615 is not a size like 512K, 64M or 1G"},
+      {{"--test-size", "9223372036854775808"},
+       "--test-size: 9223372036854775808 is not a size like 512K, 64M or 1G"},
+      {{"--test-size", "0"}, "--test-size: 0 is smaller than 1 byte, the smallest test file"},
+      {{"--test-size", "0K"}, "--test-size: 0K is smaller than 1 byte, the smallest test file"},
+      {{"--test-size", "4611686018427387904"},
+       "--test-size: 4611686018427387904 is larger than 1048576T, the largest test file"},
+      {{"--test-file", test_file_, "--buffer-size", "18014398509481984004K"},
+       "--buffer-size: 18014398509481984004K is not a size from 1 byte to 2147483647"},
       {{"--test-file", test_file_, "--buffer-size", "2G"},
        "--buffer-size: 2G is not a size from 1 byte to 2147483647"},
       {{"--test-file", test_file_, "--buffer-size=1.5M"},
@@ -193,7 +204,7 @@ TEST_F(CliTest, BlockOpenFailureExitsTwo) {
   FaultEnv env;
   ScopedEnv scoped(env);
   env.FailNthOf(Call::Open, 2, ENOENT);  // the block-file read's open
-  const BinaryResult result = RunCliHere({"--test-file", test_file_, "--passes", "1"});
+  const BinaryResult result = RunCliHere(Arguments({"--passes", "1"}));
   EXPECT_EQ(result.exit_code, 2);
   const auto lines = SplitLines(result.out);
   ASSERT_EQ(lines.size(), 5u);

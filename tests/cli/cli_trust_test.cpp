@@ -4,11 +4,9 @@
 // file's bytes and modification time stay as they were and no temp file is left.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <linux/loop.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +16,7 @@
 
 #include "tests/cli/CliProcess.h"
 #include "tests/cli/LiveCli.h"
+#include "tests/support/LoopDevice.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex::test {
@@ -188,8 +187,8 @@ TEST_F(CliTrustTest, AFullOutputIsAWriteError) {
 }
 
 // Case 8: a second run on the same temp file (of another test file, as a stream shares its test
-// file with nobody), whichever phases it runs, is refused as soon as it would write; the first
-// runs to its end undisturbed, every pass rated on its whole file.
+// file with nobody), whichever phases it runs, is refused before it writes; the first runs to
+// its end undisturbed, every pass rated on its whole file.
 TEST_F(CliTrustTest, ASecondRunOnTheSameTempFileIsRefused) {
   const std::string other_test_file = dir_.File("other.bin");
   WriteFile(other_test_file, "other");
@@ -213,43 +212,45 @@ TEST_F(CliTrustTest, ASecondRunOnTheSameTempFileIsRefused) {
   EXPECT_EQ(Count(out, "(-"), 0u) << "a pass rated on a missing file: " << out;
 }
 
-// A loop device over a file of the test folder, for the test's lifetime (root only).
-class LoopDevice {
- public:
-  explicit LoopDevice(const std::string& backing) {
-    if (geteuid() != 0) {
-      reason_ = "attaching a loop device needs root";
-      return;
-    }
-    const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
-    const int number = control < 0 ? -1 : ioctl(control, LOOP_CTL_GET_FREE);
-    if (control >= 0) close(control);
-    const int file = open(backing.c_str(), O_RDONLY | O_CLOEXEC);
-    name_ = "/dev/loop" + std::to_string(number);
-    device_ = number < 0 ? -1 : open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (device_ < 0 || file < 0 || ioctl(device_, LOOP_SET_FD, file) != 0) {
-      reason_ = "no loop device could be attached";
-      if (device_ >= 0) close(device_);
-      device_ = -1;
-    }
-    if (file >= 0) close(file);
+// Case 8 from the start: the first run holds its temp file's name while it still reads, so a
+// second run with the write test (of a given test file, or one it would make) is refused before
+// it measures or makes anything; a run with only the reads takes no name and still goes on.
+TEST_F(CliTrustTest, ASecondRunIsRefusedWhileTheFirstStillReads) {
+  const std::string other_test_file = dir_.File("other.bin");
+  WriteFile(other_test_file, "other");
+  LiveCli first(Arguments({"--buffer-size", "512", "--passes", "100", "--raw-size", "1"}),
+                err_file_);
+  ASSERT_TRUE(first.WaitFor("TFileStream read 1: "));
+  const std::string refused = "Cannot create file \"" + temp_file_ +
+                              "\". It is a file in use by another process.\n";
+  for (const std::vector<std::string>& second :
+       {std::vector<std::string>{"--test-file", other_test_file},
+        std::vector<std::string>{"--test-size", "1M"},
+        std::vector<std::string>{"--test-file", other_test_file, "--sweep", "4K..4K"}}) {
+    std::vector<std::string> arguments{"--temp-path", temp_path_,   "--passes",
+                                       "1",           "--raw-size", "1"};
+    arguments.insert(arguments.end(), second.begin(), second.end());
+    const BinaryResult result = RunCliBinary(arguments);
+    EXPECT_EQ(result.exit_code, 1) << second[0];
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, refused);
+    EXPECT_EQ(result.notes, std::vector<std::string>{});
   }
-  ~LoopDevice() {
-    if (device_ < 0) return;
-    ioctl(device_, LOOP_CLR_FD, 0);
-    close(device_);
+  const BinaryResult reads = RunCliBinary({"--test-file", other_test_file, "--temp-path",
+                                           temp_path_, "--passes", "1", "--no-write-test"});
+  EXPECT_EQ(reads.exit_code, 0) << reads.err;
+  for (const std::string& name : Names(dir_.Path())) {
+    EXPECT_NE(name.rfind("korvex-testfile-", 0), 0u) << "a test file was made: " << name;
   }
-  bool Attached() const { return device_ >= 0; }
-  const std::string& Name() const { return name_; }
-  const std::string& Reason() const { return reason_; }
+  first.Signal(SIGINT);
+  EXPECT_EQ(first.Wait(), 130);
+  const std::string out = first.Rest();
+  EXPECT_EQ(out.find("write"), std::string::npos) << "the first run got past its reads: " << out;
+}
 
- private:
-  int device_ = -1;
-  std::string name_;
-  std::string reason_;
-};
-
-// Case 10: a block device is read, read-only, with its real size in the header and the rates.
+// Case 10: a block device is read, read-only, with its real size in the header and the rates. It
+// is the drive itself: no note takes /dev's file system (in memory) for it, the metadata
+// describe the device, and an uncached run's passes are the drive's.
 TEST_F(CliTrustTest, ABlockDeviceIsReadWithItsRealSize) {
   const LoopDevice loop(test_file_);
   if (!loop.Attached()) GTEST_SKIP() << loop.Reason();
@@ -263,9 +264,24 @@ TEST_F(CliTrustTest, ABlockDeviceIsReadWithItsRealSize) {
     EXPECT_EQ(phase["passes"][0]["bytes"], 16 << 20);
     EXPECT_GT(phase["passes"][0]["mb_per_s"], 0);
   }
+  EXPECT_EQ(document["notes"], nlohmann::json::array());
+  const auto& file_system = document["metadata"]["test_file"]["file_system"];
+  EXPECT_EQ(file_system["type"], "block device");
+  EXPECT_EQ(file_system["source"], loop.Name());
+  EXPECT_EQ(file_system["in_memory"], false);
+  EXPECT_EQ(file_system["device"]["size_bytes"], 16 << 20);
+  EXPECT_EQ(file_system["free_bytes"], nullptr);
   const BinaryResult text = RunBinary(
       KORVEX_CLI, dir_, {"--test-file", loop.Name(), "--passes", "1", "--no-write-test"});
   EXPECT_EQ(SplitLines(text.out)[0], "Test File size: 16.00 MB");
+  EXPECT_TRUE(text.notes.empty()) << text.notes[0];
+  const BinaryResult uncached =
+      RunBinary(KORVEX_CLI, dir_,
+                {"--test-file", loop.Name(), "--passes", "1", "--no-write-test", "--uncached"});
+  EXPECT_EQ(uncached.exit_code, 0) << uncached.err;
+  EXPECT_EQ(SplitLines(uncached.out)[0],
+            "Uncached: page cache dropped before each read pass, writes flushed to the drive");
+  EXPECT_TRUE(uncached.notes.empty()) << uncached.notes[0];
 }
 
 }  // namespace

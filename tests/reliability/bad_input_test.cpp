@@ -20,6 +20,7 @@ struct Expected {
   std::string err;
   std::size_t lines;  // on standard output
   std::vector<std::pair<std::size_t, std::string>> shown;  // line index, the line's start
+  std::string buffer_note = {};  // the note on a buffer-size text that falls back; none if empty
 };
 
 struct BoxCase {
@@ -40,6 +41,14 @@ Expected BufferOf(const std::string& size_text) { return Runs({{1, "Buffer size:
 Expected Fails(const std::string& err, std::size_t lines) { return {1, err + "\n", lines, {}}; }
 Expected NotAnInteger(const std::string& text, std::size_t lines) {
   return Fails("'" + text + "' is not a valid integer value.", lines);
+}
+// The default buffer size, and the note before the run that names the text (as shown) it
+// stands in for.
+Expected FallsBack(const std::string& shown) {
+  Expected expected = BufferOf("1.00 KB");
+  expected.buffer_note = "Note: --buffer-size \"" + shown +
+                         "\" is not a 32-bit whole number: the run uses 1024 bytes.";
+  return expected;
 }
 Expected RawSizeOf(const std::string& size_text) {
   return Runs({{kToTheRawWrite, "Write Test File size: " + size_text}});
@@ -76,6 +85,13 @@ class BadInputTest : public ::testing::Test {
     EXPECT_EQ(result.err, c.expected.err);
     const std::vector<std::string> lines = SplitLines(result.out);
     EXPECT_EQ(lines.size(), c.expected.lines) << result.out;
+    std::vector<std::string> buffer_notes;
+    for (const std::string& note : result.notes) {
+      if (note.rfind("Note: --buffer-size ", 0) == 0) buffer_notes.push_back(note);
+    }
+    EXPECT_EQ(buffer_notes, c.expected.buffer_note.empty()
+                                ? std::vector<std::string>{}
+                                : std::vector<std::string>{c.expected.buffer_note});
     for (const auto& [index, text] : c.expected.shown) {
       if (index < lines.size()) {
         EXPECT_EQ(lines[index].substr(0, text.size()), text);
@@ -106,31 +122,31 @@ TEST_F(BadInputTest, BufferSizeBox) {
   const std::string zero =
       "Buffer size 0 is too small: every read and write needs at least 1 byte.";
   const std::vector<BoxCase> cases = {
-      // Bad text gives the default of 1024, with nothing reported.
-      {"--buffer-size", "", BufferOf("1.00 KB")},
-      {"--buffer-size", "   ", BufferOf("1.00 KB")},
-      {"--buffer-size", "2048 ", BufferOf("1.00 KB")},
-      {"--buffer-size", "\t2048", BufferOf("1.00 KB")},
-      {"--buffer-size", "2048\n", BufferOf("1.00 KB")},
-      {"--buffer-size", "2 048", BufferOf("1.00 KB")},
-      {"--buffer-size", "2e3", BufferOf("1.00 KB")},
-      {"--buffer-size", "--1", BufferOf("1.00 KB")},
-      {"--buffer-size", "+-1", BufferOf("1.00 KB")},
-      {"--buffer-size", "$", BufferOf("1.00 KB")},
-      {"--buffer-size", "0x", BufferOf("1.00 KB")},
-      {"--buffer-size", "-x", BufferOf("1.00 KB")},
-      {"--buffer-size", "0x-1", BufferOf("1.00 KB")},
-      {"--buffer-size", "$80G", BufferOf("1.00 KB")},
+      // Bad text gives the default of 1024, with a note that says so.
+      {"--buffer-size", "", FallsBack("")},
+      {"--buffer-size", "   ", FallsBack("   ")},
+      {"--buffer-size", "2048 ", FallsBack("2048 ")},
+      {"--buffer-size", "\t2048", FallsBack("\\x092048")},
+      {"--buffer-size", "2048\n", FallsBack("2048\\x0a")},
+      {"--buffer-size", "2 048", FallsBack("2 048")},
+      {"--buffer-size", "2e3", FallsBack("2e3")},
+      {"--buffer-size", "--1", FallsBack("--1")},
+      {"--buffer-size", "+-1", FallsBack("+-1")},
+      {"--buffer-size", "$", FallsBack("$")},
+      {"--buffer-size", "0x", FallsBack("0x")},
+      {"--buffer-size", "-x", FallsBack("-x")},
+      {"--buffer-size", "0x-1", FallsBack("0x-1")},
+      {"--buffer-size", "$80G", FallsBack("$80G")},
       {"--buffer-size", "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x94\xef\xbc\x98",  // fullwidth 2048
-       BufferOf("1.00 KB")},
-      {"--buffer-size", "2048\x7f", BufferOf("1.00 KB")},
-      {"--buffer-size", "2147483648", BufferOf("1.00 KB")},   // one past the top
-      {"--buffer-size", "-2147483649", BufferOf("1.00 KB")},  // one past the bottom
-      {"--buffer-size", "4294967296", BufferOf("1.00 KB")},   // not cut to 32 bits
-      {"--buffer-size", "4294969344", BufferOf("1.00 KB")},   // 2^32 + 2048
-      {"--buffer-size", "$100000000", BufferOf("1.00 KB")},
-      {"--buffer-size", "99999999999999999999999", BufferOf("1.00 KB")},
-      {"--buffer-size", kHuge, BufferOf("1.00 KB")},
+       FallsBack("\xef\xbc\x92\xef\xbc\x90\xef\xbc\x94\xef\xbc\x98")},
+      {"--buffer-size", "2048\x7f", FallsBack("2048\\x7f")},
+      {"--buffer-size", "2147483648", FallsBack("2147483648")},    // one past the top
+      {"--buffer-size", "-2147483649", FallsBack("-2147483649")},  // one past the bottom
+      {"--buffer-size", "4294967296", FallsBack("4294967296")},    // not cut to 32 bits
+      {"--buffer-size", "4294969344", FallsBack("4294969344")},    // 2^32 + 2048
+      {"--buffer-size", "$100000000", FallsBack("$100000000")},
+      {"--buffer-size", "99999999999999999999999", FallsBack("99999999999999999999999")},
+      {"--buffer-size", kHuge, FallsBack(kHuge.substr(0, 64) + "...")},
       // Good text in every form.
       {"--buffer-size", "   2048", BufferOf("2.00 KB")},
       {"--buffer-size", "+2048", BufferOf("2.00 KB")},

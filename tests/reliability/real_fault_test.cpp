@@ -177,7 +177,9 @@ TEST_F(RealFaultTest, TestFileLockedByAnotherProcess) {
       return fd >= 0 && flock(fd, lock) == 0;
     });
     ASSERT_TRUE(locker.Holding());
-    const BinaryResult held = RunBinary(KORVEX_CLI, dir_, {"--test-file", test_file_});
+    // A temp path of its own: a run holds its temp file's name from its start.
+    const BinaryResult held = RunBinary(KORVEX_CLI, dir_,
+                                        {"--test-file", test_file_, "--temp-path", dir_.File("")});
     EXPECT_TRUE(locker.Release());
     EXPECT_EQ(held.exit_code, 1);
     EXPECT_EQ(held.err, "Cannot open file \"" + test_file_ + "\". " +
