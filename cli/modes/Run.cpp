@@ -5,6 +5,7 @@
 #include "cli/host/ConsoleHost.h"
 #include "cli/host/ExitStatus.h"
 #include "cli/host/TestFileMaking.h"
+#include "cli/modes/OutputNames.h"
 #include "cli/modes/Sweep.h"
 #include "cli/options/CliOptions.h"
 #include "cli/options/OptionTable.h"
@@ -57,6 +58,7 @@ int RunBenchmarkCli(const std::vector<std::string>& arguments) {
   std::optional<MadeTestFile> made;  // removed on every way out of this function
   int exit_code = kExitDone;
   try {
+    RefuseOutputNames(run_options);
     if (run_options.make_test_file) {
       MakeTestFile(made, run_options, host);
       recorder.TestFileIs(run_options.test_file);

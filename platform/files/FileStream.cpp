@@ -5,9 +5,11 @@
 
 #include "platform/errors/Exceptions.h"
 #include "platform/files/FileCalls.h"
+#include "platform/files/NameReservation.h"
 #include "platform/os/Env.h"
 #include "platform/os/SystemCodes.h"
 #include "platform/os/SystemError.h"
+#include "platform/values/RandomBytes.h"
 
 namespace korvex {
 
@@ -83,11 +85,51 @@ std::string ReadWholeFile(const std::string& name) {
   return text;
 }
 
-void WriteNewFile(const std::string& name, const std::string& text) {
-  OpenedFile file = CreateNew(name, FileAccess::Write, FileSharing::Nobody, false);
+namespace {
+
+// A new file beside the document `name`, under a name of its own, when what stands at `name` may
+// be replaced; raises WriteNewFile's EFCreateError naming the document otherwise.
+OpenedFile CreateBeside(const std::string& name, const OwnDocument& ours, std::string& temp) {
+  OpenFailure found = Replaceable(name, ours);
+  if (found.error == 0 && ReservedElsewhere(name)) found.refusal = Refusal::InUse;
+  if (found.error != 0 || found.refusal != Refusal::None) {
+    throw EFCreateError(CreateFailure(name, found));
+  }
+  std::string folder = FolderOf(name);
+  if (!IsPathSeparator(folder.back())) folder += kPathSeparator;
+  temp = folder + ".korvex-" + RandomBytes().HexName() + ".tmp";
+  OpenedFile file = CreateNew(temp, FileAccess::Write, FileSharing::Nobody, false);
   if (!file.fd) throw EFCreateError(CreateFailure(name, file.failure));
+  return file;
+}
+
+}  // namespace
+
+void WriteNewFile(const std::string& name, const std::string& text, const OwnDocument& ours) {
+  Env& env = Env::Current();
+  std::string temp;
+  OpenedFile file = CreateBeside(name, ours, temp);
+  const auto give_up = [&](int error) {
+    file.fd.Close();
+    env.Remove(temp.c_str());
+    return error;
+  };
   const Transferred written = WriteOnce(file.fd.get(), text.data(), text.size());
-  if (written.bytes != static_cast<std::int64_t>(text.size())) RaiseWriteError(written.error);
+  if (written.bytes != static_cast<std::int64_t>(text.size())) {
+    RaiseWriteError(give_up(written.error));
+  }
+  if (env.Flush(file.fd.get()) != 0) RaiseWriteError(give_up(LastSystemError()));
+  if (!file.fd.Close()) RaiseWriteError(give_up(LastSystemError()));
+  if (env.Rename(temp.c_str(), name.c_str()) != 0) {
+    throw EFCreateError(CreateFailure(name, {give_up(LastSystemError()), Refusal::None}));
+  }
+}
+
+void CheckNewFileName(const std::string& name, const OwnDocument& ours) {
+  std::string temp;
+  OpenedFile file = CreateBeside(name, ours, temp);
+  file.fd.Close();
+  Env::Current().Remove(temp.c_str());
 }
 
 }  // namespace korvex

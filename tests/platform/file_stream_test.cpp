@@ -326,5 +326,62 @@ TEST(FileStreamTest, AShortWriteWritesTheRestOnceAndKeepsItsFailure) {
   EXPECT_EQ(ReadFile(name), std::string(13, 'w'));
 }
 
+// A document is replaced whole or not at all: a write, flush, close or rename that fails leaves
+// the old document as it was and no other file; a document the caller doesn't own is refused.
+TEST(WriteNewFileTest, AFailedStepLeavesTheOldDocumentAndNoOtherFile) {
+  TempDir dir;
+  const std::string name = dir.File("c.svg");
+  WriteFile(name, "<svg old/>");
+  const OwnDocument ours = [](const std::string& start) { return start == "<svg old/>"; };
+  // The calls of a write that goes well, so that each case fails the last of its kind: the one
+  // on the new file.
+  FaultEnv good;
+  {
+    TempDir other;
+    WriteFile(other.File("c.svg"), "<svg old/>");
+    ScopedEnv scope(good);
+    WriteNewFile(other.File("c.svg"), "<svg new/>", ours);
+  }
+  const struct {
+    Call kind;
+    int code;
+    std::string cause;  // of the write error; empty for the rename's create error
+  } cases[] = {
+      {Call::Write, kDiskFull, SystemMessage(kDiskFull)},
+      {Call::Flush, test::kIoError, SystemMessage(test::kIoError)},
+      {Call::Close, test::kIoError, SystemMessage(test::kIoError)},
+      {Call::Rename, test::kAccessDenied, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    FaultEnv env;
+    env.FailNthOf(c.kind, good.CallsOf(c.kind), c.code);
+    ScopedEnv scope(env);
+    if (c.cause.empty()) {
+      EXPECT_THAT([&] { WriteNewFile(name, "<svg new/>", ours); },
+                  ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". " +
+                                               SystemMessage(c.code)));
+    } else {
+      try {
+        WriteNewFile(name, "<svg new/>", ours);
+        ADD_FAILURE() << "no error";
+      } catch (const EWriteError& error) {
+        EXPECT_STREQ(error.what(), "Stream write error");
+        EXPECT_EQ(error.Cause(), c.cause);
+      }
+    }
+    EXPECT_EQ(ReadFile(name), "<svg old/>");
+    EXPECT_EQ(test::Names(dir.Path()), std::vector<std::string>{"c.svg"});
+    EXPECT_TRUE(env.OpenDescriptors().empty());
+  }
+  EXPECT_THAT([&] { WriteNewFile(name, "<svg new/>", [](const std::string&) { return false; }); },
+              ThrowsMessage<EFCreateError>("Cannot create file \"" + name +
+                                           "\". It is a file that Korvex did not write"));
+  EXPECT_EQ(ReadFile(name), "<svg old/>");
+  WriteNewFile(name, "<svg new/>", ours);
+  EXPECT_EQ(ReadFile(name), "<svg new/>");
+  EXPECT_EQ(test::Names(dir.Path()), std::vector<std::string>{"c.svg"});
+}
+
 }  // namespace
 }  // namespace korvex
