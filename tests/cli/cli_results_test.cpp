@@ -109,6 +109,24 @@ TEST_F(CliResultsTest, CsvIsOneRowPerPassAsPythonReadsIt) {
   }
 }
 
+// The rows streamed as the passes end are the run's document's passes, figure for figure.
+TEST_F(CliResultsTest, StreamedCsvIsTheDocumentsPasses) {
+  const std::string history = dir_.File("h.jsonl");
+  const BinaryResult result = RunCliBinary(Arguments({"--format", "csv", "--history", history}));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const json document = json::parse(ReadFile(history));
+  std::string expected = "phase,buffer_size,pass,bytes,nanoseconds,mb_per_s,mib_per_s\r\n";
+  for (const json& phase : document["phases"]) {
+    for (const json& pass : phase["passes"]) {
+      expected += phase["label"].get<std::string>() + "," + phase["buffer_size"].dump() + "," +
+                  pass["pass"].dump() + "," + pass["bytes"].dump() + "," +
+                  pass["nanoseconds"].dump() + "," + pass["mb_per_s"].dump() + "," +
+                  pass["mib_per_s"].dump() + "\r\n";
+    }
+  }
+  EXPECT_EQ(result.out, expected);
+}
+
 // Fields that need quoting come back from the csv module as they were.
 TEST_F(CliResultsTest, CsvQuotingRoundTripsThroughPython) {
 #ifdef _WIN32

@@ -251,6 +251,18 @@ TEST_F(CliTrustTest, AClosedOutputEndsTheRunQuietly) {
   EXPECT_FALSE(Exists(temp_file_));
 }
 
+// CSV's rows come as each pass ends, not at the end of the run, so a closed output ends the run
+// there as in text, and the rows so far are out.
+TEST_F(CliTrustTest, CsvRowsComeAsEachPassEndsAndAClosedOutputEndsTheRun) {
+  LiveCli cli(LongRun({"--format", "csv"}), err_file_);
+  EXPECT_EQ(cli.ReadLine(), "phase,buffer_size,pass,bytes,nanoseconds,mb_per_s,mib_per_s\r\n");
+  ASSERT_TRUE(cli.WaitFor("TFileStream read-write,65536,1,"));
+  cli.CloseOutput();
+  EXPECT_EQ(cli.Wait(), 141);
+  EXPECT_EQ(WithoutNotes(ReadFile(err_file_)), "");
+  EXPECT_FALSE(Exists(temp_file_));
+}
+
 // Case 7: results that can't be written are an error, in text and JSON.
 TEST_F(CliTrustTest, AFullOutputIsAWriteError) {
   for (const char* format : {"text", "json"}) {
