@@ -127,6 +127,26 @@ TEST_F(CliResultsTest, StreamedCsvIsTheDocumentsPasses) {
   EXPECT_EQ(result.out, expected);
 }
 
+// A history whose last line was cut short (a writer killed midway) keeps that line as it is, and
+// the next record starts a line of its own, so it can be compared; a whole history gets no blank
+// line.
+TEST_F(CliResultsTest, ARecordAfterACutLineStartsALineOfItsOwn) {
+  const std::string history = dir_.File("h.jsonl");
+  WriteFile(history, "{\"partial\": tru");
+  for (int run = 0; run < 2; ++run) {
+    const BinaryResult result =
+        RunCliBinary(Arguments({"--no-write-test", "--no-summary", "--history", history}));
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+  }
+  const std::string text = ReadFile(history);
+  EXPECT_EQ(text.rfind("{\"partial\": tru\n{", 0), 0u) << text.substr(0, 40);
+  const std::vector<std::string> lines = SplitLines(text);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::size_t i : {1u, 2u}) EXPECT_TRUE(json::parse(lines[i]).is_object()) << i;
+  const BinaryResult compared = RunCliBinary({"compare", history + ":-1", history + ":2"});
+  EXPECT_EQ(compared.exit_code, 0) << compared.err;
+}
+
 // Fields that need quoting come back from the csv module as they were.
 TEST_F(CliResultsTest, CsvQuotingRoundTripsThroughPython) {
 #ifdef _WIN32
