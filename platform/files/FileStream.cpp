@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/errors/Exceptions.h"
 #include "platform/files/FileCalls.h"
@@ -70,19 +71,87 @@ void RaiseStreamWriteError(const TFileStream& stream) {
   throw EWriteError("Stream write error", stream.Cause());
 }
 
+namespace {
+
+constexpr std::int32_t kChunk = 65536;
+
+// A failed read looks like the end of the file; the size tells them apart.
+void CheckReadWhole(TFileStream& stream, std::int64_t read) {
+  if (read != stream.Size()) throw EReadError("Stream read error");
+}
+
+// Reads the file's lines piece by piece: line `wanted` (1-based; 0 for none) up to `limit`
+// bytes, or the number of lines when the file has no line `wanted`.
+FileLine ScanLines(const std::string& name, std::int64_t wanted, std::size_t limit) {
+  const auto stream = TFileStream::OpenRead(name);
+  FileLine result;
+  std::string line;
+  std::int64_t current = 1;  // the line being read
+  bool inside = false;       // bytes of the current line were read
+  std::int64_t read = 0;
+  char chunk[kChunk];
+  const auto finish = [&] {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    result.text = std::move(line);
+    return result;
+  };
+  for (std::int32_t count; (count = stream->Read(chunk, kChunk)) > 0;) {
+    read += count;
+    for (const char* at = chunk; at < chunk + count;) {
+      const auto* feed = static_cast<const char*>(std::memchr(at, '\n', chunk + count - at));
+      const char* end = feed != nullptr ? feed : chunk + count;
+      if (current == wanted) {
+        if (line.size() + static_cast<std::size_t>(end - at) > limit) {
+          result.too_long = true;
+          return result;
+        }
+        line.append(at, end);
+      }
+      inside = feed == nullptr;
+      if (feed == nullptr) break;
+      if (current == wanted) return finish();
+      ++current;
+      at = feed + 1;
+    }
+  }
+  CheckReadWhole(*stream, read);
+  if (inside && current == wanted) return finish();
+  result.count = current - (inside ? 0 : 1);
+  return result;
+}
+
+}  // namespace
+
 std::string ReadWholeFile(const std::string& name) {
   const auto stream = TFileStream::OpenRead(name);
   std::string text;
-  constexpr std::int32_t kChunk = 65536;
   char chunk[kChunk];
   for (std::int32_t count; (count = stream->Read(chunk, kChunk)) > 0;) {
     text.append(chunk, static_cast<std::size_t>(count));
   }
-  // A failed read looks like the end of the file; the size tells them apart.
-  if (static_cast<std::int64_t>(text.size()) != stream->Size()) {
-    throw EReadError("Stream read error");
-  }
+  CheckReadWhole(*stream, static_cast<std::int64_t>(text.size()));
   return text;
+}
+
+std::optional<std::string> ReadFileUpTo(const std::string& name, std::size_t limit) {
+  const auto stream = TFileStream::OpenRead(name);
+  if (stream->Size() > static_cast<std::int64_t>(limit)) return std::nullopt;
+  std::string text;
+  char chunk[kChunk];
+  for (std::int32_t count; (count = stream->Read(chunk, kChunk)) > 0;) {
+    if (text.size() + static_cast<std::size_t>(count) > limit) return std::nullopt;
+    text.append(chunk, static_cast<std::size_t>(count));
+  }
+  CheckReadWhole(*stream, static_cast<std::int64_t>(text.size()));
+  return text;
+}
+
+FileLine ReadLineOf(const std::string& name, std::int64_t number, std::size_t limit) {
+  if (number > 0) return ScanLines(name, number, limit);
+  const FileLine counted = ScanLines(name, 0, limit);
+  const std::int64_t from_start = counted.count + number + 1;
+  if (number == 0 || from_start < 1) return counted;
+  return ScanLines(name, from_start, limit);
 }
 
 namespace {

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/files/OwnDocument.h"
@@ -75,6 +77,20 @@ class TFileStream {
 // The file's whole content, read through a stream. Raises EFOpenError as OpenRead does, and
 // EReadError "Stream read error" when fewer bytes than the file holds could be read.
 std::string ReadWholeFile(const std::string& name);
+
+// The file's whole content when it holds at most `limit` bytes, none when it holds more (never
+// more than `limit` bytes are kept). Errors as ReadWholeFile's.
+std::optional<std::string> ReadFileUpTo(const std::string& name, std::size_t limit);
+
+// Line `number` of a file, as `sed -n Np` counts lines: every line feed ends a line, and bytes
+// after the last one are one more line (an empty file has none). 1 is the first line, -1 the
+// last, -2 the one before it. The file is read in pieces and only that line is kept.
+struct FileLine {
+  std::optional<std::string> text;  // without its line feed, and a carriage return before it
+  std::int64_t count = 0;           // the file's lines, when it has no line `number`
+  bool too_long = false;            // the line holds more than the limit's bytes (none kept)
+};
+FileLine ReadLineOf(const std::string& name, std::int64_t number, std::size_t limit);
 
 // Writes a document of the text (the sweep chart) for the user, with mode 0666 less the umask, as
 // users expect of their own documents: whole under a temporary name beside it

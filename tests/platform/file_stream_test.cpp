@@ -326,6 +326,44 @@ TEST(FileStreamTest, AShortWriteWritesTheRestOnceAndKeepsItsFailure) {
   EXPECT_EQ(ReadFile(name), std::string(13, 'w'));
 }
 
+// Lines counted as sed counts them, read piece by piece with only the one asked for kept, and
+// nothing past the limit held.
+TEST(FileStreamTest, ALineOrAFileUpToALimit) {
+  TempDir dir;
+  const std::string file = dir.File("lines");
+  const std::string long_line(150000, 'x');  // over two pieces
+  const std::string whole = "one\r\n\n" + long_line + "\nlast";
+  WriteFile(file, whole);
+  const struct {
+    std::int64_t number;
+    std::optional<std::string> text;
+    std::int64_t count;
+  } cases[] = {{1, "one", 0},       {2, "", 0},  {3, long_line, 0}, {4, "last", 0},
+               {-1, "last", 0},     {-4, "one", 0}, {5, std::nullopt, 4}, {-5, std::nullopt, 4},
+               {0, std::nullopt, 4}};
+  for (const auto& c : cases) {
+    const FileLine line = ReadLineOf(file, c.number, 200000);
+    EXPECT_TRUE(line.text == c.text) << c.number;
+    EXPECT_EQ(line.count, c.count) << c.number;
+    EXPECT_FALSE(line.too_long) << c.number;
+  }
+  EXPECT_TRUE(ReadLineOf(file, 3, 149999).too_long);
+  EXPECT_EQ(ReadLineOf(file, 4, 4).text, "last");
+  WriteFile(dir.File("empty"), "");
+  EXPECT_EQ(ReadLineOf(dir.File("empty"), -1, 10).count, 0);
+  WriteFile(dir.File("ended"), "a\nb\n");
+  EXPECT_EQ(ReadLineOf(dir.File("ended"), 3, 10).count, 2);
+
+  EXPECT_TRUE(ReadFileUpTo(file, whole.size()) == whole);
+  EXPECT_FALSE(ReadFileUpTo(file, whole.size() - 1).has_value());
+  FaultEnv env;
+  env.FailNthOf(Call::Read, 2, kIoError);
+  ScopedEnv scope(env);
+  EXPECT_THAT([&] { ReadLineOf(file, 5, 200000); },
+              ThrowsMessage<EReadError>("Stream read error"));
+  EXPECT_TRUE(env.OpenDescriptors().empty());
+}
+
 // A document is replaced whole or not at all: a write, flush, close or rename that fails leaves
 // the old document as it was and no other file; a document the caller doesn't own is refused.
 TEST(WriteNewFileTest, AFailedStepLeavesTheOldDocumentAndNoOtherFile) {
