@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/errors/Exceptions.h"
 #include "platform/files/FileCalls.h"
@@ -122,20 +123,12 @@ FileLine ScanLines(const std::string& name, std::int64_t wanted, std::size_t lim
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& name) {
-  const auto stream = TFileStream::OpenRead(name);
-  std::string text;
-  char chunk[kChunk];
-  for (std::int32_t count; (count = stream->Read(chunk, kChunk)) > 0;) {
-    text.append(chunk, static_cast<std::size_t>(count));
-  }
-  CheckReadWhole(*stream, static_cast<std::int64_t>(text.size()));
-  return text;
-}
-
 std::optional<std::string> ReadFileUpTo(const std::string& name, std::size_t limit) {
   const auto stream = TFileStream::OpenRead(name);
-  if (stream->Size() > static_cast<std::int64_t>(limit)) return std::nullopt;
+  if (const std::int64_t size = stream->Size();
+      size > 0 && static_cast<std::uint64_t>(size) > limit) {
+    return std::nullopt;
+  }
   std::string text;
   char chunk[kChunk];
   for (std::int32_t count; (count = stream->Read(chunk, kChunk)) > 0;) {
@@ -144,6 +137,10 @@ std::optional<std::string> ReadFileUpTo(const std::string& name, std::size_t lim
   }
   CheckReadWhole(*stream, static_cast<std::int64_t>(text.size()));
   return text;
+}
+
+std::string ReadWholeFile(const std::string& name) {
+  return *ReadFileUpTo(name, std::numeric_limits<std::size_t>::max());
 }
 
 FileLine ReadLineOf(const std::string& name, std::int64_t number, std::size_t limit) {
