@@ -91,6 +91,7 @@ class NullEnv final : public Env {
   int Lookup(const char*, FileInfo& info) override { return Describe(3, info); }
   int LookupLink(const char*, FileInfo& info) override { return Describe(3, info); }
   int Remove(const char*) override { return 0; }
+  int Rename(const char*, const char*) override { return 0; }
   int Flush(int) override { return 0; }
   int DropFromCache(int) override { return 0; }
   int Residency(const char*, double& fraction) override {

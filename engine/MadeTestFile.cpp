@@ -1,7 +1,6 @@
 #include "engine/MadeTestFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -22,14 +21,6 @@ namespace {
 // Bytes generated and written at a time: large enough that the system calls cost nothing next
 // to the generator, small enough to keep the progress moving.
 constexpr std::size_t kPiece = std::size_t{4} << 20;
-
-std::string HexName(RandomBytes& random) {
-  unsigned char bytes[6];
-  random.Fill(bytes, sizeof bytes);
-  char text[2 * sizeof bytes + 1];
-  for (std::size_t i = 0; i < sizeof bytes; ++i) std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
-  return text;
-}
 
 [[noreturn]] void RaiseWriteError(const std::string& name) {
   throw EWriteError(
@@ -70,7 +61,7 @@ void MadeTestFile::CheckFreeSpace(std::int64_t size, std::int64_t written_beside
 // 48 random bits make a name that no other run picks; one that is taken all the same is refused
 // by the create, never reused.
 NewFile MadeTestFile::Create(RandomBytes& random) {
-  std::string name = temp_path_ + "korvex-testfile-" + HexName(random) + ".bin";
+  std::string name = temp_path_ + "korvex-testfile-" + random.HexName() + ".bin";
   NewFile file = NewFile::Create(name);
   name_.text = std::move(name);
   name_.created = true;

@@ -7,12 +7,14 @@ namespace korvex {
 namespace {
 
 [[noreturn]] void RaiseIsTestFile(const std::string& test_file_name, const std::string& name) {
-  throw EFCreateError(FileErrorText(
-      "Cannot create", name,
-      "It is the test file \"" + AbsolutePath(test_file_name) + "\", which is only read"));
+  throw EFCreateError(FileErrorText("Cannot create", name, IsTestFileText(test_file_name)));
 }
 
 }  // namespace
+
+std::string IsTestFileText(const std::string& test_file_name) {
+  return "It is the test file \"" + AbsolutePath(test_file_name) + "\", which is only read";
+}
 
 void RefuseTestFileName(const std::string& test_file_name, const std::string& name) {
   FileId test_file;

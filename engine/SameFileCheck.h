@@ -12,6 +12,10 @@
 
 namespace korvex {
 
+// "It is the test file "<absolute name>", which is only read": why a name that denotes the test
+// file is refused.
+std::string IsTestFileText(const std::string& test_file_name);
+
 // Raises EFCreateError naming both files when `name`, a file the program is to create (the temp
 // file, the sweep chart), denotes the test file; touches neither, and doesn't look up `name` when
 // the test file can't be looked up.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/reports/CsvReport.h"
 #include "engine/Phase.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/os/Process.h"
@@ -38,7 +39,12 @@ void ConsoleHost::ShowProgress(const std::string& text) {
 }
 
 void ConsoleHost::PassMeasured(const PassMeasurement& measurement) {
-  if (recorder_ != nullptr) recorder_->AddPass(measurement);
+  if (recorder_ == nullptr) return;
+  recorder_->AddPass(measurement);
+  if (options_.format != OutputFormat::Csv) return;
+  ClearProgress();
+  const PhaseResults& phase = recorder_->Results().phases.back();
+  WriteOutput(CsvRow(phase, phase.passes.back()));
 }
 
 void ConsoleHost::PhaseAveraged(const PhaseAverage& average) {

@@ -1,5 +1,6 @@
 // The console's host of a run: box texts from the command line, each result line to standard
-// output as it is added (in a text run only), every measurement to the run's recorder, and, when
+// output as it is added (in a text run), each pass's CSV row as the pass ends (in a CSV run),
+// every measurement to the run's recorder, and, when
 // standard error is a terminal, the pass in progress there (in a sweep, with its buffer size).
 #pragma once
 
@@ -15,8 +16,9 @@ namespace korvex {
 
 class ConsoleHost : public RunHost {
  public:
-  // The run's lines go to standard output in the text format only; the measurements and notes
-  // also go to the recorder, when there is one. A line that can't be written raises OutputError.
+  // The run's lines go to standard output in the text format only, its passes' CSV rows in the
+  // CSV format (with a recorder); the measurements and notes also go to the recorder, when there
+  // is one. A line or row that can't be written raises OutputError.
   ConsoleHost(const CliOptions& options, RunRecorder* recorder);
 
   std::string BufferSizeText() override { return options_.buffer_size; }

@@ -4,10 +4,13 @@
 
 #include "cli/host/ConsoleHost.h"
 #include "cli/host/ExitStatus.h"
+#include "cli/host/StandardOutput.h"
 #include "cli/host/TestFileMaking.h"
+#include "cli/modes/OutputNames.h"
 #include "cli/modes/Sweep.h"
 #include "cli/options/CliOptions.h"
 #include "cli/options/OptionTable.h"
+#include "cli/reports/CsvReport.h"
 #include "cli/reports/RunOutput.h"
 #include "engine/BenchmarkRun.h"
 #include "engine/DataNotes.h"
@@ -97,6 +100,9 @@ int RunBenchmarkCli(const std::vector<std::string>& arguments) {
     // engine reserves it again inside, which nests.)
     std::optional<NameReservation> temp_name;
     if (run_options.write_test) temp_name.emplace(TempFileName(run_options.temp_path));
+    // CSV's rows go out as each pass ends (ConsoleHost), after this header.
+    if (run_options.format == OutputFormat::Csv) WriteOutput(CsvHeader());
+    RefuseOutputNames(run_options);
     if (run_options.make_test_file) {
       MakeTestFile(made, run_options, host);
       recorder.TestFileIs(run_options.test_file);

@@ -6,7 +6,6 @@
 #include "cli/reports/SweepChart.h"
 #include "cli/reports/SweepTable.h"
 #include "engine/BufferSweep.h"
-#include "engine/SameFileCheck.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/files/FileStream.h"
@@ -26,7 +25,6 @@ std::string ChartSubtitle(const CliOptions& options) {
 }  // namespace
 
 RunEnd RunSweep(ConsoleHost& host, const CliOptions& options, const RunOptions& run_options) {
-  if (!options.chart.empty()) RefuseTestFileName(options.test_file, options.chart);
   const SweepSettings settings{options.sweep->from, options.sweep->to,
                                SweepPhases(options.all_methods, options.write_test), run_options};
   std::vector<SweepRow> rows;
@@ -42,7 +40,8 @@ RunEnd RunSweep(ConsoleHost& host, const CliOptions& options, const RunOptions& 
     return end;
   }
   if (!options.chart.empty()) {
-    WriteNewFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)));
+    WriteNewFile(options.chart, SweepChartSvg(settings.phases, rows, ChartSubtitle(options)),
+                 IsSweepChart);
   }
   return end;
 }

@@ -9,7 +9,8 @@
 namespace korvex {
 
 // Sweeps the options' test file: the table's header with its first row, a row per size, then the
-// chart. A chart that would overwrite the test file is refused before the first size. Gives how
+// chart (WriteNewFile: it replaces only a chart of Korvex's; RefuseOutputNames checked its name
+// before the run). Gives how
 // the sweep ended; a block-file open that failed ends it with its line.
 RunEnd RunSweep(ConsoleHost& host, const CliOptions& options, const RunOptions& run_options);
 

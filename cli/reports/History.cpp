@@ -23,7 +23,8 @@ void AppendToHistory(const std::string& file, const RunResults& results) {
     throw EFCreateError("Cannot create folder \"" + AbsolutePath(folder) + "\". " +
                         SystemMessage(LastSystemError()));
   }
-  AppendRecord(file, DocumentLine(RunDocument(results)));
+  // A record starts a line of its own, also after a last line cut short (a killed writer's).
+  AppendRecord(file, (EndsInsideALine(file) ? "\n" : "") + DocumentLine(RunDocument(results)));
 }
 
 }  // namespace korvex

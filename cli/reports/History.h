@@ -15,7 +15,8 @@ namespace korvex {
 std::string DefaultHistoryFile();
 
 // Appends the results' JSON document (RunDocument) as one line (AppendRecord), after making the
-// file's folder when missing.
+// file's folder when missing; a file whose last line has no line feed gets one first, in the same
+// write, so the record never joins that line.
 // Raises EFCreateError "Cannot create folder "<absolute name>". <system message>" when that
 // fails, and AppendRecord's errors.
 void AppendToHistory(const std::string& file, const RunResults& results);

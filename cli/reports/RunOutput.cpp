@@ -5,7 +5,6 @@
 
 #include "cli/host/ExitStatus.h"
 #include "cli/host/StandardOutput.h"
-#include "cli/reports/CsvReport.h"
 #include "cli/reports/History.h"
 #include "cli/reports/RunDocument.h"
 #include "cli/reports/RunSummary.h"
@@ -17,9 +16,8 @@ int FinishRun(const CliOptions& options, const RunResults& results, int exit_cod
   std::string output;
   if (options.format == OutputFormat::Json) {
     output = DocumentText(RunDocument(results));
-  } else if (options.format == OutputFormat::Csv) {
-    output = CsvText(results);
-  } else if (options.summary && !options.sweep && exit_code == kExitDone) {
+  } else if (options.format == OutputFormat::Text && options.summary && !options.sweep &&
+             exit_code == kExitDone) {
     output = "\n" + SummaryText(results);
   }
   WriteOutput(output);

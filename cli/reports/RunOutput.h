@@ -1,6 +1,6 @@
-// What korvex-cli leaves at the end of a run or sweep: the JSON document or the CSV rows on
-// standard output, or after a text run's lines an empty line and the summary, and the document
-// added to the history file.
+// What korvex-cli leaves at the end of a run or sweep: the JSON document on standard output, or
+// after a text run's lines an empty line and the summary (a CSV run's rows are out already), and
+// the document added to the history file.
 #pragma once
 
 #include "cli/options/CliOptions.h"

@@ -1,7 +1,9 @@
 #include "cli/reports/StoredRun.h"
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "helpers/HelperVarnask.h"
 #include "platform/files/FileStream.h"
@@ -11,6 +13,10 @@ namespace {
 
 using json = nlohmann::ordered_json;
 using Members = std::vector<std::pair<std::string, std::string>>;
+
+std::string NotADocument(const std::string& name, const std::string& why) {
+  return name + " is not a korvex-cli JSON document: " + why;
+}
 
 // "FILE:N" names line N of a history file (1 the first, -1 the last) when no file has the whole
 // name. The file and the line number, or the whole name and nothing.
@@ -26,38 +32,80 @@ std::pair<std::string, std::optional<long>> SplitLineNumber(const std::string& n
   return {name.substr(0, colon), std::stol(number)};
 }
 
-std::vector<std::string> NonEmptyLines(const std::string& text) {
-  std::vector<std::string> lines;
+// The largest document or history line read: a compact history line is about 3.5 KB and 131
+// bytes a pass, so this holds hundreds of thousands of passes.
+constexpr std::size_t kLargestDocument = std::size_t{64} << 20;
+constexpr const char* kTooLarge = " 64 MiB: no korvex-cli JSON document is that large";
+
+bool IsBlank(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+std::size_t NonBlankLines(const std::string& text) {
+  std::size_t lines = 0;
   for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") != std::string::npos) lines.push_back(line);
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (!IsBlank(std::string_view(text).substr(start, end - start))) ++lines;
     start = end + 1;
   }
   return lines;
 }
 
-// The document that `name` stands for, with a "phases" array.
-json LoadDocument(const std::string& name) {
+// The text of the document that `name` stands for, read up to the largest document.
+std::string DocumentText(const std::string& name) {
   const auto [file, line_number] = SplitLineNumber(name);
-  const std::string text = ReadWholeFile(file);
-  json document = json::parse(text, nullptr, false);
-  if (line_number) {
-    const std::vector<std::string> lines = NonEmptyLines(text);
-    const long count = static_cast<long>(lines.size());
-    const long index = *line_number < 0 ? count + *line_number : *line_number - 1;
-    if (*line_number == 0 || index < 0 || index >= count) {
-      throw UnreadableRun(file + " has no line " + std::to_string(*line_number) + " (it holds " +
-                          std::to_string(count) + ")");
-    }
-    document = json::parse(lines[static_cast<std::size_t>(index)], nullptr, false);
-  } else if (document.is_discarded() && NonEmptyLines(text).size() > 1) {
+  if (!line_number) {
+    std::optional<std::string> text = ReadFileUpTo(file, kLargestDocument);
+    if (!text) throw UnreadableRun(name + " is larger than" + kTooLarge);
+    if (json::accept(*text) || NonBlankLines(*text) <= 1) return std::move(*text);
     throw UnreadableRun(name + " holds more than one document: name one line as " + name + ":N");
   }
+  FileLine line = ReadLineOf(file, *line_number, kLargestDocument);
+  if (line.too_long) throw UnreadableRun(name + " is longer than" + kTooLarge);
+  if (!line.text) {
+    throw UnreadableRun(file + " has no line " + std::to_string(*line_number) + " (it holds " +
+                        std::to_string(line.count) + ")");
+  }
+  if (IsBlank(*line.text)) throw UnreadableRun(NotADocument(name, "the line is blank"));
+  return std::move(*line.text);
+}
+
+// What is wrong with a document's phases, in the order a reader meets it; empty when nothing is.
+std::string PhasesFault(const json& phases) {
+  for (std::size_t p = 0; p < phases.size(); ++p) {
+    const json& phase = phases[p];
+    const std::string at = "phase " + std::to_string(p + 1);
+    if (!phase.is_object()) return at + " is not an object";
+    if (!phase.contains("label") || !phase["label"].is_string()) return at + " has no \"label\" text";
+    if (!phase.contains("buffer_size") || !phase["buffer_size"].is_number_integer() ||
+        phase["buffer_size"].get<std::int64_t>() <= 0) {
+      return at + " has no \"buffer_size\" whole number above 0";
+    }
+    if (!phase.contains("passes") || !phase["passes"].is_array()) return at + " has no \"passes\" list";
+    const json& passes = phase["passes"];
+    for (std::size_t q = 0; q < passes.size(); ++q) {
+      const json& pass = passes[q];
+      const std::string pass_at = at + ", pass " + std::to_string(q + 1);
+      if (!pass.is_object() || !pass.contains("mb_per_s") || !pass["mb_per_s"].is_number()) {
+        return pass_at + " has no \"mb_per_s\" number";
+      }
+      if (pass["mb_per_s"].get<double>() < 0) {
+        return pass_at + " has \"mb_per_s\" " + pass["mb_per_s"].dump() + ", below 0";
+      }
+    }
+  }
+  return "";
+}
+
+// The document that `name` stands for, with phases as every version writes them.
+json LoadDocument(const std::string& name) {
+  const json document = json::parse(DocumentText(name), nullptr, false);
   if (!document.is_object() || !document.contains("phases") || !document["phases"].is_array()) {
     throw UnreadableRun(name + " is not a korvex-cli JSON document");
+  }
+  if (const std::string fault = PhasesFault(document["phases"]); !fault.empty()) {
+    throw UnreadableRun(NotADocument(name, fault));
   }
   return document;
 }

@@ -31,11 +31,15 @@ class UnreadableRun : public std::runtime_error {
 };
 
 // The run `name` stands for: a JSON document of korvex-cli, or "FILE:N", when no file has the
-// whole name, for line N of a history file (1 the first, -1 the last; blank lines don't count).
+// whole name, for line N of a history file (1 the first, -1 the last, every line counted as
+// `sed -n Np` counts them, blank or not). At most 64 MiB of it is read.
 // Raises UnreadableRun "<file> has no line <N> (it holds <count>)", "<name> holds more than one
-// document: name one line as <name>:N" or "<name> is not a korvex-cli JSON document"; the file's
-// read errors; and the JSON library's error for a phase without a label, a buffer size or passes
-// with their MB/s, which every document has.
+// document: name one line as <name>:N", "<name> is larger than 64 MiB: no korvex-cli JSON
+// document is that large" (for a line, "is longer than"), "<name> is not a korvex-cli JSON
+// document", or the same with ": " and what is wrong: "the line is blank", "phase 1 is not an
+// object", "phase 1 has no "label" text", "... no "buffer_size" whole number above 0", "... no
+// "passes" list", "phase 1, pass 2 has no "mb_per_s" number", "phase 1, pass 2 has "mb_per_s"
+// -1.8, below 0"; and the file's read errors.
 StoredRun LoadStoredRun(const std::string& name);
 
 }  // namespace korvex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 
 #include "cli/reports/TextTable.h"
 
@@ -174,6 +175,16 @@ std::string SweepChartSvg(const std::vector<const Phase*>& phases,
   }
   svg += "</svg>\n";
   return svg;
+}
+
+bool IsSweepChart(const std::string& start) {
+  static const std::regex kChartStart(
+      R"(<\?xml version="1\.0" encoding="UTF-8"\?>\n)"
+      R"(<svg xmlns="http://www\.w3\.org/2000/svg" width="\d+" height="\d+" )"
+      R"(viewBox="0 0 \d+ \d+" font-family="DejaVu Sans, Arial, sans-serif">\n)"
+      R"(<rect width="100%" height="100%" fill="white"/>\n)"
+      R"(<text x="\d+" y="28" class="title" [^>\n]*>Read (and write )?rates by buffer size</text>\n)");
+  return std::regex_search(start, kChartStart, std::regex_constants::match_continuous);
 }
 
 }  // namespace korvex

@@ -15,4 +15,8 @@ namespace korvex {
 std::string SweepChartSvg(const std::vector<const Phase*>& phases,
                           const std::vector<SweepRow>& rows, const std::string& subtitle);
 
+// Whether a file's first bytes are those of a chart SweepChartSvg made (its first four lines, as
+// every version wrote them): the only file a new chart replaces.
+bool IsSweepChart(const std::string& start);
+
 }  // namespace korvex

@@ -40,9 +40,10 @@ OpenFailure NoFollowFailure(int error) {
   return {error, Refusal::None};
 }
 
-// The name is taken: removes what stands there when it is a regular file of the effective
-// user's, with one link, that no other process holds shared against it; otherwise says what it is.
-OpenFailure ClearTheWay(const std::string& name) {
+}  // namespace
+
+OpenFailure Replaceable(const std::string& name, const OwnDocument& ours) {
+  if (!NameFits(name)) return {kInvalidArgument, Refusal::None};
   Env& env = Env::Current();
   FileInfo found;
   if (env.LookupLink(name.c_str(), found) != 0) {
@@ -65,7 +66,25 @@ OpenFailure ClearTheWay(const std::string& name) {
     FileInfo opened;
     if (env.Describe(probe.get(), opened) != 0) return {LastSystemError(), Refusal::None};
     if (opened.id != found.id) return {0, Refusal::InUse};
+    if (ours) {
+      std::string start(kDocumentStart, '\0');
+      const Transferred got = ReadOnce(probe.get(), start.data(), start.size());
+      if (got.bytes < 0) return {got.error, Refusal::None};
+      start.resize(static_cast<std::size_t>(got.bytes));
+      if (!ours(start)) return {0, Refusal::NotOurs};
+    }
   }
+  return {};
+}
+
+namespace {
+
+// The name is taken: removes what stands there when Replaceable says it may go; otherwise says
+// what it is.
+OpenFailure ClearTheWay(const std::string& name) {
+  const OpenFailure found = Replaceable(name, {});
+  if (found.error != 0 || found.refusal != Refusal::None) return found;
+  Env& env = Env::Current();
   if (env.Remove(name.c_str()) != 0 && LastSystemError() != kNotFound) {
     return {LastSystemError(), Refusal::None};
   }
@@ -122,6 +141,7 @@ std::string FailureText(const char* what, const std::string& name, const OpenFai
     case Refusal::InUse: reason = "It is a file in use by another process"; break;
     case Refusal::NotRegular: reason = "It is not a regular file"; break;
     case Refusal::NotReadable: reason = "It is not a regular file or a block device"; break;
+    case Refusal::NotOurs: reason = "It is a file that Korvex did not write"; break;
   }
   const std::string text =
       reason != nullptr ? reason

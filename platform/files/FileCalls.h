@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/OwnDocument.h"
 #include "platform/files/SameFile.h"
 #include "platform/os/Env.h"
 #include "platform/os/FileName.h"
@@ -26,6 +27,7 @@ enum class Refusal {
   InUse,           // "It is a file in use by another process"
   NotRegular,      // "It is not a regular file"
   NotReadable,     // "It is not a regular file or a block device"
+  NotOurs,         // "It is a file that Korvex did not write"
 };
 
 // Why an open or create failed: the system's code of a failed call, or a refusal.
@@ -51,6 +53,12 @@ OpenedFile OpenExisting(const std::string& name, FileAccess access, FileSharing 
 // symbolic link at the name is refused and not followed, and only a regular file is used
 // (NotRegular), so nothing else is ever emptied, read or written through that name.
 OpenedFile OpenOwnFile(const std::string& name, OpenRequest request);
+
+// Whether what stands at the name may be replaced: nothing at all, or a regular file of the
+// effective user's, with one link, that no other process holds (the lock test of CreateNew) and,
+// when `ours` is given, whose first bytes it accepts (NotOurs otherwise). Otherwise says what it
+// is. Nothing at the name is changed.
+OpenFailure Replaceable(const std::string& name, const OwnDocument& ours);
 
 // Makes a new file for `access` (for its owner only when `owner_only` is set, else with mode
 // 0666 less the umask on POSIX) and shares it as OpenExisting does, so what the caller writes is

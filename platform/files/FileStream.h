@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/files/OwnDocument.h"
 #include "platform/files/SameFile.h"
 #include "platform/os/ScopedFd.h"
 
@@ -75,9 +78,35 @@ class TFileStream {
 // EReadError "Stream read error" when fewer bytes than the file holds could be read.
 std::string ReadWholeFile(const std::string& name);
 
-// Makes a new document of the text (the sweep chart): as Create makes a file, but with mode 0666
-// less the umask, as users expect of their own documents. Raises EFCreateError as Create does, and EWriteError "Stream write error" (with the system text of the
-// failed call as its cause) when the text can't be written whole.
-void WriteNewFile(const std::string& name, const std::string& text);
+// The file's whole content when it holds at most `limit` bytes, none when it holds more (never
+// more than `limit` bytes are kept). Errors as ReadWholeFile's.
+std::optional<std::string> ReadFileUpTo(const std::string& name, std::size_t limit);
+
+// Line `number` of a file, as `sed -n Np` counts lines: every line feed ends a line, and bytes
+// after the last one are one more line (an empty file has none). 1 is the first line, -1 the
+// last, -2 the one before it. The file is read in pieces and only that line is kept.
+struct FileLine {
+  std::optional<std::string> text;  // without its line feed, and a carriage return before it
+  std::int64_t count = 0;           // the file's lines, when it has no line `number`
+  bool too_long = false;            // the line holds more than the limit's bytes (none kept)
+};
+FileLine ReadLineOf(const std::string& name, std::int64_t number, std::size_t limit);
+
+// Writes a document of the text (the sweep chart) for the user, with mode 0666 less the umask, as
+// users expect of their own documents: whole under a temporary name beside it
+// (".korvex-<12 hex digits>.tmp", made as Create makes a file), written through to the drive,
+// closed and renamed over the name, so the name holds either what stood there before or the
+// whole new text, and a failure leaves no file behind. What stands at the name is replaced only
+// when Replaceable allows it (with `ours`, only a document of the program's own). Raises
+// EFCreateError "Cannot create file "<absolute name>". <refusal or system text>" naming the
+// document (for a refusal, a temporary file that can't be made, or a failed rename), and
+// EWriteError "Stream write error" (with the system text of the failed call as its cause) when
+// the text can't be written whole, written through or closed.
+void WriteNewFile(const std::string& name, const std::string& text, const OwnDocument& ours = {});
+
+// Checks now that WriteNewFile could write the document later: what stands at the name may be
+// replaced, and a temporary file beside it can be made (it is removed again). Raises the same
+// EFCreateError.
+void CheckNewFileName(const std::string& name, const OwnDocument& ours);
 
 }  // namespace korvex

@@ -1,5 +1,7 @@
 #include "platform/formats/AppendFile.h"
 
+#include <cstdio>
+
 #include "platform/errors/Exceptions.h"
 #include "platform/files/FileCalls.h"
 #include "platform/os/Env.h"
@@ -31,6 +33,18 @@ void AppendRecord(const std::string& name, const std::string& record) {
   }
   if (env.Flush(file.get()) != 0) WriteFailed(name, SystemMessage(LastSystemError()));
   if (!file.Close()) WriteFailed(name, SystemMessage(LastSystemError()));
+}
+
+bool EndsInsideALine(const std::string& name) {
+  Env& env = Env::Current();
+  const OpenedFile opened = OpenExisting(name, FileAccess::Read, FileSharing::Any);
+  FileInfo info;
+  if (!opened.fd || env.Describe(opened.fd.get(), info) != 0 || info.kind != FileKind::Regular ||
+      info.size == 0 || env.Seek(opened.fd.get(), info.size - 1, SEEK_SET) < 0) {
+    return false;
+  }
+  char last = '\n';
+  return ReadOnce(opened.fd.get(), &last, 1).bytes == 1 && last != '\n';
 }
 
 }  // namespace korvex

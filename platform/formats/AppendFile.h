@@ -16,4 +16,9 @@ namespace korvex {
 // close fails. The file is closed on every path.
 void AppendRecord(const std::string& name, const std::string& record);
 
+// True when the name is a regular file whose last byte is not a line feed: a record added to it
+// would continue its last line. False for a missing or empty file, and for one that can't be
+// opened without waiting or read (AppendRecord then says what is wrong with it).
+bool EndsInsideALine(const std::string& name);
+
 }  // namespace korvex

@@ -80,6 +80,9 @@ class Env {
   // What the name itself is: a symbolic link (on Windows, a reparse point) is not followed.
   virtual int LookupLink(const char* path, FileInfo& info) = 0;
   virtual int Remove(const char* path) = 0;
+  // Gives the file `from` the name `to`, in one step, replacing what stands at `to` (POSIX:
+  // rename; Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING).
+  virtual int Rename(const char* from, const char* to) = 0;
   // Writes the file's data through to the drive (POSIX: fdatasync; Windows: FlushFileBuffers).
   virtual int Flush(int fd) = 0;
   // Has the system forget the open file's cached data, so the next read of it comes from the

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/os/Env.h"
@@ -133,6 +134,7 @@ class PosixEnv final : public Env {
     return 0;
   }
   int Remove(const char* path) override { return ::unlink(path); }
+  int Rename(const char* from, const char* to) override { return std::rename(from, to); }
   int Flush(int fd) override { return ::fdatasync(fd); }
   // posix_fadvise gives the error number itself and leaves errno alone.
   int DropFromCache(int fd) override {

@@ -157,6 +157,9 @@ class Win32Env final : public Env {
     return LookupWith(path, FILE_FLAG_OPEN_REPARSE_POINT, info);
   }
   int Remove(const char* path) override { return DeleteFileW(Widen(path).c_str()) ? 0 : -1; }
+  int Rename(const char* from, const char* to) override {
+    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : -1;
+  }
   int Flush(int fd) override { return FlushFileBuffers(HandleOf(fd)) ? 0 : -1; }
   // Opening the file without buffering has the cache manager write out and drop what it caches
   // of it. (Wine keeps no cache of its own, so there this can't be seen.)

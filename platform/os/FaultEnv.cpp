@@ -130,6 +130,11 @@ int FaultEnv::Remove(const char* path) {
   return base_.Remove(path);
 }
 
+int FaultEnv::Rename(const char* from, const char* to) {
+  if (Fails(Call::Rename)) return -1;
+  return base_.Rename(from, to);
+}
+
 int FaultEnv::Flush(int fd) {
   if (Fails(Call::Flush)) return -1;
   return base_.Flush(fd);

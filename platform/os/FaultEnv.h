@@ -20,7 +20,7 @@ namespace korvex {
 enum class Call {
   Open, Read, Write, Seek, Truncate, Describe, Close, Lookup, Remove, Flush, DropFromCache,
   MakeFolder, ReadFolder, LookupLink, DeviceSize, ReserveName, ReadAt, WriteAt, Residency,
-  OpenQueue, QueuedRead, QueuedWrite, Clock
+  OpenQueue, QueuedRead, QueuedWrite, Rename, Clock
 };
 
 class FaultEnv : public Env {
@@ -62,6 +62,7 @@ class FaultEnv : public Env {
   int Lookup(const char* path, FileInfo& info) override;
   int LookupLink(const char* path, FileInfo& info) override;
   int Remove(const char* path) override;
+  int Rename(const char* from, const char* to) override;
   int Flush(int fd) override;
   int DropFromCache(int fd) override;
   int Residency(const char* path, double& fraction) override;

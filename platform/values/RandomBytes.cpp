@@ -1,5 +1,6 @@
 #include "platform/values/RandomBytes.h"
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -41,6 +42,14 @@ void RandomBytes::Fill(unsigned char* buffer, std::size_t size) {
     const std::uint64_t word = Next();
     std::memcpy(buffer + i, &word, size - i);
   }
+}
+
+std::string RandomBytes::HexName() {
+  unsigned char bytes[6];
+  Fill(bytes, sizeof bytes);
+  char text[2 * sizeof bytes + 1];
+  for (std::size_t i = 0; i < sizeof bytes; ++i) std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
+  return text;
 }
 
 }  // namespace korvex

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace korvex {
 
@@ -14,6 +15,8 @@ class RandomBytes {
   RandomBytes();
   // Fills the buffer, every byte of it, with the sequence's next bytes.
   void Fill(unsigned char* buffer, std::size_t size);
+  // Twelve lowercase hex digits of the sequence, for a file name no other file has.
+  std::string HexName();
 
  private:
   std::uint64_t Next();

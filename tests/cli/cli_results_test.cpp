@@ -2,7 +2,11 @@
 // CSV rows as Python's csv module reads them, a history that runs at once add to safely, and
 // the comparison of two runs.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -107,6 +111,44 @@ TEST_F(CliResultsTest, CsvIsOneRowPerPassAsPythonReadsIt) {
     EXPECT_NEAR(std::stod(row[6].get<std::string>()), bytes / seconds / 1048576,
                 1e-6 * bytes / seconds / 1048576);
   }
+}
+
+// The rows streamed as the passes end are the run's document's passes, figure for figure.
+TEST_F(CliResultsTest, StreamedCsvIsTheDocumentsPasses) {
+  const std::string history = dir_.File("h.jsonl");
+  const BinaryResult result = RunCliBinary(Arguments({"--format", "csv", "--history", history}));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const json document = json::parse(ReadFile(history));
+  std::string expected = "phase,buffer_size,pass,bytes,nanoseconds,mb_per_s,mib_per_s\r\n";
+  for (const json& phase : document["phases"]) {
+    for (const json& pass : phase["passes"]) {
+      expected += phase["label"].get<std::string>() + "," + phase["buffer_size"].dump() + "," +
+                  pass["pass"].dump() + "," + pass["bytes"].dump() + "," +
+                  pass["nanoseconds"].dump() + "," + pass["mb_per_s"].dump() + "," +
+                  pass["mib_per_s"].dump() + "\r\n";
+    }
+  }
+  EXPECT_EQ(result.out, expected);
+}
+
+// A history whose last line was cut short (a writer killed midway) keeps that line as it is, and
+// the next record starts a line of its own, so it can be compared; a whole history gets no blank
+// line.
+TEST_F(CliResultsTest, ARecordAfterACutLineStartsALineOfItsOwn) {
+  const std::string history = dir_.File("h.jsonl");
+  WriteFile(history, "{\"partial\": tru");
+  for (int run = 0; run < 2; ++run) {
+    const BinaryResult result =
+        RunCliBinary(Arguments({"--no-write-test", "--no-summary", "--history", history}));
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+  }
+  const std::string text = ReadFile(history);
+  EXPECT_EQ(text.rfind("{\"partial\": tru\n{", 0), 0u) << text.substr(0, 40);
+  const std::vector<std::string> lines = SplitLines(text);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::size_t i : {1u, 2u}) EXPECT_TRUE(json::parse(lines[i]).is_object()) << i;
+  const BinaryResult compared = RunCliBinary({"compare", history + ":-1", history + ":2"});
+  EXPECT_EQ(compared.exit_code, 0) << compared.err;
 }
 
 // Fields that need quoting come back from the csv module as they were.
@@ -335,6 +377,108 @@ TEST_F(CompareTest, HistoryLinesByNumberAndBadRuns) {
     EXPECT_EQ(bad.out, "");
   }
 }
+
+// A document that isn't one korvex-cli writes is refused in Korvex's words, naming the file and
+// what is wrong, whichever side it is on; a rate below zero is no rate.
+TEST_F(CompareTest, MalformedRunsAreRefusedInKorvexsOwnWords) {
+  const std::string good =
+      Save("good.json", Synthetic({}, {{"AssignFile() read", 4096, {1.6, 1.8, 1.7}}}));
+  const std::string phase_start = R"({"phases":[{"label":"AssignFile() read","buffer_size":4096,)";
+  const struct {
+    std::string document;
+    std::string fault;
+  } table[] = {
+      {phase_start + R"("passes":[{"pass":1,"mb_per_s":null}]}]})",
+       "phase 1, pass 1 has no \"mb_per_s\" number"},
+      {phase_start + R"("passes":[{"pass":1}]}]})", "phase 1, pass 1 has no \"mb_per_s\" number"},
+      {phase_start + R"("passes":[7]}]})", "phase 1, pass 1 has no \"mb_per_s\" number"},
+      {phase_start + R"("passes":[{"mb_per_s":"fast"}]}]})",
+       "phase 1, pass 1 has no \"mb_per_s\" number"},
+      {phase_start + R"("passes":[{"mb_per_s":1.6},{"mb_per_s":-1.8}]}]})",
+       "phase 1, pass 2 has \"mb_per_s\" -1.8, below 0"},
+      {phase_start + R"("passes":"many"}]})", "phase 1 has no \"passes\" list"},
+      {phase_start + "\"passes\":[]},[1,2]]}", "phase 2 is not an object"},
+      {R"({"phases":[{"buffer_size":4096,"passes":[]}]})", "phase 1 has no \"label\" text"},
+      {R"({"phases":[{"label":7,"buffer_size":4096,"passes":[]}]})",
+       "phase 1 has no \"label\" text"},
+      {R"({"phases":[{"label":"AssignFile() read","passes":[]}]})",
+       "phase 1 has no \"buffer_size\" whole number above 0"},
+      {R"({"phases":[{"label":"AssignFile() read","buffer_size":"4K","passes":[]}]})",
+       "phase 1 has no \"buffer_size\" whole number above 0"},
+      {R"({"phases":[{"label":"AssignFile() read","buffer_size":-4096,"passes":[]}]})",
+       "phase 1 has no \"buffer_size\" whole number above 0"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.document);
+    const std::string bad = dir_.File("bad.json");
+    WriteFile(bad, row.document);
+    const std::string err =
+        "korvex-cli compare: " + bad + " is not a korvex-cli JSON document: " + row.fault + "\n";
+    for (const auto& [a, b] : {std::pair{bad, good}, std::pair{good, bad}}) {
+      const BinaryResult result = RunCliBinary({"compare", a, b, "--force"});
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, err);
+    }
+  }
+}
+
+// FILE:N is line N as sed -n Np counts it, blank lines too; a blank line is said to be one.
+TEST_F(CompareTest, LineNumbersCountEveryLineAsSedDoes) {
+  const std::string record =
+      Synthetic({}, {{"TFileStream write", 512, {10.0, 11.0, 9.0}}}).dump();
+  const std::string mixed = dir_.File("mixed.jsonl");
+  WriteFile(mixed, record + "\n\ngarbage here\n" + record + "\n");
+  const std::string none = " is not a korvex-cli JSON document";
+  const struct {
+    std::string a;
+    std::string b;
+    std::string err;  // empty: compared
+  } table[] = {
+      {mixed + ":1", mixed + ":4", ""},
+      {mixed + ":-1", mixed + ":1", ""},
+      {mixed + ":2", mixed + ":1", mixed + ":2" + none + ": the line is blank"},
+      {mixed + ":1", mixed + ":-3", mixed + ":-3" + none + ": the line is blank"},
+      {mixed + ":3", mixed + ":1", mixed + ":3" + none},
+      {mixed + ":5", mixed + ":1", mixed + " has no line 5 (it holds 4)"},
+      {mixed + ":-5", mixed + ":1", mixed + " has no line -5 (it holds 4)"},
+  };
+  for (const auto& row : table) {
+    const BinaryResult result = RunCliBinary({"compare", row.a, row.b});
+    EXPECT_EQ(result.exit_code, row.err.empty() ? 0 : 1) << row.a << " " << row.b;
+    EXPECT_EQ(result.err, row.err.empty() ? "" : "korvex-cli compare: " + row.err + "\n");
+  }
+  // The last line without its line feed is a line all the same.
+  const std::string cut = dir_.File("cut.jsonl");
+  WriteFile(cut, record + "\r\n" + record);
+  EXPECT_EQ(RunCliBinary({"compare", cut + ":1", cut + ":2"}).exit_code, 0);
+  EXPECT_EQ(RunCliBinary({"compare", cut + ":3", cut + ":2"}).err,
+            "korvex-cli compare: " + cut + " has no line 3 (it holds 2)\n");
+}
+
+#ifndef _WIN32  // address-space limits
+// A file far larger than any document is refused once the largest document's bytes are read,
+// without holding more: under a limit that the whole file's text would break.
+TEST_F(CompareTest, ARunPastTheLargestDocumentIsRefusedWithoutReadingIt) {
+  const std::string good = Save("good.json", Synthetic({}, {{"AssignFile() read", 4096, {1.0}}}));
+  const std::string big = dir_.File("big.jsonl");
+  WriteFile(big, "");
+  std::filesystem::resize_file(big, std::uintmax_t{3} << 30);  // sparse
+  const auto limit = [] {
+    const rlimit space{rlim_t{512} << 20, rlim_t{512} << 20};
+    setrlimit(RLIMIT_AS, &space);
+  };
+  const std::string too_large = " 64 MiB: no korvex-cli JSON document is that large\n";
+  for (const auto& [name, err] :
+       {std::pair{big, big + " is larger than" + too_large},
+        std::pair{big + ":1", big + ":1 is longer than" + too_large}}) {
+    const BinaryResult result = RunBinary(KORVEX_CLI, dir_, {"compare", good, name}, {}, limit);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "korvex-cli compare: " + err);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace korvex::test

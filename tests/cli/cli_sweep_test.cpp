@@ -65,13 +65,63 @@ TEST_F(CliSweepTest, AllMethodsWithAChartAndJson) {
   EXPECT_EQ(Count(svg, "</svg>"), 1u);
 }
 
-TEST_F(CliSweepTest, ChartThatCannotBeWrittenFailsAfterTheTable) {
+// Known before the sweep, not after it: no size is measured for a chart that can't be made.
+TEST_F(CliSweepTest, ChartThatCannotBeWrittenIsRefusedBeforeTheSweep) {
   const std::string chart = "/no/such/folder/c.svg";
   const BinaryResult result = RunCliBinary(Arguments({"--sweep", "4K..4K", "--chart", chart}));
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, "Cannot create file \"" + AbsolutePath(chart) + "\". " +
                             SystemMessage(kPathNotFound) + ".\n");
-  EXPECT_EQ(SplitLines(result.out).size(), 2u);
+  EXPECT_EQ(result.out, "");
+}
+
+// A chart replaces only a chart korvex-cli made, so a sweep can be run again with the same
+// --chart; any other file at the name, the history and the temp file are refused before the
+// sweep, and no temporary file is left beside the chart.
+TEST_F(CliSweepTest, TheChartReplacesOnlyAChartKorvexMade) {
+  const std::string notes = dir_.File("notes.txt");
+  WriteFile(notes, "keep-me\n");
+  const std::string chart = dir_.File("sweep.svg");
+  const std::string other_svg =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<svg "
+      "xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" height=\"530\">\n</svg>\n";
+  const std::string drawing = dir_.File("drawing.svg");
+  WriteFile(drawing, other_svg);
+  for (const std::string& name : {notes, drawing}) {
+    const BinaryResult refused = RunCliBinary(Arguments({"--sweep", "4K..4K", "--chart", name}));
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "Cannot create file \"" + name + "\". It is a file that Korvex did not write.\n");
+  }
+  EXPECT_EQ(ReadFile(notes), "keep-me\n");
+  EXPECT_EQ(ReadFile(drawing), other_svg);
+
+  for (const char* sizes : {"4K..4K", "4K..8K"}) {
+    const BinaryResult made = RunCliBinary(Arguments({"--sweep", sizes, "--chart", chart}));
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+  }
+  const std::string svg = ReadFile(chart);
+  EXPECT_EQ(Count(svg, "</svg>"), 1u);
+  EXPECT_EQ(Count(svg, "<rect class=\"bar\""), 4u);  // the second sweep's two sizes
+  for (const std::string& name : Names(dir_.Path())) {
+    EXPECT_EQ(name.find(".korvex-"), std::string::npos) << name;
+  }
+
+  const std::string both = dir_.File("both.out");
+  const BinaryResult with_history =
+      RunCliBinary(Arguments({"--sweep", "4K..4K", "--chart", both, "--history", both}));
+  EXPECT_EQ(with_history.exit_code, 1);
+  EXPECT_EQ(with_history.out, "");
+  EXPECT_EQ(with_history.err, "Cannot create file \"" + both + "\". It is the history file \"" +
+                                  both + "\", which runs add to.\n");
+  EXPECT_FALSE(Exists(both));
+  const std::string temp_file = temp_path_ + "write_test.tmp";
+  const BinaryResult at_temp = RunCliBinary(Arguments({"--sweep", "4K..4K", "--chart", temp_file}));
+  EXPECT_EQ(at_temp.exit_code, 1);
+  EXPECT_EQ(at_temp.out, "");
+  EXPECT_EQ(at_temp.err, "Cannot create file \"" + temp_file + "\". It is the temp file \"" +
+                             temp_file + "\", which runs make and remove.\n");
 }
 
 TEST_F(CliSweepTest, BadValuesGiveTheUsageAndExit64) {

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/SystemError.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/cli/LiveCli.h"
 #include "tests/support/LoopDevice.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tmpfs.h"
 
 namespace korvex::test {
 namespace {
@@ -115,6 +117,82 @@ TEST_F(CliTrustTest, TheChartIsWrittenOnlyAsANewFile) {
   EXPECT_EQ(ReadFile(victim), "keep");
 }
 
+// A chart that a full drive can't hold leaves no file, an older chart at the name whole; a
+// read-only drive refuses it before the sweep.
+TEST_F(CliTrustTest, AChartOnAFullOrReadOnlyDriveLeavesNothing) {
+  const std::string folder = dir_.File("drive");
+  Tmpfs drive(folder, "64k");
+  if (!drive.Mounted()) GTEST_SKIP() << drive.Reason();
+  const std::string chart = folder + "/c.svg";
+  ASSERT_EQ(RunCliBinary(Arguments({"--passes", "1", "--raw-size", "1", "--sweep", "4K..4K", "--chart", chart})).exit_code, 0);
+  const std::string old_chart = ReadFile(chart);
+  // Adds to the fill file until the drive takes no more.
+  const auto fill_up = [&] {
+    const int fd = open((folder + "/fill").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const std::string page(4096, 'f');
+    while (write(fd, page.data(), page.size()) > 0) {
+    }
+    close(fd);
+  };
+  for (const bool with_old : {true, false}) {
+    SCOPED_TRACE(with_old ? "an older chart" : "no chart");
+    if (!with_old) {
+      ASSERT_EQ(unlink(chart.c_str()), 0);
+    }
+    fill_up();
+    const BinaryResult full = RunCliBinary(Arguments({"--passes", "1", "--raw-size", "1", "--sweep", "4K..4K", "--chart", chart}));
+    EXPECT_EQ(full.exit_code, 1);
+    EXPECT_EQ(full.err, "Stream write error.\nCause: " + SystemMessage(ENOSPC) + "\n");
+    EXPECT_EQ(SplitLines(full.out).size(), 2u);
+    const std::vector<std::string> left =
+        with_old ? std::vector<std::string>{"c.svg", "fill"} : std::vector<std::string>{"fill"};
+    EXPECT_EQ(Names(folder), left);
+    if (with_old) {
+      EXPECT_EQ(ReadFile(chart), old_chart);
+    }
+  }
+  ASSERT_TRUE(drive.MakeReadOnly());
+  const BinaryResult read_only =
+      RunCliBinary(Arguments({"--passes", "1", "--raw-size", "1", "--sweep", "4K..64K", "--chart", chart}));
+  EXPECT_EQ(read_only.exit_code, 1);
+  EXPECT_EQ(read_only.out, "");
+  EXPECT_EQ(read_only.err,
+            "Cannot create file \"" + chart + "\". " + SystemMessage(EROFS) + ".\n");
+}
+
+// The test file is only ever read: a history that names it, under any name, is refused before
+// the run and nothing is added to it; one at the temp file's name too, which the next run would
+// remove.
+TEST_F(CliTrustTest, AHistoryThatIsTheTestFileIsRefusedBeforeTheRun) {
+  const std::string hard = dir_.File("hard.bin");
+  ASSERT_EQ(link(test_file_.c_str(), hard.c_str()), 0);
+  const std::string soft = dir_.File("soft.bin");
+  ASSERT_EQ(symlink(test_file_.c_str(), soft.c_str()), 0);
+  const std::string is_test_file =
+      "\". It is the test file \"" + test_file_ + "\", which is only read";
+  for (const std::string& history : {test_file_, dir_.File("./test.bin"), hard, soft}) {
+    SCOPED_TRACE(history);
+    const BinaryResult text =
+        RunCliBinary(Arguments({"--passes", "1", "--raw-size", "1", "--history", history}));
+    EXPECT_EQ(text.exit_code, 1);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err, "Cannot open file \"" + history + is_test_file + ".\n");
+  }
+  const BinaryResult json = RunCliBinary(Arguments(
+      {"--passes", "1", "--raw-size", "1", "--format", "json", "--history", test_file_}));
+  EXPECT_EQ(json.exit_code, 1);
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["error"], "Cannot open file \"" + test_file_ + is_test_file + ".");
+  EXPECT_EQ(document["phases"], nlohmann::json::array());
+
+  const BinaryResult at_temp =
+      RunCliBinary(Arguments({"--passes", "1", "--raw-size", "1", "--history", temp_file_}));
+  EXPECT_EQ(at_temp.exit_code, 1);
+  EXPECT_EQ(at_temp.out, "");
+  EXPECT_EQ(at_temp.err, "Cannot open file \"" + temp_file_ + "\". It is the temp file \"" +
+                             temp_file_ + "\", which runs make and remove.\n");
+}
+
 // Case 4: a character device or a FIFO as the test file is refused at once, without a read.
 TEST_F(CliTrustTest, ATestFileThatCantBeReadSafelyIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
@@ -166,6 +244,18 @@ TEST_F(CliTrustTest, ASignalEndsTheRunAndLeavesNothingBehind) {
 TEST_F(CliTrustTest, AClosedOutputEndsTheRunQuietly) {
   LiveCli cli(LongRun(), err_file_);
   ASSERT_TRUE(cli.WaitFor("TFileStream read-write 1: "));
+  cli.CloseOutput();
+  EXPECT_EQ(cli.Wait(), 141);
+  EXPECT_EQ(WithoutNotes(ReadFile(err_file_)), "");
+  EXPECT_FALSE(Exists(temp_file_));
+}
+
+// CSV's rows come as each pass ends, not at the end of the run, so a closed output ends the run
+// there as in text, and the rows so far are out.
+TEST_F(CliTrustTest, CsvRowsComeAsEachPassEndsAndAClosedOutputEndsTheRun) {
+  LiveCli cli(LongRun({"--format", "csv"}), err_file_);
+  EXPECT_EQ(cli.ReadLine(), "phase,buffer_size,pass,bytes,nanoseconds,mb_per_s,mib_per_s\r\n");
+  ASSERT_TRUE(cli.WaitFor("TFileStream read-write,65536,1,"));
   cli.CloseOutput();
   EXPECT_EQ(cli.Wait(), 141);
   EXPECT_EQ(WithoutNotes(ReadFile(err_file_)), "");

@@ -166,7 +166,7 @@ TEST(RunDocumentTest, ReadBackAsWritten) {
   const nlohmann::ordered_json document = RunDocument(results);
   WriteFile(dir.File("run.json"), DocumentText(document));
   WriteFile(dir.File("h.jsonl"), "{\"phases\": []}\n\n" + DocumentLine(document));
-  for (const std::string& name : {dir.File("run.json"), dir.File("h.jsonl") + ":2"}) {
+  for (const std::string& name : {dir.File("run.json"), dir.File("h.jsonl") + ":3"}) {
     SCOPED_TRACE(name);
     const StoredRun run = LoadStoredRun(name);
     ASSERT_EQ(run.phases.size(), 2u);

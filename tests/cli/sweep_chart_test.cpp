@@ -57,5 +57,20 @@ TEST(SweepChartTest, ChartIsWellFormedWithABarPerSizeAndPhase) {
   EXPECT_EQ(std::system(("xmllint --noout " + file).c_str()), 0) << svg;
 }
 
+// A chart is told by its first lines, whatever it measured; nothing else passes for one.
+TEST(SweepChartTest, OnlyAChartOfKorvexsIsTakenForOne) {
+  const std::vector<SweepRow> rows{{4096, {100, 200}}};
+  EXPECT_TRUE(IsSweepChart(SweepChartSvg({&kBlockRead, &kBlockWrite}, rows, "Test file a")));
+  EXPECT_TRUE(IsSweepChart(SweepChartSvg({&kBlockRead, &kStreamRead}, rows, "Test file a")));
+  EXPECT_TRUE(IsSweepChart(SweepChartSvg({&kBlockRead, &kBlockWrite}, rows, "a").substr(0, 4096)));
+  for (const std::string& other :
+       {std::string(""), std::string("keep-me\n"),
+        std::string("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<svg "
+                    "xmlns=\"http://www.w3.org/2000/svg\">\n</svg>\n"),
+        SweepChartSvg({&kBlockRead}, rows, "a").substr(0, 200)}) {
+    EXPECT_FALSE(IsSweepChart(other)) << other;
+  }
+}
+
 }  // namespace
 }  // namespace korvex::test

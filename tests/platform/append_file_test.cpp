@@ -40,6 +40,27 @@ TEST(AppendRecordTest, AddsAtTheEndOfWhatIsThere) {
   EXPECT_EQ(ReadFile(file), "one\npartialtwo\n");
 }
 
+// Whether a file's last line lacks its line feed; what can't be looked at without waiting is
+// left to the append to report.
+TEST(AppendRecordTest, TellsAFileThatEndsInsideALine) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    const char* bytes;  // none: not made
+    bool inside;
+  } cases[] = {{"missing", nullptr, false}, {"empty", "", false}, {"whole", "a\n", false},
+               {"cut", "a", true},          {"long", "one\ntwo", true}};
+  for (const auto& c : cases) {
+    if (c.bytes != nullptr) WriteFile(dir.File(c.name), c.bytes);
+    EXPECT_EQ(EndsInsideALine(dir.File(c.name)), c.inside) << c.name;
+  }
+  EXPECT_FALSE(EndsInsideALine(dir.Path()));
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(EndsInsideALine(dir.File("fifo")));  // returns at once, without a writer
+#endif
+}
+
 #ifndef _WIN32  // symbolic links and FIFOs
 // Neither a symbolic link nor anything but a regular file is written as the history; a FIFO
 // without a reader is refused at once, not waited on.

@@ -326,5 +326,100 @@ TEST(FileStreamTest, AShortWriteWritesTheRestOnceAndKeepsItsFailure) {
   EXPECT_EQ(ReadFile(name), std::string(13, 'w'));
 }
 
+// Lines counted as sed counts them, read piece by piece with only the one asked for kept, and
+// nothing past the limit held.
+TEST(FileStreamTest, ALineOrAFileUpToALimit) {
+  TempDir dir;
+  const std::string file = dir.File("lines");
+  const std::string long_line(150000, 'x');  // over two pieces
+  const std::string whole = "one\r\n\n" + long_line + "\nlast";
+  WriteFile(file, whole);
+  const struct {
+    std::int64_t number;
+    std::optional<std::string> text;
+    std::int64_t count;
+  } cases[] = {{1, "one", 0},       {2, "", 0},  {3, long_line, 0}, {4, "last", 0},
+               {-1, "last", 0},     {-4, "one", 0}, {5, std::nullopt, 4}, {-5, std::nullopt, 4},
+               {0, std::nullopt, 4}};
+  for (const auto& c : cases) {
+    const FileLine line = ReadLineOf(file, c.number, 200000);
+    EXPECT_TRUE(line.text == c.text) << c.number;
+    EXPECT_EQ(line.count, c.count) << c.number;
+    EXPECT_FALSE(line.too_long) << c.number;
+  }
+  EXPECT_TRUE(ReadLineOf(file, 3, 149999).too_long);
+  EXPECT_EQ(ReadLineOf(file, 4, 4).text, "last");
+  WriteFile(dir.File("empty"), "");
+  EXPECT_EQ(ReadLineOf(dir.File("empty"), -1, 10).count, 0);
+  WriteFile(dir.File("ended"), "a\nb\n");
+  EXPECT_EQ(ReadLineOf(dir.File("ended"), 3, 10).count, 2);
+
+  EXPECT_TRUE(ReadFileUpTo(file, whole.size()) == whole);
+  EXPECT_FALSE(ReadFileUpTo(file, whole.size() - 1).has_value());
+  FaultEnv env;
+  env.FailNthOf(Call::Read, 2, kIoError);
+  ScopedEnv scope(env);
+  EXPECT_THAT([&] { ReadLineOf(file, 5, 200000); },
+              ThrowsMessage<EReadError>("Stream read error"));
+  EXPECT_TRUE(env.OpenDescriptors().empty());
+}
+
+// A document is replaced whole or not at all: a write, flush, close or rename that fails leaves
+// the old document as it was and no other file; a document the caller doesn't own is refused.
+TEST(WriteNewFileTest, AFailedStepLeavesTheOldDocumentAndNoOtherFile) {
+  TempDir dir;
+  const std::string name = dir.File("c.svg");
+  WriteFile(name, "<svg old/>");
+  const OwnDocument ours = [](const std::string& start) { return start == "<svg old/>"; };
+  // The calls of a write that goes well, so that each case fails the last of its kind: the one
+  // on the new file.
+  FaultEnv good;
+  {
+    TempDir other;
+    WriteFile(other.File("c.svg"), "<svg old/>");
+    ScopedEnv scope(good);
+    WriteNewFile(other.File("c.svg"), "<svg new/>", ours);
+  }
+  const struct {
+    Call kind;
+    int code;
+    std::string cause;  // of the write error; empty for the rename's create error
+  } cases[] = {
+      {Call::Write, kDiskFull, SystemMessage(kDiskFull)},
+      {Call::Flush, test::kIoError, SystemMessage(test::kIoError)},
+      {Call::Close, test::kIoError, SystemMessage(test::kIoError)},
+      {Call::Rename, test::kAccessDenied, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    FaultEnv env;
+    env.FailNthOf(c.kind, good.CallsOf(c.kind), c.code);
+    ScopedEnv scope(env);
+    if (c.cause.empty()) {
+      EXPECT_THAT([&] { WriteNewFile(name, "<svg new/>", ours); },
+                  ThrowsMessage<EFCreateError>("Cannot create file \"" + name + "\". " +
+                                               SystemMessage(c.code)));
+    } else {
+      try {
+        WriteNewFile(name, "<svg new/>", ours);
+        ADD_FAILURE() << "no error";
+      } catch (const EWriteError& error) {
+        EXPECT_STREQ(error.what(), "Stream write error");
+        EXPECT_EQ(error.Cause(), c.cause);
+      }
+    }
+    EXPECT_EQ(ReadFile(name), "<svg old/>");
+    EXPECT_EQ(test::Names(dir.Path()), std::vector<std::string>{"c.svg"});
+    EXPECT_TRUE(env.OpenDescriptors().empty());
+  }
+  EXPECT_THAT([&] { WriteNewFile(name, "<svg new/>", [](const std::string&) { return false; }); },
+              ThrowsMessage<EFCreateError>("Cannot create file \"" + name +
+                                           "\". It is a file that Korvex did not write"));
+  EXPECT_EQ(ReadFile(name), "<svg old/>");
+  WriteNewFile(name, "<svg new/>", ours);
+  EXPECT_EQ(ReadFile(name), "<svg new/>");
+  EXPECT_EQ(test::Names(dir.Path()), std::vector<std::string>{"c.svg"});
+}
+
 }  // namespace
 }  // namespace korvex
