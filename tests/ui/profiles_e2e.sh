@@ -8,40 +8,15 @@
 # Usage: profiles_e2e.sh KORVEX. Exits with 77 when xvfb-run, xdotool or ImageMagick is missing.
 set -eu
 
-for tool in xvfb-run xdotool import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-if [ -z "${KORVEX_E2E_DISPLAY:-}" ]; then
-  KORVEX_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$@"
-fi
-
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+# shellcheck source=tests/ui/e2e_session.sh
+. "$(dirname "$0")/e2e_session.sh"
+require_tools xvfb-run xdotool import compare
+on_virtual_display "$@"
 korvex=$(realpath "$1")
 work=$(mktemp -d)
 pid=
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-# Waits up to 30 seconds for the shell condition to hold.
-wait_for() {
-  tries=0
-  until eval "$1"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || fail "timed out waiting for: $1"
-    sleep 0.1
-  done
-}
 test_file() {
   for file in "$work"/target/korvex-testfile-*.bin; do
     if [ -e "$file" ]; then return 0; fi
