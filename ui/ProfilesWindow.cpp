@@ -84,10 +84,12 @@ void SetTip(QWidget* widget, const QString& tip) {
 }  // namespace
 
 ProfilesWindow::ProfilesWindow(std::string executable_path, const std::string& folder,
-                               ErrorDisplay display, QWidget* parent)
+                               ErrorDisplay display, std::function<bool()> other_run,
+                               QWidget* parent)
     : QWidget(parent, Qt::Window),
       executable_path_(std::move(executable_path)),
-      error_display_(std::move(display)) {
+      error_display_(std::move(display)),
+      other_run_(std::move(other_run)) {
   setWindowTitle(QStringLiteral("Korvex: Drive profiles"));
   CreateControls();
   ViewSettings settings;
@@ -340,6 +342,10 @@ void ProfilesWindow::ShowFacts() {
 
 void ProfilesWindow::Start(std::vector<ProfileTest> tests) {
   if (Running()) return;
+  if (other_run_()) {
+    Progress->setFormat(QStringLiteral("A Test run is in progress in the main window."));
+    return;
+  }
   ShowFacts();
   const std::string folder = EditFolder->text().toStdString();
   ProfileRunInputs inputs{nullptr, "", folder, TestSize(), !CheckBuffered->isChecked(),
@@ -389,6 +395,12 @@ void ProfilesWindow::Stop() {
   stopping_ = true;
   run_->Stop();
   UpdateProgress();
+}
+
+void ProfilesWindow::StopRun() {
+  if (!Running()) return;
+  Stop();
+  run_->wait();
 }
 
 void ProfilesWindow::SetRunning(bool running) {
@@ -466,9 +478,7 @@ std::string ProfilesWindow::CopyText() const {
 }
 
 void ProfilesWindow::closeEvent(QCloseEvent* event) {
-  // Waits for the stopped run, a transfer and the removal of its file.
-  run_.reset();
-  SetRunning(false);
+  StopRun();
   event->accept();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,9 +36,10 @@ class ProfilesWindow : public QWidget {
 
  public:
   // Its settings file sits beside the executable whose full path is given; `folder` is the one
-  // tested until the settings file names another. Failures go to the display.
+  // tested until the settings file names another. Failures go to the display. No run starts
+  // while `other_run` says another run of the program is in progress.
   ProfilesWindow(std::string executable_path, const std::string& folder, ErrorDisplay display,
-                 QWidget* parent);
+                 std::function<bool()> other_run, QWidget* parent);
   // Stops a run in progress (its files removed) and saves the settings.
   ~ProfilesWindow() override;
 
@@ -52,6 +54,9 @@ class ProfilesWindow : public QWidget {
   };
 
   bool Running() const { return run_ != nullptr; }
+  // Ends a run in progress and waits until its files are gone; the window shows it at its next
+  // events.
+  void StopRun();
   const std::vector<Row>& Rows() const { return rows_; }
   // The figures of the last run, in the order the tests ended.
   const std::vector<TestFigures>& Results() const { return results_; }
@@ -93,6 +98,7 @@ class ProfilesWindow : public QWidget {
 
   const std::string executable_path_;
   const ErrorDisplay error_display_;
+  const std::function<bool()> other_run_;
   QGridLayout* grid_;
   std::vector<Row> rows_;
   std::vector<TestFigures> results_;

@@ -237,6 +237,8 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::ButtonTestClick() {
+  // Runs of the program never overlap: a profile run ends first, its files removed.
+  if (FormProfiles != nullptr) FormProfiles->StopRun();
   const NoteInputs notes{Text(EditTestFileName), Text(EditTempPath), CheckBoxWriteTest->isChecked(),
                          CheckBoxUncached->isChecked()};
   for (const std::string& note : NotesForRun(notes).lines) AppendLine(note);
@@ -281,7 +283,8 @@ void TForm1::Button2Click() { close(); }
 void TForm1::ButtonProfilesClick() {
   // Made at its first opening, so that a user of this window alone gets no new thread or file.
   if (FormProfiles == nullptr) {
-    FormProfiles = new ProfilesWindow(executable_path_, Text(EditTempPath), error_display_, this);
+    FormProfiles = new ProfilesWindow(executable_path_, Text(EditTempPath), error_display_,
+                                      [this] { return results_feed_->RunInProgress(); }, this);
   }
   FormProfiles->show();
   FormProfiles->raise();

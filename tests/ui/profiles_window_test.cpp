@@ -57,7 +57,8 @@ struct Profiles {
                      {profile, "4 MiB", std::to_string(passes), std::to_string(seconds), "MB/s",
                       folder, "1"});
     window = std::make_unique<ProfilesWindow>(
-        executable, "/", [this](const std::string& text) { errors.push_back(text); }, nullptr);
+        executable, "/", [this](const std::string& text) { errors.push_back(text); },
+        [this] { return other_run; }, nullptr);
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -65,6 +66,7 @@ struct Profiles {
   const std::string executable;
   const std::string folder;
   std::vector<std::string> errors;
+  bool other_run = false;  // what the window is told of the main window's runs
   std::unique_ptr<ProfilesWindow> window;
 };
 
@@ -205,8 +207,16 @@ class ProfilesWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(window.Progress->format().contains(QStringLiteral("pass 1 of 1")),
                              30000);
     window.close();
-    QVERIFY(!window.Running());
     QVERIFY(NoTestFile(profiles.folder));
+    QTRY_VERIFY(!window.Running());
+
+    // No run starts while the main window runs one.
+    window.show();
+    profiles.other_run = true;
+    window.ButtonAll->click();
+    QVERIFY(!window.Running());
+    QCOMPARE(window.Progress->format(),
+             QStringLiteral("A Test run is in progress in the main window."));
   }
 
   void SettingsGoToTheirOwnFile() {
@@ -283,10 +293,18 @@ class ProfilesWindowTest : public QObject {
     profiles->ButtonAll->click();
     QTRY_VERIFY_WITH_TIMEOUT(profiles->Progress->format().contains(QStringLiteral("pass 1 of")),
                              30000);
+    // Test in the main window ends the profile run first.
+    form->ButtonTest->click();
+    QVERIFY(NoTestFile(folder));
+    QTRY_VERIFY(!profiles->Running());
+    QCOMPARE(profiles->Progress->format(), QStringLiteral("Stopped."));
+
     // Exit closes both windows and stops the run.
+    profiles->ButtonAll->click();
+    QTRY_VERIFY_WITH_TIMEOUT(profiles->Progress->format().contains(QStringLiteral("pass 1 of")),
+                             30000);
     form->Button2->click();
     QVERIFY(!profiles->isVisible());
-    QVERIFY(!profiles->Running());
     QVERIFY(NoTestFile(folder));
     form.reset();
     QVERIFY(std::filesystem::exists(dir.File("korvex.views.ini")));
