@@ -238,7 +238,15 @@ void ProfilesWindow::CreateControls() {
   };
   shortcut(QKeySequence(Qt::Key_F5), [this] { if (ButtonAll->isEnabled()) ButtonAll->click(); });
   shortcut(QKeySequence(Qt::Key_Escape), [this] { Stop(); });
-  shortcut(QKeySequence::Copy, [this] { ButtonCopy->click(); });
+  // Ctrl+C on a cell copies its figure; elsewhere the whole results (a text box keeps its own).
+  shortcut(QKeySequence::Copy, [this] {
+    for (const Row& row : rows_) {
+      for (const QLabel* cell : {row.read, row.write}) {
+        if (cell->hasFocus()) return QApplication::clipboard()->setText(cell->text());
+      }
+    }
+    ButtonCopy->click();
+  });
 }
 
 void ProfilesWindow::MakeRows() {

@@ -167,6 +167,10 @@ class ProfilesWindowTest : public QObject {
       QVERIFY2(copied.find(part) != std::string::npos, part);
     }
     QVERIFY(copied.find(Printed("%9.3f MB/s", first["average"]["mb_per_s"])) != std::string::npos);
+    // On a cell, its figure only.
+    window.Rows()[1].write->setFocus();
+    QTest::keyClick(window.Rows()[1].write, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), window.Rows()[1].write->text());
   }
 
   void StopEndsTheRunAtOnceAndLeavesTheWindowUsable() {
