@@ -92,9 +92,7 @@ ProfilesWindow::ProfilesWindow(std::string executable_path, const std::string& f
       other_run_(std::move(other_run)) {
   setWindowTitle(QStringLiteral("Korvex: Drive profiles"));
   CreateControls();
-  ViewSettings settings;
-  RunHandler(error_display_,
-             [&] { settings = LoadViewSettings(ViewSettingsFileName(executable_path_)); });
+  const ViewSettings settings = LoadViewSettings(ViewSettingsFileName(executable_path_));
   ComboProfile->setCurrentText(Q(settings.profile));
   if (ComboTestSize->findText(Q(settings.test_size)) < 0 && SizeOf(Q(settings.test_size)) > 0) {
     ComboTestSize->addItem(Q(settings.test_size));
