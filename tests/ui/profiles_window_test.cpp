@@ -2,7 +2,8 @@
 // 4 MiB test file made in a temporary folder: the grid holds the console host's figures for the
 // same run in every unit, with their intervals in the tooltips; the progress names the test and
 // pass; Stop ends a run at once with no file left and the window usable again; the settings go
-// to their own file; every control is named and reached by Tab; the main window opens it.
+// to their own file; every control is named and reached by Tab; the main window opens it; and
+// the texts of built results in every unit, with the statistics' warnings.
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include "cli/options/ProfileOptions.h"
 #include "cli/reports/ProfileReport.h"
 #include "tests/support/TempDir.h"
+#include "ui/ProfileFigures.h"
 #include "ui/ProfilesWindow.h"
 #include "ui/Unit1.h"
 #include "ui/files/ViewSettings.h"
@@ -69,6 +71,20 @@ struct Profiles {
   bool other_run = false;  // what the window is told of the main window's runs
   std::unique_ptr<ProfilesWindow> window;
 };
+
+// A random 4 KiB read of passes at the rates in MB/s, each pass's transfers 20 µs long.
+TestFigures Built(const std::vector<double>& rates) {
+  TestFigures figures{{4096, 1, 1, true}, Direction::Read, {}, false};
+  for (const double rate : rates) {
+    PassFigures pass;
+    pass.bytes = static_cast<std::int64_t>(rate * 1e6);
+    pass.transfers = pass.bytes / 4096;
+    pass.nanoseconds = 1'000'000'000;
+    for (int i = 0; i < 10; ++i) pass.latency.Record(20'000);
+    figures.passes.push_back(pass);
+  }
+  return figures;
+}
 
 }  // namespace
 
@@ -171,6 +187,43 @@ class ProfilesWindowTest : public QObject {
     window.Rows()[1].write->setFocus();
     QTest::keyClick(window.Rows()[1].write, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), window.Rows()[1].write->text());
+  }
+
+  // The texts of a built result: a cell in each unit, its tooltip with the interval and the
+  // statistics' warnings, and the facts line of a folder.
+  void FiguresTooltipsAndFactsOfBuiltResults() {
+    const TestFigures noisy = Built({90, 100, 110});
+    QCOMPARE(FigureText(noisy, FigureUnit::MegabytesPerSecond), std::string("100.00 *"));
+    QCOMPARE(FigureText(noisy, FigureUnit::GigabytesPerSecond), std::string("0.100 *"));
+    QCOMPARE(FigureText(noisy, FigureUnit::Iops), std::string("24414 *"));
+    QCOMPARE(FigureText(noisy, FigureUnit::Microseconds), std::string("20.0 *"));
+    QCOMPARE(FigureToolTip(noisy, FigureUnit::GigabytesPerSecond),
+             std::string("RND4K Q1T1 read: mean 0.100 GB/s of 3 passes (best 0.110)\n"
+                         "95% interval of the mean: 0.075 to 0.125 GB/s\n"
+                         "Spread of the passes: 10.0%\n"
+                         "Latency: mean 20.0 \u00b5s, p50 20.0, p99 20.0, p99.9 20.0 \u00b5s\n"
+                         "Noisy: the interval is wider than a tenth of the mean."));
+    const TestFigures steady = Built({100, 100.5, 99.5, 100});
+    QCOMPARE(FigureText(steady, FigureUnit::MegabytesPerSecond), std::string("100.00"));
+    QVERIFY(FigureToolTip(steady, FigureUnit::Iops)
+                .starts_with("RND4K Q1T1 read: mean 24414 IOPS of 4 passes (best 24536)\n"));
+    TestFigures sequential = Built({100});
+    sequential.test = {1 << 20, 8, 1, false};
+    QCOMPARE(FigureText(sequential, FigureUnit::Microseconds), std::string("\u2013"));
+    QCOMPARE(FigureToolTip(sequential, FigureUnit::Microseconds),
+             std::string("SEQ1M Q8T1 read: mean 100.00 MB/s of 1 pass (best 100.00)\n"
+                         "Latency is reported for the random tests.\n"
+                         "Few passes: the interval means little."));
+
+    FileSystemFacts facts{"ext4", "/", "/dev/vda1", "", BlockDevice{"vda1", "vda", "", 1, false},
+                          41'234'000'000};
+    QCOMPARE(PlaceText({"/", facts}),
+             std::string("ext4 on /dev/vda1 \u00b7 no model given, SSD \u00b7 41.2 GB free"));
+    FileSystemFacts memory{"tmpfs", "/tmp", "tmpfs", "tmpfs", std::nullopt, -1};
+    QCOMPARE(PlaceText({"/tmp", memory}),
+             std::string("tmpfs on tmpfs \u00b7 tmpfs keeps its data in memory: direct I/O is "
+                         "refused, measure through the page cache"));
+    QCOMPARE(PlaceText({"/none", std::nullopt}), std::string("The folder does not exist."));
   }
 
   void StopEndsTheRunAtOnceAndLeavesTheWindowUsable() {
