@@ -25,6 +25,7 @@
 #include "platform/os/Interruption.h"
 #include "ui/FramePlacement.h"
 #include "ui/OneLineBox.h"
+#include "ui/ProfilesWindow.h"
 #include "ui/SelPath.h"
 #include "ui/files/ResultsLog.h"
 #include "ui/files/Settings.h"
@@ -168,12 +169,17 @@ void TForm1::CreateControls() {
 
   ButtonTest = NewButton(options, "Test", {14, 404, 72, 21});
   Button2 = NewButton(options, "Exit", {710, 404, 72, 21});
-
+  // On the free bottom row, beside Test: no control of the layout moves for it.
+  ButtonProfiles = NewButton(options, "Profiles...", {92, 404, 72, 21});
+  ButtonProfiles->setToolTip(
+      QStringLiteral("Drive profiles: sequential and random tests in a grid, with Stop"));
+  ButtonProfiles->setAccessibleName(QStringLiteral("Profiles"));
+  ButtonProfiles->setAccessibleDescription(ButtonProfiles->toolTip());
 
   QWidget* const tab_order[] = {ButtonTest, EditBufferSize, Button2, EditTestFileName,
                                 ButtonFileSelect, EditTempPath, Button4, ButtonBufferSizeWholeFile,
                                 MemoResults, CheckBoxWriteTest, EditPasses, EditRawSize,
-                                CheckBoxUncached};
+                                CheckBoxUncached, ButtonProfiles};
   for (std::size_t i = 1; i < std::size(tab_order); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
   ButtonTest->setFocus();
 
@@ -182,6 +188,7 @@ void TForm1::CreateControls() {
   OnClick(ButtonFileSelect, &TForm1::ButtonFileSelectClick);
   OnClick(Button4, &TForm1::Button4Click);
   OnClick(Button2, &TForm1::Button2Click);
+  OnClick(ButtonProfiles, &TForm1::ButtonProfilesClick);
 }
 
 void TForm1::OnClick(QPushButton* button, void (TForm1::*handler)()) {
@@ -230,6 +237,8 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::ButtonTestClick() {
+  // Runs of the program never overlap: a profile run ends first, its files removed.
+  if (FormProfiles != nullptr) FormProfiles->StopRun();
   const NoteInputs notes{Text(EditTestFileName), Text(EditTempPath), CheckBoxWriteTest->isChecked(),
                          CheckBoxUncached->isChecked()};
   for (const std::string& note : NotesForRun(notes).lines) AppendLine(note);
@@ -271,6 +280,17 @@ void TForm1::ButtonFileSelectClick() {
 
 void TForm1::Button2Click() { close(); }
 
+void TForm1::ButtonProfilesClick() {
+  // Made at its first opening, so that a user of this window alone gets no new thread or file.
+  if (FormProfiles == nullptr) {
+    FormProfiles = new ProfilesWindow(executable_path_, Text(EditTempPath), error_display_,
+                                      [this] { return results_feed_->RunInProgress(); }, this);
+  }
+  FormProfiles->show();
+  FormProfiles->raise();
+  FormProfiles->activateWindow();
+}
+
 std::string TForm1::BufferSizeText() { return Text(EditBufferSize); }
 std::string TForm1::PassesText() { return Text(EditPasses); }
 bool TForm1::WriteTestChecked() { return CheckBoxWriteTest->isChecked(); }
@@ -285,6 +305,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // The program ends with this window: the profiles window goes too, its run stopped.
+  if (FormProfiles != nullptr) FormProfiles->close();
   event->accept();
 }
 

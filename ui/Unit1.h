@@ -1,5 +1,5 @@
 // Unit1, the main window: the inputs of a benchmark run, the results box that the run fills, and
-// the commands Test, Whole file, the two Select... and Exit. It hosts the run itself, so the run
+// the commands Test, Whole file, the two Select..., Profiles... and Exit. It hosts the run itself, so the run
 // reads its boxes and writes its results box (through a ResultsFeed, which also mirrors the box
 // in the results log); it loads and saves the settings file.
 #pragma once
@@ -26,6 +26,7 @@ class QPushButton;
 
 namespace korvex {
 
+class ProfilesWindow;
 class TFormSelPath;
 
 // The main window: its controls, wired to its handlers.
@@ -65,6 +66,8 @@ class TForm1 : public QWidget, public RunHost {
   QLineEdit* EditRawSize;              // the raw write test file's size in MB
   QLabel* Label5;                      // "Raw write test file size (in MB):"
   QCheckBox* CheckBoxUncached;  // runs the run uncached: the drive's rates, not the page cache's
+  QPushButton* ButtonProfiles;  // "Profiles...": the drive profiles' window, last in tab order
+  ProfilesWindow* FormProfiles = nullptr;  // that window, made at its first opening
 
   // The handlers. Each may raise; the window runs them through RunHandler.
   void FormDestroy();  // the window goes: saves the boxes in the settings file
@@ -79,6 +82,7 @@ class TForm1 : public QWidget, public RunHost {
   void ButtonBufferSizeWholeFileClick();  // the buffer size box takes the test file's size
   void ButtonFileSelectClick();  // the file-open dialog; its file goes into the test file box
   void Button2Click();           // closes the window
+  void ButtonProfilesClick();    // shows the profiles window, in front
 
   // What the run sees of the window. Its lines and its pumps go through the results feed.
   std::string BufferSizeText() override;

@@ -13,13 +13,18 @@ void RunProfile(const ProfileRunInputs& inputs,
                 const std::function<void(const TestFigures&)>& done) {
   const std::string& place = inputs.test_file.empty() ? inputs.temp_folder : inputs.test_file;
   starting({place, FileSystemType(place)});
+  if (inputs.settings.stop != nullptr) inputs.settings.stop->RaiseIfRequested();
   // Declared first, so the file is closed before it is removed.
   std::optional<MadeTestFile> made;
   if (inputs.test_file.empty()) {
     std::string folder = inputs.temp_folder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     // The tests write the made file in place: nothing is written beside it.
-    made.emplace(folder, inputs.test_size, 0, MadeTestFile::Progress());
+    const StopRequest* stop = inputs.settings.stop;
+    made.emplace(folder, inputs.test_size, 0, [&](std::int64_t written, std::int64_t size) {
+      if (inputs.making) inputs.making(written, size);
+      if (stop != nullptr) stop->RaiseIfRequested();
+    });
   }
   const IoFile file(made ? made->Name() : inputs.test_file,
                     made ? IoFile::Access::ReadWrite : IoFile::Access::Read, inputs.direct);

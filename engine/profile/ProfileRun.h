@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/MadeTestFile.h"
 #include "engine/profile/ProfileRunner.h"
 #include "engine/profile/ProfileTests.h"
 
@@ -18,6 +19,7 @@ struct ProfileRunInputs {
   std::int64_t test_size;   // bytes of the made file, a multiple of 1 MiB
   bool direct = true;       // O_DIRECT; false runs through the page cache
   ProfileSettings settings;
+  MadeTestFile::Progress making{};  // told how much of the made file is written; may be empty
 };
 
 // Where a profile runs, as its heading names it: the user's file, or the folder the test file is
@@ -30,7 +32,8 @@ struct ProfilePlace {
 
 // Runs the profile: gives `starting` the place before anything is made or measured, then each
 // direction of each test to `done` as it ends. Failures raise the platform's errors, and a signal
-// EInterrupted between passes; the made file is gone by the time they leave.
+// EInterrupted between passes, and a stop request (inputs.settings.stop) EInterrupted "Stopped"
+// within a transfer or while the file is made; the made file is gone by the time they leave.
 void RunProfile(const ProfileRunInputs& inputs,
                 const std::function<void(const ProfilePlace&)>& starting,
                 const std::function<void(const TestFigures&)>& done);

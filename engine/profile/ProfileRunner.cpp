@@ -33,6 +33,7 @@ struct Worker {
   bool write;
   unsigned char* buffer;  // queue depth blocks
   BlockOrder order;
+  const StopRequest* stop;  // none when only the deadline ends the pass
   LatencyHistogram latency{};
   std::int64_t transfers = 0;
   std::int64_t finish = 0;
@@ -41,13 +42,14 @@ struct Worker {
   std::int64_t NextOffset() {
     return static_cast<std::int64_t>(order.Next()) * test.block_size;
   }
+  bool Stopped() const { return stop != nullptr && stop->Requested(); }
 };
 
 // Depth 1: one pread or pwrite after the other, each timed from the end of the one before.
 void TransferOneByOne(Worker& worker, std::int64_t start, std::int64_t deadline) {
   const std::uint32_t size = worker.test.block_size;
   std::int64_t begun = start;
-  while (begun < deadline) {
+  while (begun < deadline && !worker.Stopped()) {
     const std::int64_t offset = worker.NextOffset();
     if (worker.write) {
       worker.file.WriteAt(worker.buffer, size, offset);
@@ -92,7 +94,7 @@ void TransferQueued(Worker& worker, IoRing& ring, std::span<std::int64_t> queued
     }
     worker.latency.Record(static_cast<std::uint64_t>(now - queued[completion.tag]));
     ++worker.transfers;
-    if (now < deadline) {
+    if (now < deadline && !worker.Stopped()) {
       queue(completion.tag);
       queued[completion.tag] = now;
     } else {
@@ -133,7 +135,7 @@ void Work(Worker& worker, Barrier& ready, const std::atomic<std::int64_t>& start
 
 PassFigures RunPass(const IoFile& file, const ProfileTest& test, bool write,
                     unsigned char* buffer, std::uint64_t blocks, std::uint64_t key,
-                    std::int64_t duration) {
+                    std::int64_t duration, const StopRequest* stop) {
   std::atomic<std::int64_t> start{0};
   const auto take_start = [&start]() noexcept { start = Now(); };
   std::barrier ready(static_cast<std::ptrdiff_t>(test.threads), take_start);
@@ -142,7 +144,7 @@ PassFigures RunPass(const IoFile& file, const ProfileTest& test, bool write,
   workers.reserve(test.threads);
   for (unsigned i = 0; i < test.threads; ++i) {
     workers.push_back(Worker{file, test, write, buffer + i * share,
-                             BlockOrder(blocks, test.random, key, i, test.threads)});
+                             BlockOrder(blocks, test.random, key, i, test.threads), stop});
   }
   if (test.threads == 1) {
     Work(workers[0], ready, start, duration);
@@ -199,9 +201,13 @@ TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Directio
   for (int pass = 0; pass < settings.passes; ++pass) {
     // A signal ends the profile between passes, never inside a timed one.
     RaiseIfInterrupted();
+    if (settings.pass_starting) settings.pass_starting(test, direction, pass + 1);
     if (write) random.Fill(buffer.Data(), size);
-    figures.passes.push_back(RunPass(file, test, write, buffer.Data(), blocks, SplitMix64(seed),
-                                     settings.duration_nanos));
+    PassFigures figures_of_pass = RunPass(file, test, write, buffer.Data(), blocks,
+                                          SplitMix64(seed), settings.duration_nanos, settings.stop);
+    // A pass cut short by a stop request is no pass.
+    if (settings.stop != nullptr) settings.stop->RaiseIfRequested();
+    figures.passes.push_back(figures_of_pass);
   }
   return figures;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "engine/StopRequest.h"
 #include "engine/profile/LatencyHistogram.h"
 #include "engine/profile/ProfileTests.h"
 #include "platform/linux/IoFile.h"
@@ -16,6 +18,11 @@ enum class Direction { Read, Write };
 struct ProfileSettings {
   std::int64_t duration_nanos = 5'000'000'000;  // per pass
   int passes = 5;
+  // Ends the run within a transfer once requested (the pass under way is dropped); none for a
+  // run that only a signal ends.
+  const StopRequest* stop = nullptr;
+  // Told before each pass (counted from 1), outside the timed spans.
+  std::function<void(const ProfileTest& test, Direction direction, int pass)> pass_starting{};
 };
 
 struct PassFigures {
@@ -39,7 +46,8 @@ struct TestFigures {
 
 // Runs the test's passes on the file, which must hold at least one block. A write test writes
 // over the file's blocks in place, with new random bytes every pass, and never changes its size.
-// Failures raise the platform's errors (EReadError, EWriteError naming the file).
+// Failures raise the platform's errors (EReadError, EWriteError naming the file), a signal
+// EInterrupted between passes and a stop request EInterrupted "Stopped".
 TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Direction direction,
                            const ProfileSettings& settings);
 

@@ -9,9 +9,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/profile/ProfileRun.h"
 #include "platform/errors/Exceptions.h"
@@ -155,6 +157,67 @@ TEST(ProfileRun, ASignalEndsItBetweenPassesAndRemovesTheFile) {
   ClearInterruption();
   EXPECT_EQ(seen, std::vector<Direction>{Direction::Read});
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A stop requested from another thread during a pass ends the run within a transfer, at any
+// depth and in either direction: the stopped test gives no figures and the made file is gone.
+// The stop comes 50 ms into a pass of a second, so one that waits for the pass's end shows as a
+// run that ends without the error.
+TEST(ProfileRun, AStopFromAnotherThreadEndsAPassAtOnceAndRemovesTheFile) {
+  for (const ProfileTest test : {ProfileTest{4096, 1, 1, true}, ProfileTest{65536, 8, 1, false}}) {
+    for (const Direction stopped : {Direction::Read, Direction::Write}) {
+      TempDir dir;
+      const Profile profile{"one", {test}};
+      StopRequest stop;
+      std::jthread stopper;
+      ProfileRunInputs inputs{&profile, "", dir.Path(), 2 * kMiB, false, {1'000'000'000, 1}};
+      inputs.settings.stop = &stop;
+      inputs.settings.pass_starting = [&](const ProfileTest&, Direction direction, int pass) {
+        EXPECT_EQ(pass, 1);
+        if (direction != stopped) return;
+        stopper = std::jthread([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          stop.Request();
+        });
+      };
+      std::vector<Direction> seen;
+      EXPECT_THAT(
+          [&] {
+            RunProfile(inputs, [](const ProfilePlace&) {},
+                       [&](const TestFigures& figures) { seen.push_back(figures.direction); });
+          },
+          ThrowsMessage<EInterrupted>("Stopped"))
+          << TestName(test);
+      stopper = {};
+      EXPECT_EQ(seen.size(), stopped == Direction::Read ? 0u : 1u) << TestName(test);
+      EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << TestName(test);
+    }
+  }
+}
+
+// A stop while the test file is made removes the part written; one requested before the start
+// makes nothing and measures nothing.
+TEST(ProfileRun, AStopWhileMakingOrBeforeTheStartLeavesNoFile) {
+  for (const bool before_start : {false, true}) {
+    TempDir dir;
+    StopRequest stop;
+    if (before_start) stop.Request();
+    ProfileRunInputs inputs{FindProfile("real"), "", dir.Path(), 64 * kMiB, false, {10'000'000, 1}};
+    inputs.settings.stop = &stop;
+    int pieces = 0;
+    inputs.making = [&](std::int64_t written, std::int64_t size) {
+      EXPECT_LT(written, size) << "the stop comes at the first piece";
+      ++pieces;
+      stop.Request();
+    };
+    int done = 0;
+    EXPECT_THAT(
+        [&] { RunProfile(inputs, [](const ProfilePlace&) {}, [&](const TestFigures&) { ++done; }); },
+        ThrowsMessage<EInterrupted>("Stopped"));
+    EXPECT_EQ(pieces, before_start ? 0 : 1);
+    EXPECT_EQ(done, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+  }
 }
 
 }  // namespace

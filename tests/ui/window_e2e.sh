@@ -6,43 +6,15 @@
 # Usage: window_e2e.sh KORVEX KORVEX_CLI. Exits with 77 when xvfb-run or xdotool is missing.
 set -eu
 
-for tool in xvfb-run xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-if [ -z "${KORVEX_E2E_DISPLAY:-}" ]; then
-  KORVEX_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$@"
-fi
-
-# The virtual display has no session bus: say so, rather than have the toolkit look for one (a
-# search whose buffer LeakSanitizer reports in sanitizer builds).
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+# shellcheck source=tests/ui/e2e_session.sh
+. "$(dirname "$0")/e2e_session.sh"
+require_tools xvfb-run xdotool
+on_virtual_display "$@"
 korvex=$(realpath "$1")
 korvex_cli=$(realpath "$2")
 work=$(mktemp -d)
 pid=
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-# Waits up to 60 seconds for the shell condition to hold.
-wait_for() {
-  tries=0
-  until eval "$1"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 600 ] || fail "timed out waiting for: $1"
-    sleep 0.1
-  done
-}
 
 cr=$(printf '\r')
 cp "$korvex" "$work/korvex"

@@ -60,6 +60,7 @@ class WindowStartupTest : public QObject {
         {form.MemoResults, form.GroupBox2, {8, 16, 751, 237}, ""},
         {form.ButtonTest, form.GroupBox1, {14, 404, 72, 21}, "Test"},
         {form.Button2, form.GroupBox1, {710, 404, 72, 21}, "Exit"},
+        {form.ButtonProfiles, form.GroupBox1, {92, 404, 72, 21}, "Profiles..."},
     };
     for (const Placed& placed : controls) {
       QString caption;
@@ -69,6 +70,19 @@ class WindowStartupTest : public QObject {
       QVERIFY2(placed.widget->parentWidget() == placed.parent, qPrintable(placed.caption));
       QCOMPARE(placed.widget->geometry(), placed.geometry);
       QCOMPARE(caption, placed.caption);
+    }
+
+    // No two controls in the frame lie on each other, the labels as wide as their texts.
+    const QList<QWidget*> placed = form.GroupBox1->findChildren<QWidget*>(
+        QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget* a : placed) {
+      for (const QWidget* b : placed) {
+        QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                 qPrintable(a->objectName() + QStringLiteral(" on ") + b->objectName() +
+                            QStringLiteral(": ") +
+                            QString::number(a->x()) + QStringLiteral(",") +
+                            QString::number(b->x())));
+      }
     }
 
     // Labels: right-aligned, their right edges six pixels left of the boxes they name.
@@ -113,7 +127,8 @@ class WindowStartupTest : public QObject {
                                     form.EditTempPath, form.Button4,
                                     form.ButtonBufferSizeWholeFile, form.MemoResults,
                                     form.CheckBoxWriteTest, form.EditPasses, form.EditRawSize,
-                                    form.CheckBoxUncached, form.ButtonTest};
+                                    form.CheckBoxUncached, form.ButtonProfiles,
+                                    form.ButtonTest};
     for (std::size_t i = 1; i < std::size(order); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), order[i]);

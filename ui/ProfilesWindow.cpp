@@ -1,0 +1,491 @@
+#include "ui/ProfilesWindow.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <utility>
+
+#include "engine/profile/ProfileTests.h"
+#include "platform/values/Units.h"
+#include "ui/ProfileRunThread.h"
+#include "ui/files/ViewSettings.h"
+
+namespace korvex {
+namespace {
+
+constexpr int kProgressSteps = 1000;
+constexpr int kRowButtonWidth = 96;
+const char* const kTestSizes[] = {"64 MiB", "256 MiB", "1 GiB", "4 GiB", "16 GiB"};
+const char* const kNotRun = "Not run yet";
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// "1 GiB" or "64 MiB" in bytes; 0 for any other text.
+std::int64_t SizeOf(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(' '));
+  bool number = false;
+  const std::int64_t count = parts.value(0).toLongLong(&number);
+  if (!number || count <= 0 || parts.size() != 2) return 0;
+  if (parts[1] == QLatin1String("MiB")) return count * kMebibyte;
+  if (parts[1] == QLatin1String("GiB")) return count * 1024 * kMebibyte;
+  return 0;
+}
+
+// "0:37", "12:05".
+std::string Clock(qint64 milliseconds) {
+  const qint64 seconds = milliseconds / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60));
+  return text;
+}
+
+// A figure's cell: large, right-aligned, focusable, named for screen readers.
+QLabel* NewCell(const QString& name) {
+  auto* cell = new QLabel(QStringLiteral("\u2013"));
+  QFont font = cell->font();
+  font.setPointSizeF(font.pointSizeF() * 1.6);
+  cell->setFont(font);
+  cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  cell->setFrameShape(QFrame::Panel);
+  cell->setFrameShadow(QFrame::Sunken);
+  cell->setBackgroundRole(QPalette::Base);
+  cell->setAutoFillBackground(true);
+  cell->setFocusPolicy(Qt::StrongFocus);
+  cell->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  cell->setMinimumWidth(cell->fontMetrics().horizontalAdvance(QStringLiteral("9999999.999 *")));
+  cell->setAccessibleName(name);
+  cell->setToolTip(QString::fromLatin1(kNotRun));
+  return cell;
+}
+
+void SetTip(QWidget* widget, const QString& tip) {
+  widget->setToolTip(tip);
+  widget->setAccessibleDescription(tip);
+}
+
+}  // namespace
+
+ProfilesWindow::ProfilesWindow(std::string executable_path, const std::string& folder,
+                               ErrorDisplay display, std::function<bool()> other_run,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      executable_path_(std::move(executable_path)),
+      error_display_(std::move(display)),
+      other_run_(std::move(other_run)) {
+  setWindowTitle(QStringLiteral("Korvex: Drive profiles"));
+  CreateControls();
+  const ViewSettings settings = LoadViewSettings(ViewSettingsFileName(executable_path_));
+  ComboProfile->setCurrentText(Q(settings.profile));
+  if (ComboTestSize->findText(Q(settings.test_size)) < 0 && SizeOf(Q(settings.test_size)) > 0) {
+    ComboTestSize->addItem(Q(settings.test_size));
+  }
+  ComboTestSize->setCurrentText(Q(settings.test_size));
+  SpinPasses->setValue(Q(settings.passes).toInt());
+  SpinSeconds->setValue(Q(settings.seconds).toInt());
+  ComboUnits->setCurrentText(Q(settings.units));
+  EditFolder->setText(Q(settings.folder.empty() ? folder : settings.folder));
+  CheckBuffered->setChecked(settings.buffered == "1");
+  MakeRows();
+  ShowFacts();
+}
+
+ProfilesWindow::~ProfilesWindow() {
+  run_.reset();
+  RunHandler(error_display_, [this] {
+    SaveViewSettings(ViewSettingsFileName(executable_path_),
+                     {ComboProfile->currentText().toStdString(),
+                      ComboTestSize->currentText().toStdString(),
+                      std::to_string(SpinPasses->value()), std::to_string(SpinSeconds->value()),
+                      ComboUnits->currentText().toStdString(), EditFolder->text().toStdString(),
+                      CheckBuffered->isChecked() ? "1" : "0"});
+  });
+}
+
+void ProfilesWindow::CreateControls() {
+  ButtonAll = new QPushButton(QStringLiteral("&All"));
+  ButtonAll->setMinimumSize(kRowButtonWidth, 56);
+  SetTip(ButtonAll, QStringLiteral("Run every test of the profile (F5)"));
+  ButtonAll->setAccessibleName(QStringLiteral("All"));
+
+  ComboProfile = new QComboBox;
+  for (const Profile& profile : Profiles()) ComboProfile->addItem(QString::fromLatin1(profile.name));
+  ComboTestSize = new QComboBox;
+  for (const char* size : kTestSizes) ComboTestSize->addItem(QString::fromLatin1(size));
+  SpinPasses = new QSpinBox;
+  SpinPasses->setRange(1, 9);
+  SpinSeconds = new QSpinBox;
+  SpinSeconds->setRange(1, 60);
+  ComboUnits = new QComboBox;
+  for (const FigureUnit unit : FigureUnits()) ComboUnits->addItem(Q(UnitName(unit)));
+  EditFolder = new QLineEdit;
+  ButtonFolder = new QPushButton(QStringLiteral("Select..."));
+  ButtonFolder->setAccessibleName(QStringLiteral("Select folder"));
+  CheckBuffered = new QCheckBox(QStringLiteral("Through the page cac&he"));
+  SetTip(CheckBuffered, QStringLiteral("Measure through the page cache instead of direct I/O"));
+  LabelFacts = new QLabel;
+  LabelFacts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  LabelFacts->setAccessibleName(QStringLiteral("Folder facts"));
+
+  auto* settings = new QGridLayout;
+  const auto labelled = [&](int row, int column, const char* caption, QWidget* field,
+                            int span = 1) {
+    auto* label = new QLabel(QString::fromUtf8(caption));
+    label->setBuddy(field);
+    field->setAccessibleName(label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+    settings->addWidget(label, row, column);
+    settings->addWidget(field, row, column + 1, 1, span);
+  };
+  labelled(0, 0, "P&rofile:", ComboProfile);
+  labelled(0, 2, "Test si&ze:", ComboTestSize);
+  labelled(0, 4, "&Units:", ComboUnits);
+  labelled(1, 0, "Pa&sses:", SpinPasses);
+  labelled(1, 2, "S&econds per pass:", SpinSeconds);
+  settings->addWidget(CheckBuffered, 1, 4, 1, 2);
+  labelled(2, 0, "&Folder:", EditFolder, 4);
+  settings->addWidget(ButtonFolder, 2, 5);
+  settings->addWidget(LabelFacts, 3, 1, 1, 5);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(ButtonAll, 0, Qt::AlignTop);
+  top->addLayout(settings, 1);
+
+  grid_ = new QGridLayout;
+  grid_->addWidget(new QLabel, 0, 1);  // replaced by the headers in ShowFigures
+  grid_->setColumnStretch(1, 1);
+  grid_->setColumnStretch(2, 1);
+
+  Progress = new QProgressBar;
+  Progress->setRange(0, kProgressSteps);
+  Progress->setValue(0);
+  Progress->setTextVisible(true);
+  Progress->setFormat(QStringLiteral("Ready."));
+  Progress->setAccessibleName(QStringLiteral("Progress"));
+  ButtonStop = new QPushButton(QStringLiteral("Sto&p"));
+  SetTip(ButtonStop, QStringLiteral("End the run at once and remove its test file (Esc)"));
+  ButtonStop->setAccessibleName(QStringLiteral("Stop"));
+  ButtonStop->setEnabled(false);
+  auto* progress = new QHBoxLayout;
+  progress->addWidget(Progress, 1);
+  progress->addWidget(ButtonStop);
+
+  auto* note = new QLabel(QStringLiteral(
+      "A mixed read and write column comes with the engine's mixed tests."));
+  note->setEnabled(false);
+
+  ButtonCopy = new QPushButton(QStringLiteral("&Copy"));
+  SetTip(ButtonCopy, QStringLiteral("Copy the results as text (Ctrl+C)"));
+  ButtonCopy->setAccessibleName(QStringLiteral("Copy"));
+  ButtonClose = new QPushButton(QStringLiteral("Close"));
+  ButtonClose->setAccessibleName(QStringLiteral("Close"));
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(ButtonCopy);
+  bottom->addWidget(note, 1);
+  bottom->addWidget(ButtonClose);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addLayout(grid_);
+  layout->addLayout(progress);
+  layout->addLayout(bottom);
+
+  timer_ = new QTimer(this);
+  timer_->setInterval(250);
+  connect(timer_, &QTimer::timeout, this, [this] { UpdateProgress(); });
+
+  const auto all = [this] {
+    std::vector<ProfileTest> tests;
+    for (const Row& row : rows_) tests.push_back(row.test);
+    Start(tests);
+  };
+  connect(ButtonAll, &QPushButton::clicked, this, all);
+  connect(ButtonStop, &QPushButton::clicked, this, [this] { Stop(); });
+  connect(ButtonCopy, &QPushButton::clicked, this,
+          [this] { QApplication::clipboard()->setText(Q(CopyText())); });
+  connect(ButtonClose, &QPushButton::clicked, this, &QWidget::close);
+  connect(ButtonFolder, &QPushButton::clicked, this, [this] {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Folder for the test file"), EditFolder->text(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (!folder.isEmpty()) EditFolder->setText(folder);
+    ShowFacts();
+  });
+  connect(EditFolder, &QLineEdit::editingFinished, this, [this] { ShowFacts(); });
+  connect(ComboProfile, &QComboBox::currentIndexChanged, this, [this] { MakeRows(); });
+  connect(ComboUnits, &QComboBox::currentIndexChanged, this, [this] { ShowFigures(); });
+
+  const auto shortcut = [this](const QKeySequence& keys, auto action) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+  };
+  shortcut(QKeySequence(Qt::Key_F5), [this] { if (ButtonAll->isEnabled()) ButtonAll->click(); });
+  shortcut(QKeySequence(Qt::Key_Escape), [this] { Stop(); });
+  // Ctrl+C on a cell copies its figure; elsewhere the whole results (a text box keeps its own).
+  shortcut(QKeySequence::Copy, [this] {
+    for (const Row& row : rows_) {
+      for (const QLabel* cell : {row.read, row.write}) {
+        if (cell->hasFocus()) return QApplication::clipboard()->setText(cell->text());
+      }
+    }
+    ButtonCopy->click();
+  });
+}
+
+void ProfilesWindow::MakeRows() {
+  for (Row& row : rows_) {
+    delete row.button;
+    delete row.read;
+    delete row.write;
+  }
+  rows_.clear();
+  const Profile* profile = FindProfile(ComboProfile->currentText().toStdString());
+  if (profile == nullptr) profile = &Profiles().front();
+  QWidget* previous = ButtonAll;
+  int number = 1;
+  for (const ProfileTest& test : profile->tests) {
+    const QString name = Q(TestName(test));
+    auto* button = new QPushButton(QString(name).replace(QLatin1Char(' '), QLatin1Char('\n')));
+    button->setMinimumSize(kRowButtonWidth, 56);
+    button->setAccessibleName(QStringLiteral("Run ") + name);
+    const QString tip = QStringLiteral("Run %1 only: %2 %3 blocks, %4 in flight, %5 thread(s)%6")
+                            .arg(name, test.random ? QStringLiteral("random")
+                                                   : QStringLiteral("sequential"),
+                                 test.block_size % kMebibyte == 0
+                                     ? QStringLiteral("%1 MiB").arg(test.block_size / kMebibyte)
+                                     : QStringLiteral("%1 KiB").arg(test.block_size / 1024))
+                            .arg(test.queue_depth)
+                            .arg(test.threads)
+                            .arg(number <= 9 ? QStringLiteral(" (Ctrl+%1)").arg(number)
+                                             : QString());
+    SetTip(button, tip);
+    const int row_number = static_cast<int>(rows_.size()) + 1;
+    Row row{test, button, NewCell(name + QStringLiteral(" read")),
+            NewCell(name + QStringLiteral(" write")), std::nullopt, std::nullopt};
+    grid_->addWidget(row.button, row_number, 0);
+    grid_->addWidget(row.read, row_number, 1);
+    grid_->addWidget(row.write, row_number, 2);
+    connect(button, &QPushButton::clicked, this, [this, test] { Start({test}); });
+    if (number <= 9) {
+      auto* keys = new QShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + number)), button);
+      keys->setContext(Qt::WindowShortcut);
+      connect(keys, &QShortcut::activated, button, [button] {
+        if (button->isEnabled()) button->click();
+      });
+    }
+    for (QWidget* next : {static_cast<QWidget*>(row.button), static_cast<QWidget*>(row.read),
+                          static_cast<QWidget*>(row.write)}) {
+      setTabOrder(previous, next);
+      previous = next;
+    }
+    rows_.push_back(row);
+    ++number;
+  }
+  // Then the settings in reading order, Stop and the bottom row.
+  for (QWidget* next : {static_cast<QWidget*>(ComboProfile), static_cast<QWidget*>(ComboTestSize),
+                        static_cast<QWidget*>(ComboUnits), static_cast<QWidget*>(SpinPasses),
+                        static_cast<QWidget*>(SpinSeconds), static_cast<QWidget*>(CheckBuffered),
+                        static_cast<QWidget*>(EditFolder), static_cast<QWidget*>(ButtonFolder),
+                        static_cast<QWidget*>(ButtonStop), static_cast<QWidget*>(ButtonCopy),
+                        static_cast<QWidget*>(ButtonClose)}) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
+  ShowFigures();
+}
+
+FigureUnit ProfilesWindow::Unit() const {
+  return FindUnit(ComboUnits->currentText().toStdString()).value_or(FigureUnit::MegabytesPerSecond);
+}
+
+std::int64_t ProfilesWindow::TestSize() const { return SizeOf(ComboTestSize->currentText()); }
+
+void ProfilesWindow::ShowFigures() {
+  const FigureUnit unit = Unit();
+  const QString name = Q(UnitName(unit));
+  for (int column = 1; column <= 2; ++column) {
+    if (QLayoutItem* item = grid_->itemAtPosition(0, column)) {
+      delete item->widget();
+    }
+    auto* header = new QLabel((column == 1 ? QStringLiteral("Read (%1)") : QStringLiteral("Write (%1)")).arg(name));
+    header->setAlignment(Qt::AlignCenter);
+    grid_->addWidget(header, 0, column);
+  }
+  const auto show = [&](QLabel* cell, const std::optional<TestFigures>& figures) {
+    if (figures) {
+      cell->setText(Q(FigureText(*figures, unit)));
+      SetTip(cell, Q(FigureToolTip(*figures, unit)));
+    } else {
+      cell->setText(QStringLiteral("\u2013"));
+      if (!Running()) SetTip(cell, QString::fromLatin1(kNotRun));
+    }
+  };
+  for (Row& row : rows_) {
+    show(row.read, row.read_figures);
+    show(row.write, row.write_figures);
+  }
+}
+
+void ProfilesWindow::ShowFacts() {
+  LabelFacts->setText(Q(PlaceText({EditFolder->text().toStdString(),
+                                   DescribeFileSystem(EditFolder->text().toStdString())})));
+}
+
+void ProfilesWindow::Start(std::vector<ProfileTest> tests) {
+  if (Running()) return;
+  if (other_run_()) {
+    Progress->setFormat(QStringLiteral("A Test run is in progress in the main window."));
+    return;
+  }
+  ShowFacts();
+  const std::string folder = EditFolder->text().toStdString();
+  ProfileRunInputs inputs{nullptr, "", folder, TestSize(), !CheckBuffered->isChecked(),
+                          {std::int64_t{SpinSeconds->value()} * 1'000'000'000,
+                           SpinPasses->value()}};
+  summary_ = {ComboProfile->currentText().toStdString(), ComboTestSize->currentText().toStdString(),
+              SpinPasses->value(), SpinSeconds->value(), inputs.direct,
+              GatherRunFacts("", folder.empty() || folder.back() == '/' ? folder : folder + "/"),
+              {}, false};
+  results_.clear();
+  for (Row& row : rows_) {
+    for (const ProfileTest& test : tests) {
+      if (TestName(test) != TestName(row.test)) continue;
+      row.read_figures.reset();
+      row.write_figures.reset();
+    }
+  }
+  ShowFigures();
+  planned_passes_ = static_cast<int>(tests.size()) * 2 * SpinPasses->value();
+  passes_begun_ = 0;
+  phase_ = "Starting";
+  stopping_ = false;
+  ProfileRunThread::Calls calls{
+      [this](std::int64_t written, std::int64_t size) {
+        phase_ = "Making the test file \u00b7 " + std::to_string(written * 100 / size) + "%";
+        UpdateProgress();
+      },
+      [this](const ProfileTest& test, Direction direction, int pass) {
+        ++passes_begun_;
+        pass_started_ = elapsed_.elapsed();
+        phase_ = TestName(test) + (direction == Direction::Read ? " read" : " write") +
+                 " \u00b7 pass " + std::to_string(pass) + " of " +
+                 std::to_string(SpinPasses->value());
+        UpdateProgress();
+      },
+      [this](const TestFigures& figures) { TestDone(figures); },
+      [this](const std::string& error) { Finished(error); }};
+  run_ = std::make_unique<ProfileRunThread>(Profile{"", std::move(tests)}, std::move(inputs), this,
+                                            std::move(calls));
+  elapsed_.start();
+  SetRunning(true);
+  run_->start();
+}
+
+void ProfilesWindow::Stop() {
+  if (!Running() || stopping_) return;
+  stopping_ = true;
+  run_->Stop();
+  UpdateProgress();
+}
+
+void ProfilesWindow::StopRun() {
+  if (!Running()) return;
+  Stop();
+  run_->wait();
+}
+
+void ProfilesWindow::SetRunning(bool running) {
+  for (QWidget* control :
+       {static_cast<QWidget*>(ButtonAll), static_cast<QWidget*>(ComboProfile),
+        static_cast<QWidget*>(ComboTestSize), static_cast<QWidget*>(SpinPasses),
+        static_cast<QWidget*>(SpinSeconds), static_cast<QWidget*>(EditFolder),
+        static_cast<QWidget*>(ButtonFolder), static_cast<QWidget*>(CheckBuffered)}) {
+    control->setEnabled(!running);
+  }
+  for (Row& row : rows_) row.button->setEnabled(!running);
+  ButtonStop->setEnabled(running);
+  if (running) {
+    timer_->start();
+  } else {
+    timer_->stop();
+  }
+}
+
+void ProfilesWindow::UpdateProgress() {
+  if (!Running()) return;
+  const qint64 now = elapsed_.elapsed();
+  double done = 0;
+  if (passes_begun_ > 0 && planned_passes_ > 0) {
+    const double pass_share = std::min(
+        1.0, static_cast<double>(now - pass_started_) / (SpinSeconds->value() * 1000.0));
+    done = (passes_begun_ - 1 + pass_share) / planned_passes_;
+  }
+  Progress->setValue(static_cast<int>(done * kProgressSteps));
+  const std::string text =
+      stopping_ ? std::string("Stopping...")
+                : phase_ + " \u00b7 " + std::to_string(static_cast<int>(done * 100)) + "% \u00b7 " +
+                      Clock(now);
+  Progress->setFormat(Q(text));
+}
+
+void ProfilesWindow::TestDone(const TestFigures& figures) {
+  results_.push_back(figures);
+  for (Row& row : rows_) {
+    if (TestName(row.test) != TestName(figures.test)) continue;
+    (figures.direction == Direction::Read ? row.read_figures : row.write_figures) = figures;
+  }
+  ShowFigures();
+}
+
+void ProfilesWindow::Finished(const std::string& error) {
+  const std::string elapsed = Clock(elapsed_.elapsed());
+  // Waits for the thread's end, a moment after its last call.
+  run_.reset();
+  SetRunning(false);
+  summary_.results = results_;
+  summary_.stopped = !error.empty();
+  if (error == "Stopped") {
+    Progress->setFormat(QStringLiteral("Stopped."));
+    for (Row& row : rows_) {
+      for (QLabel* cell : {row.read, row.write}) {
+        if (cell->text() == QStringLiteral("\u2013")) {
+          SetTip(cell, QStringLiteral("Stopped before this test ended"));
+        }
+      }
+    }
+  } else if (!error.empty()) {
+    Progress->setFormat(Q(error));
+    error_display_(error);
+  } else {
+    Progress->setValue(kProgressSteps);
+    Progress->setFormat(Q("Done in " + elapsed + "."));
+  }
+}
+
+std::string ProfilesWindow::CopyText() const {
+  ProfileSummary summary = summary_;
+  summary.results = results_;
+  return SummaryText(summary);
+}
+
+void ProfilesWindow::closeEvent(QCloseEvent* event) {
+  StopRun();
+  event->accept();
+}
+
+}  // namespace korvex
