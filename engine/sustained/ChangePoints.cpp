@@ -175,7 +175,7 @@ double Median(std::vector<double> values) {
 }
 
 Interval MedianInterval(std::vector<double> values) {
-  if (values.empty()) return {};
+  if (values.empty()) return {0, 0};
   std::ranges::sort(values);
   const double n = static_cast<double>(values.size());
   const double half_width = 1.96 * std::sqrt(n) / 2;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/RateStatistics.h"
+
 namespace korvex {
 
 struct RateSegment {
@@ -27,10 +29,6 @@ struct RateLevels {
 RateLevels FindLevels(const std::vector<double>& rates);
 
 // A distribution-free 95 % interval of the median of `values` (order statistics).
-struct Interval {
-  double low = 0;
-  double high = 0;
-};
 Interval MedianInterval(std::vector<double> values);
 
 double Median(std::vector<double> values);

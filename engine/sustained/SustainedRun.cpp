@@ -90,6 +90,22 @@ SustainedResults SurfaceOnly(const SustainedInputs& inputs,
   return results;
 }
 
+std::string MiBText(std::int64_t bytes) {
+  return std::to_string(bytes / kMiB) + " MiB";
+}
+
+// Refuses, before anything is made, a size that would leave less than the margin free, and a
+// fill with no room at all.
+void CheckRoom(const std::string& folder, const SustainedPlace& place, bool sized) {
+  if (place.free_bytes < 0) return;
+  if (place.size > 0 && place.size <= place.free_bytes - place.margin) return;
+  throw EFCreateError("Cannot write " + (sized ? MiBText(place.size) : std::string("a fill")) +
+                      " in \"" + folder + "\": " + MiBText(place.free_bytes) + " free and " +
+                      MiBText(place.margin) + " kept free. Use " +
+                      (sized ? "fill, a smaller size" : "a smaller --margin") +
+                      " or another folder");
+}
+
 }  // namespace
 
 std::int64_t DefaultMargin(std::int64_t free_bytes) {
@@ -113,6 +129,7 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   place.margin = inputs.margin >= 0 ? inputs.margin : DefaultMargin(place.free_bytes);
   place.size = inputs.size ? *inputs.size / inputs.block_size * inputs.block_size
                            : FillSize(place.free_bytes, place.margin, inputs.block_size);
+  CheckRoom(folder, place, inputs.size.has_value());
   starting(place);
   results.run_id = NewRunId();
   MadeFile made;

@@ -232,6 +232,7 @@ SustainedInputs Small(const TempDir& folder) {
   inputs.block_size = kBlock;
   inputs.direct = false;  // the temp folder may be tmpfs
   inputs.slice_nanos = 1'000'000;
+  inputs.margin = 0;
   return inputs;
 }
 
