@@ -18,6 +18,11 @@ constexpr int kPanelHeight = 220;
 constexpr int kPanelGap = 80;
 const char* const kFont = "font-family=\"DejaVu Sans, Arial, sans-serif\"";
 
+// The decimals a scale of `step` needs to tell its ticks apart.
+int Decimals(double step) {
+  return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+}
+
 // One panel: points (x, MB/s) over [0, x_top] and [0, top] drawn at `top_y`.
 class Panel {
  public:
@@ -42,12 +47,12 @@ class Panel {
       const int y = Y(tick * step_);
       svg += Line(kLeft, y, kWidth - kRight, y, "stroke=\"#dddddd\"");
       svg += Text(kLeft - 6, y + 4, "text-anchor=\"end\" font-size=\"11\"",
-                  FixedText(tick * step_, step_ >= 1 ? 0 : 1));
+                  FixedText(tick * step_, Decimals(step_)));
     }
     const double x_step = NiceStep(x_top_);
     for (int tick = 0; tick * x_step <= x_top_ * 1.0001; ++tick) {
       svg += Text(X(tick * x_step), Bottom() + 16, "text-anchor=\"middle\" font-size=\"11\"",
-                  FixedText(tick * x_step, x_step >= 1 ? 0 : 1));
+                  FixedText(tick * x_step, Decimals(x_step)));
     }
     svg += Line(kLeft, top_y_, kLeft, Bottom(), "stroke=\"black\"");
     svg += Line(kLeft, Bottom(), kWidth - kRight, Bottom(), "stroke=\"black\"");
