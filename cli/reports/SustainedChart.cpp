@@ -91,6 +91,26 @@ std::vector<double> InMb(const std::vector<double>& rates) {
   return mb;
 }
 
+constexpr double kGiB = 1024.0 * kMebibyte;
+
+// Where each point of `count` ends, `step` apart.
+std::vector<double> Ends(std::size_t count, double step) {
+  std::vector<double> ends;
+  for (std::size_t i = 0; i < count; ++i) ends.push_back(step * static_cast<double>(i + 1));
+  return ends;
+}
+
+// A position series' points in GiB, and where its axis ends.
+struct Positions {
+  explicit Positions(const PositionSeries& series)
+      : stride(static_cast<double>(series.stride) / kGiB),
+        xs(Ends(series.rates.size(), stride)),
+        end(std::max(stride * static_cast<double>(xs.size()), stride)) {}
+  double stride;
+  std::vector<double> xs;
+  double end;
+};
+
 // The levels of the write as horizontal lines, and the cliff as a labelled vertical one; `at`
 // gives a segment's start on the panel's x axis.
 template <class At>
@@ -130,22 +150,17 @@ std::string SustainedChartSvg(const SustainedResults& results, double slice_seco
   svg += Text(kWidth / 2, 46, "class=\"subtitle\" text-anchor=\"middle\" font-size=\"12\"",
               subtitle);
   int top = kTop + 20;
-  const double gib = static_cast<double>(kMebibyte) * 1024;
   if (results.write) {
     const PositionSeries& series = results.write_series;
-    const double stride = static_cast<double>(series.stride) / gib;
-    std::vector<double> xs;
-    for (std::size_t i = 0; i < series.rates.size(); ++i) xs.push_back(stride * (i + 1));
-    const double end = std::max(stride * static_cast<double>(xs.size()), stride);
-    const Panel by_position(top, end, Highest(series.rates));
+    const Positions at(series);
+    const Panel by_position(top, at.end, Highest(series.rates));
     svg += "<g class=\"panel\">\n" + by_position.Frame("Write rate against GiB written", "GiB written") +
-           by_position.Curve(xs, InMb(series.rates), "#0072B2") +
+           by_position.Curve(at.xs, InMb(series.rates), "#0072B2") +
            Marks(by_position, results, [&](std::size_t s) {
-             return stride * static_cast<double>(results.levels.segments[s].from);
-           }, end) + "</g>\n";
+             return at.stride * static_cast<double>(results.levels.segments[s].from);
+           }, at.end) + "</g>\n";
     top += kPanelHeight + kPanelGap;
-    std::vector<double> times;
-    for (std::size_t i = 0; i < results.slices.size(); ++i) times.push_back(slice_seconds * (i + 1));
+    const std::vector<double> times = Ends(results.slices.size(), slice_seconds);
     const double seconds =
         std::max(series.ends.empty() ? slice_seconds : series.ends.back(), slice_seconds);
     const Panel by_time(top, seconds, Highest(results.slices));
@@ -159,20 +174,17 @@ std::string SustainedChartSvg(const SustainedResults& results, double slice_seco
   }
   if (results.read) {
     const PositionSeries& series = results.read_series;
-    const double stride = static_cast<double>(series.stride) / gib;
-    std::vector<double> xs;
-    for (std::size_t i = 0; i < series.rates.size(); ++i) xs.push_back(stride * (i + 1));
-    const double end = std::max(stride * static_cast<double>(xs.size()), stride);
-    const Panel surface(top, end, Highest(series.rates));
+    const Positions at(series);
+    const Panel surface(top, at.end, Highest(series.rates));
     svg += "<g class=\"panel\">\n" + surface.Frame("Read surface", "GiB from the start");
     for (const SlowRegion& region : results.surface.slow_regions) {
-      const int x = surface.X(static_cast<double>(region.from) / gib);
-      const int width = surface.X(static_cast<double>(region.to) / gib) - x;
+      const int x = surface.X(static_cast<double>(region.from) / kGiB);
+      const int width = surface.X(static_cast<double>(region.to) / kGiB) - x;
       svg += "<rect class=\"slow\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(top) +
              "\" width=\"" + std::to_string(std::max(width, 1)) + "\" height=\"" +
              std::to_string(kPanelHeight) + "\" fill=\"#F0E442\" fill-opacity=\"0.5\"/>\n";
     }
-    svg += surface.Curve(xs, InMb(series.rates), "#56B4E9") + "</g>\n";
+    svg += surface.Curve(at.xs, InMb(series.rates), "#56B4E9") + "</g>\n";
   }
   svg += "</svg>\n";
   return svg;

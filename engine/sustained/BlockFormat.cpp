@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/values/SplitMix.h"
+#include "platform/values/RandomBytes.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -33,26 +33,12 @@ std::uint64_t Load(const unsigned char* at) {
   return value;
 }
 
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
 // The sector at byte `offset`: its tag, then xoshiro256** seeded from (run id, sector index).
 void MakeSector(unsigned char* sector, std::uint64_t run_id, std::uint64_t offset) {
   std::memcpy(sector, &offset, 8);
   std::memcpy(sector + 8, &run_id, 8);
-  std::uint64_t seed = run_id ^ (offset / kSectorSize) * 0xD1B54A32D192ED03ull;
-  std::uint64_t s[4];
-  for (auto& word : s) word = SplitMix64(seed);
-  for (std::size_t i = 16; i < kSectorSize; i += 8) {
-    const std::uint64_t result = Rotl(s[1] * 5, 7) * 9;
-    const std::uint64_t t = s[1] << 17;
-    s[2] ^= s[0];
-    s[3] ^= s[1];
-    s[1] ^= s[2];
-    s[0] ^= s[3];
-    s[2] ^= t;
-    s[3] = Rotl(s[3], 45);
-    std::memcpy(sector + i, &result, 8);
-  }
+  RandomBytes(run_id ^ (offset / kSectorSize) * 0xD1B54A32D192ED03ull)
+      .Fill(sector + 16, kSectorSize - 16);
 }
 
 bool AllWords(const unsigned char* sector, std::uint64_t word) {

@@ -39,9 +39,11 @@ class Stream {
       const std::int64_t now = Env::Current().NowNanos();
       --in_flight;
       const unsigned slot = completion.tag;
-      // The spare goes out first; the freed buffer becomes the next spare while it flies.
+      // The spare goes out first, handed to the kernel at once; the freed buffer becomes the
+      // next spare while it flies.
       if (!stop && !ready_.empty()) {
         QueueNext();
+        ring_.Submit();
         ++in_flight;
       }
       result.bytes += inputs_.block_size;
