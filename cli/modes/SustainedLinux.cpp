@@ -51,6 +51,11 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
       } else {
         std::fputs(heading.c_str(), stderr);
       }
+      if (options->run.direct && place.file_system.rfind("fuse", 0) == 0) {
+        std::fprintf(stderr, "Note: direct I/O on %s reaches the file system's daemon, which may "
+                             "keep the data in a cache of its own.\n",
+                     place.file_system.c_str());
+      }
     });
     RaiseIfInterrupted();
   } catch (const EDirectIORefused&) {

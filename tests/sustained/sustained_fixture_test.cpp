@@ -81,6 +81,9 @@ TEST_F(SustainedFixture, TheCliffIsWhereTheDriveWasToldToSlowDown) {
     EXPECT_NEAR(cliff["after_mb_per_s"].get<double>(), 32 * kMiBps, 32 * kMiBps * 0.05);
     EXPECT_NEAR(cliff["seconds"].get<double>(), 0.25, 0.1);
     EXPECT_EQ(run["write"]["steps"].size(), 0u);
+    EXPECT_THAT(last_.notes, testing::Contains(
+                                 "Note: direct I/O on fuse.fuse_drive reaches the file system's "
+                                 "daemon, which may keep the data in a cache of its own."));
     ExpectEmpty();
   }
 }
