@@ -91,6 +91,10 @@ std::string WriteLines(const SustainedResults& results) {
   if (results.steady) {
     text += "Steady: stopped after " + Place(write.bytes) + ", the rate within the band\n";
   }
+  if (results.wrapped) {
+    text += "Stopped after " + Place(write.bytes) +
+            ": the first block read back as a later one, the drive wraps\n";
+  }
   return text;
 }
 
@@ -186,6 +190,7 @@ json WriteJson(const SustainedResults& results) {
   }
   document["steps"] = std::move(steps);
   document["steady_stop"] = results.steady;
+  document["wrap_stop"] = results.wrapped;
   return document;
 }
 

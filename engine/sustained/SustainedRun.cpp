@@ -1,10 +1,12 @@
 #include "engine/sustained/SustainedRun.h"
 
 #include <algorithm>
+#include <bit>
 #include <random>
 
 #include "platform/errors/Exceptions.h"
 #include "platform/files/NewFile.h"
+#include "platform/linux/IoBuffer.h"
 #include "platform/linux/IoFile.h"
 #include "platform/os/BlockDevice.h"
 #include "platform/os/Env.h"
@@ -17,6 +19,8 @@ namespace {
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 // How often the writer looks for the cliff while running, for the steady stop (slices).
 constexpr std::size_t kLevelsEvery = 10;
+// The first look for a wrap, in bytes written.
+constexpr std::int64_t kFirstWrapCheck = 64 * kMiB;
 
 // The made file's name, removed when it goes unless kept.
 struct MadeFile {
@@ -63,6 +67,43 @@ class SteadyStop {
   const SustainedInputs& inputs_;
   std::int64_t last_slice_ = 0;
   std::optional<std::int64_t> cliff_nanos_;
+};
+
+// The watch for a drive that wraps while it is written: every GiB and at every power of two of
+// the bytes written from 64 MiB on (a read more often would show in the fast phase's rate), the
+// first block is read back (direct, between two completions); once it
+// holds a later block's sectors, the drive has wrapped and writing on would only overwrite it
+// again (a fake 1 TB stick would be written for hours), so the write stops.
+class WrapWatch {
+ public:
+  explicit WrapWatch(const PassInputs& pass)
+      : pass_(pass),
+        file_(pass.file, IoFile::Access::Read, pass.direct),
+        buffer_(pass.block_size),
+        next_(std::max(kFirstWrapCheck, 2 * std::int64_t{pass.block_size})) {}
+
+  bool Wrapped() const { return wrapped_; }
+
+  bool KeepGoing(const std::vector<TransferSample>& samples) {
+    const std::int64_t written = samples.back().bytes;
+    if (written < next_) return true;
+    constexpr std::int64_t kGiB = 1024 * kMiB;
+    const std::int64_t power = std::int64_t{1} << (63 - std::countl_zero(
+                                   static_cast<std::uint64_t>(written)));
+    next_ = std::min(power * 2, (written / kGiB + 1) * kGiB);
+    file_.ReadAt(buffer_.Data(), pass_.block_size, 0);
+    VerifyTally tally;
+    CheckBlock(buffer_.Data(), pass_.block_size, pass_.run_id, 0, tally);
+    wrapped_ = tally.wrap_period > 0;
+    return !wrapped_;
+  }
+
+ private:
+  const PassInputs& pass_;
+  IoFile file_;
+  IoBuffer buffer_;
+  std::int64_t next_;
+  bool wrapped_ = false;
 };
 
 void ReadSurface(const SustainedInputs& inputs, const PassInputs& pass, bool verify,
@@ -139,15 +180,13 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   PassInputs pass{place.file,   place.size,    inputs.block_size,
                   inputs.queue_depth, inputs.direct, results.run_id};
   SteadyStop steady(inputs);
-  std::function<bool(const std::vector<TransferSample>&)> keep_going;
-  if (inputs.steady_band > 0) {
-    keep_going = [&](const std::vector<TransferSample>& samples) {
-      return steady.KeepGoing(samples);
-    };
-  }
-  results.write = WritePass(pass, keep_going);
+  WrapWatch wrap(pass);
+  results.write = WritePass(pass, [&](const std::vector<TransferSample>& samples) {
+    return wrap.KeepGoing(samples) && (inputs.steady_band <= 0 || steady.KeepGoing(samples));
+  });
   const PassResult& write = *results.write;
-  results.steady = write.stopped;
+  results.wrapped = wrap.Wrapped();
+  results.steady = write.stopped && !results.wrapped;
   results.write_series = ByPosition(write.samples, StrideFor(write.bytes, inputs.block_size));
   results.slices = ByTime(write.samples, inputs.slice_nanos);
   results.levels = FindLevels(results.write_series.rates);

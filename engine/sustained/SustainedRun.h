@@ -52,6 +52,7 @@ struct SustainedResults {
   std::vector<double> slices;   // bytes per second over each time slice of the write
   RateLevels levels;
   bool steady = false;          // the steady stop ended the write
+  bool wrapped = false;         // the write stopped as the first block came back overwritten
   std::optional<PassResult> read;
   PositionSeries read_series;
   SurfaceFigures surface;

@@ -157,6 +157,19 @@ TEST_F(SustainedFixture, AWrappingDriveIsToldWithItsRealCapacityAsF3TellsIt) {
   EXPECT_EQ(f3.lost, f3.overwritten);
 }
 
+TEST_F(SustainedFixture, AFillOfAWrappingDriveStopsSoonAfterTheWrap) {
+  // It claims 2 GiB and keeps 32 MiB: the first block comes back overwritten at the first check,
+  // at 64 MiB.
+  Mount({"--capacity", "32M", "--apparent", "2G", "--beyond", "wrap"});
+  const json run = Run({"--sustained", "fill", "--margin", "16M", "--queue-depth", "4"}, 1);
+  EXPECT_TRUE(run["write"]["wrap_stop"]);
+  EXPECT_GE(run["write"]["bytes"].get<std::int64_t>(), 64 * kMiB);
+  EXPECT_LE(run["write"]["bytes"].get<std::int64_t>(), 64 * kMiB + 4 * kMiB);
+  EXPECT_EQ(run["verify"]["real_capacity"], 32 * kMiB);
+  EXPECT_EQ(run["verify"]["verdict"], "wrap");
+  ExpectEmpty();
+}
+
 TEST_F(SustainedFixture, FlippedBitsAreFoundAtTheirOffsetsAsF3FindsThem) {
   // A drive of 96M, so f3write fills no more.
   Mount({"--flip", "1000000/3,20971520/0,41943100/1", "--apparent", "96M"});
