@@ -35,7 +35,7 @@ fio_file="$dir/fio.bin"
 korvex_rate() {  # depth -> MB/s
   "$build/app/korvex-cli" --sustained "$size" --margin 0 --temp-path "$dir" --no-verify \
     --queue-depth "$1" --format json 2>/dev/null |
-    python3 -c 'import json, sys; print(json.load(sys.stdin)["sustained"]["write"]["mb_per_s"])'
+    python3 -c 'import json, sys; print(json.load(sys.stdin)["write"]["mb_per_s"])'
 }
 
 fio_rate() {  # depth -> MB/s

@@ -7,6 +7,8 @@
 #include "cli/host/StandardOutput.h"
 #include "cli/options/OptionTable.h"
 #include "cli/options/SustainedOptions.h"
+#include "cli/reports/History.h"
+#include "cli/reports/RunDocument.h"
 #include "cli/reports/SustainedChart.h"
 #include "cli/reports/SustainedReport.h"
 #include "engine/sustained/SustainedRun.h"
@@ -76,8 +78,8 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   if (!problem.empty()) status.code = kExitFailed;
   try {
     if (options->format == OutputFormat::Json) {
-      WriteOutput(results ? SustainedJson(*options, *results, failure)
-                          : SustainedJson(*options, SustainedResults{}, failure));
+      WriteOutput(DocumentText(
+          SustainedDocument(*options, results ? *results : SustainedResults{}, failure)));
     } else if (results) {
       WriteOutput(options->format == OutputFormat::Csv ? SustainedCsv(*options, *results)
                                                        : SustainedText(*results));
@@ -89,6 +91,15 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
     }
   } catch (...) {
     return ShowFailure().code;
+  }
+  if (results && results->write && !options->history.empty()) {
+    try {
+      AppendDocumentToHistory(options->history,
+                              SustainedDocument(*options, *results, failure));
+    } catch (const std::exception& history_failure) {
+      std::fprintf(stderr, "%s\n", DescribeFailure(history_failure).error.c_str());
+      if (status.code == kExitDone) status.code = kExitFailed;
+    }
   }
   if (!problem.empty()) Problem("The drive failed the check: " + problem + ".");
   return status.code;

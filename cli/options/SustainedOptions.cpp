@@ -39,6 +39,7 @@ struct Inputs {
   std::string stretch;
   std::string format;
   std::string chart;
+  std::string history;
   bool no_verify = false;
   bool keep_file = false;
   bool buffered = false;
@@ -47,6 +48,8 @@ struct Inputs {
 };
 
 using Option = CliOption<Inputs>;
+
+const std::string kHistoryHelp = HistoryHelp();
 
 const Option kOptions[] = {
     {.name = "--sustained",
@@ -118,6 +121,11 @@ const Option kOptions[] = {
      .value = "FILE",
      .help = "also write the SVG chart of the rates to FILE",
      .text = &Inputs::chart},
+    {.name = "--history",
+     .value = "[FILE]",
+     .help = kHistoryHelp.c_str(),
+     .optional_value = true,
+     .text = &Inputs::history},
     {.name = kVersion, .help = "the program's name and version", .flag = &Inputs::version},
     {.name = kHelp, .short_name = "-h", .help = "this text", .flag = &Inputs::help},
 };
@@ -208,6 +216,8 @@ bool CheckValues(const Inputs& inputs, const std::set<std::string>& given,
   run.verify = !inputs.no_verify;
   run.keep_file = inputs.keep_file;
   options.chart = inputs.chart;
+  options.history = inputs.history;
+  if (given.count("--history") != 0 && !NameHistoryFile(options.history, error)) return false;
   return true;
 }
 

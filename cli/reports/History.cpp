@@ -19,11 +19,15 @@ std::string DefaultHistoryFile() {
 }
 
 void AppendToHistory(const std::string& file, const RunResults& results) {
+  AppendDocumentToHistory(file, RunDocument(results));
+}
+
+void AppendDocumentToHistory(const std::string& file, const nlohmann::ordered_json& document) {
   if (const std::string folder = FolderOf(file); !CreateFolders(folder)) {
     throw EFCreateError("Cannot create folder \"" + AbsolutePath(folder) + "\". " +
                         SystemMessage(LastSystemError()));
   }
-  AppendRecord(file, DocumentLine(RunDocument(results)));
+  AppendRecord(file, DocumentLine(document));
 }
 
 }  // namespace korvex

@@ -258,11 +258,13 @@ std::string VerdictProblem(const SustainedResults& results) {
   return "";
 }
 
-std::string SustainedJson(const SustainedOptions& options, const SustainedResults& results,
-                          const std::string& error) {
+nlohmann::ordered_json SustainedDocument(const SustainedOptions& options,
+                                         const SustainedResults& results,
+                                         const std::string& error) {
   const SustainedInputs& run = options.run;
-  json inputs = {{"size", options.size_text},     {"margin", results.place.margin},
-                 {"block_size", run.block_size},  {"queue_depth", run.queue_depth},
+  json inputs = {{"mode", "sustained"},           {"size", options.size_text},
+                 {"margin", results.place.margin}, {"block_size", run.block_size},
+                 {"queue_depth", run.queue_depth},
                  {"slice_seconds", static_cast<double>(run.slice_nanos) / 1e9},
                  {"direct", run.direct},          {"verify", run.verify},
                  {"file", results.place.file},    {"file_system", results.place.file_system},
@@ -271,20 +273,32 @@ std::string SustainedJson(const SustainedOptions& options, const SustainedResult
     inputs["until_steady"] = {{"band", run.steady_band},
                               {"window_seconds", static_cast<double>(run.steady_window_nanos) / 1e9}};
   }
-  json document = {{"sustained", {{"inputs", std::move(inputs)}}}};
-  json& body = document["sustained"];
-  if (results.write) body["write"] = WriteJson(results);
-  if (results.read) body["surface"] = SurfaceJson(results);
+  json document = {{"inputs", std::move(inputs)}, {"phases", json::array()}};
+  // The strides as the passes of two phases, so that compare takes two sustained runs.
+  const auto phase = [&](const char* label, const PositionSeries& series) {
+    json passes = json::array();
+    for (const double rate : series.rates) passes.push_back({{"mb_per_s", Mb(rate)}});
+    document["phases"].push_back(
+        {{"label", label}, {"buffer_size", run.block_size}, {"passes", std::move(passes)}});
+  };
+  if (results.write) {
+    phase("sustained write", results.write_series);
+    document["write"] = WriteJson(results);
+  }
+  if (results.read) {
+    phase("sustained read", results.read_series);
+    document["surface"] = SurfaceJson(results);
+  }
   if (results.verdict) {
     json verify = TallyJson(results.read->tally);
     verify["bytes_verified"] = results.verdict->verified;
     verify["apparent_capacity"] = results.verdict->apparent;
     verify["real_capacity"] = results.verdict->real;
     verify["verdict"] = VerdictName(results.verdict->kind);
-    body["verify"] = std::move(verify);
+    document["verify"] = std::move(verify);
   }
-  if (!error.empty()) body["error"] = error;
-  return DocumentText(document);
+  if (!error.empty()) document["error"] = error;
+  return document;
 }
 
 std::string SustainedCsv(const SustainedOptions& options, const SustainedResults& results) {

@@ -1,7 +1,8 @@
-// The sustained test's results as text, as the JSON document "sustained" and as CSV (one row a
+// The sustained test's results as text, as a JSON document and as CSV (one row a
 // time slice of the write).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/options/SustainedOptions.h"
@@ -15,9 +16,12 @@ std::string SustainedHeading(const SustainedOptions& options, const SustainedPla
 // The figures, a line each, ending in a line break.
 std::string SustainedText(const SustainedResults& results);
 
-// The JSON document; `error` as the run's failure ("" for none).
-std::string SustainedJson(const SustainedOptions& options, const SustainedResults& results,
-                          const std::string& error);
+// The JSON document: "inputs" (with "mode": "sustained"), "phases" (the write's and the read's
+// strides as passes, as compare reads them), "write", "surface", "verify" and "error" (the run's
+// failure, when `error` is not "").
+nlohmann::ordered_json SustainedDocument(const SustainedOptions& options,
+                                         const SustainedResults& results,
+                                         const std::string& error);
 
 // "t,bytes,mb_per_s" and a row a time slice.
 std::string SustainedCsv(const SustainedOptions& options, const SustainedResults& results);

@@ -59,7 +59,7 @@ TEST_F(CliSustained, ReportsTheRunAndLeavesNothingBehind) {
 TEST_F(CliSustained, JsonCarriesTheSeriesAndTheFiguresAndCsvTheSlices) {
   const BinaryResult json_run = RunCliBinary(Small({"--format", "json"}));
   ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
-  const auto document = nlohmann::json::parse(json_run.out)["sustained"];
+  const auto document = nlohmann::json::parse(json_run.out);
   EXPECT_EQ(document["inputs"]["size"], "8M");
   EXPECT_EQ(document["write"]["bytes"], 8 << 20);
   EXPECT_EQ(document["write"]["strides"]["mb_per_s"].size(), 32u);
@@ -74,6 +74,25 @@ TEST_F(CliSustained, JsonCarriesTheSeriesAndTheFiguresAndCsvTheSlices) {
   EXPECT_THAT(csv.out, MatchesRegex("t,bytes,mb_per_s\n(0\\.[0-9]{3},[0-9]+,[0-9.]+\n)*"));
 }
 
+TEST_F(CliSustained, TheHistoryTakesEachRunAndCompareSetsTwoSideBySide) {
+  const std::string history = dir_.File("runs.jsonl");
+  for (int run = 0; run < 2; ++run) {
+    const BinaryResult result = RunCliBinary(Small({"--history", history}));
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+  }
+  const auto lines = ReadFile(history);
+  ASSERT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+  const auto first = nlohmann::json::parse(lines.substr(0, lines.find('\n')));
+  EXPECT_EQ(first["inputs"]["mode"], "sustained");
+  EXPECT_EQ(first["phases"][0]["label"], "sustained write");
+  EXPECT_EQ(first["phases"][0]["passes"].size(), 32u);
+  EXPECT_EQ(first["phases"][1]["label"], "sustained read");
+  const BinaryResult compared = RunCliBinary({"compare", history + ":1", history + ":2"});
+  EXPECT_EQ(compared.exit_code, 0) << compared.err;
+  EXPECT_THAT(compared.out, HasSubstr("sustained write"));
+  EXPECT_THAT(compared.out, HasSubstr("sustained read"));
+}
+
 TEST_F(CliSustained, AFailedWriteIsToldWithItsOffsetAndTheFileIsRemoved) {
   for (const int code : {EIO, ENOSPC}) {
     FaultEnv env;
@@ -81,7 +100,7 @@ TEST_F(CliSustained, AFailedWriteIsToldWithItsOffsetAndTheFileIsRemoved) {
     env.FailNthOf(Call::QueuedWrite, 5, code);
     const BinaryResult result = RunCliHere(Small({"--format", "json"}));
     EXPECT_EQ(result.exit_code, 1);
-    const auto document = nlohmann::json::parse(result.out)["sustained"];
+    const auto document = nlohmann::json::parse(result.out);
     EXPECT_THAT(document["error"].get<std::string>(),
                 MatchesRegex("Cannot write file \".*korvex-sustained.bin\" at offset 1048576\\. "
                              ".*"));
@@ -108,7 +127,7 @@ TEST_F(CliSustained, TheSurfaceOfAFileOnlyReadsIt) {
   const BinaryResult result = RunCliBinary(
       {"--surface", file, "--buffered", "--block", "256K", "--format", "json"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  const auto document = nlohmann::json::parse(result.out)["sustained"];
+  const auto document = nlohmann::json::parse(result.out);
   EXPECT_EQ(document["surface"]["bytes"], 4 << 20);
   EXPECT_FALSE(document.contains("write"));
   EXPECT_FALSE(document.contains("verify"));

@@ -48,7 +48,7 @@ class SustainedFixture : public ::testing::Test {
     last_ = RunBinary(KORVEX_CLI, dir_, arguments);
     EXPECT_EQ(last_.exit_code, expected_exit) << last_.err;
     if (last_.out.empty()) return json::object();
-    return json::parse(last_.out)["sustained"];
+    return json::parse(last_.out);
   }
 
   // The mount holds nothing: the run's file is gone. A file removed while the kernel still holds
@@ -69,7 +69,7 @@ TEST_F(SustainedFixture, TheCliffIsWhereTheDriveWasToldToSlowDown) {
   for (const int depth : {1, 4}) {
     SCOPED_TRACE(depth);
     // Fresh each time: the drive slows down by the bytes written since it was mounted.
-    Mount({"--write-steps", "256M,64M=32M"});
+    Mount({"--write-steps", "128M,64M=32M"});
     const json run = Run({"--sustained", "128M", "--margin", "0", "--slice", "0.1",
                           "--queue-depth", std::to_string(depth), "--no-verify"});
     const json& cliff = run["write"]["cliff"];
@@ -77,9 +77,9 @@ TEST_F(SustainedFixture, TheCliffIsWhereTheDriveWasToldToSlowDown) {
     // One stride (1 MiB here) either way, and the transfers in flight early.
     EXPECT_GE(cliff["offset"].get<std::int64_t>(), 64 * kMiB - (1 + depth) * kMiB);
     EXPECT_LE(cliff["offset"].get<std::int64_t>(), 64 * kMiB + kMiB);
-    EXPECT_NEAR(cliff["fast_mb_per_s"].get<double>(), 256 * kMiBps, 256 * kMiBps * 0.10);
+    EXPECT_NEAR(cliff["fast_mb_per_s"].get<double>(), 128 * kMiBps, 128 * kMiBps * 0.05);
     EXPECT_NEAR(cliff["after_mb_per_s"].get<double>(), 32 * kMiBps, 32 * kMiBps * 0.05);
-    EXPECT_NEAR(cliff["seconds"].get<double>(), 0.25, 0.1);
+    EXPECT_NEAR(cliff["seconds"].get<double>(), 0.5, 0.1);
     EXPECT_EQ(run["write"]["steps"].size(), 0u);
     EXPECT_THAT(last_.notes, testing::Contains(
                                  "Note: direct I/O on fuse.fuse_drive reaches the file system's "
@@ -89,7 +89,7 @@ TEST_F(SustainedFixture, TheCliffIsWhereTheDriveWasToldToSlowDown) {
 }
 
 TEST_F(SustainedFixture, ARecoveryAndAThrottleAfterTheCliffAreSteps) {
-  Mount({"--write-steps", "256M,32M=32M,64M=96M,96M=24M"});
+  Mount({"--write-steps", "128M,32M=32M,64M=96M,96M=24M"});
   const json run = Run({"--sustained", "128M", "--margin", "0", "--no-verify"});
   const json& write = run["write"];
   ASSERT_EQ(write["segments"].size(), 4u) << write["segments"];
@@ -104,7 +104,7 @@ TEST_F(SustainedFixture, ARecoveryAndAThrottleAfterTheCliffAreSteps) {
 }
 
 TEST_F(SustainedFixture, TheSteadyStopEndsAFillOnceTheRateHoldsAfterTheCliff) {
-  Mount({"--write-steps", "256M,32M=32M", "--capacity", "512M", "--beyond", "enospc"});
+  Mount({"--write-steps", "128M,32M=32M", "--capacity", "512M", "--beyond", "enospc"});
   const json run = Run({"--sustained", "fill", "--margin", "16M", "--slice", "0.1",
                         "--until-steady", "5:1", "--no-verify"});
   EXPECT_TRUE(run["write"]["steady_stop"]);
@@ -264,7 +264,7 @@ TEST(SustainedLoop, AThrottledLoopDeviceWritesDirectAtItsThrottle) {
                                                     "json"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_THAT(result.err, HasSubstr("Sustained: direct I/O"));
-  const json run = json::parse(result.out)["sustained"];
+  const json run = json::parse(result.out);
   EXPECT_NEAR(run["write"]["mb_per_s"].get<double>(), 20 * kMiBps, 20 * kMiBps * 0.10);
   EXPECT_EQ(run["verify"]["verdict"], "good");
   EXPECT_TRUE(Names(loop.Path()).size() <= 1u);  // lost+found alone
