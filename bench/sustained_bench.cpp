@@ -33,7 +33,9 @@ void CheckBlocks(benchmark::State& state) {
   MakeBlock(block.data(), kBlock, kRun, 0, 0);
   switch (state.range(0)) {
     case 1: std::memset(block.data(), 0, kBlock); break;
-    case 2: for (std::size_t at = 100; at < kBlock; at += kSectorSize) block[at] ^= 1; break;
+    case 2:
+      for (std::size_t at = 100; at < kBlock; at += kSectorSize) block[at] ^= 1;
+      break;
     case 3: MakeBlock(block.data(), kBlock, kRun + 1, kBlock, 1); break;
     default: break;
   }

@@ -28,7 +28,8 @@ void Problem(const std::string& text) {
 // Writes the chart to its file, replacing one there.
 void WriteChart(const std::string& name, const std::string& svg) {
   std::FILE* file = std::fopen(name.c_str(), "wb");
-  const bool written = file != nullptr && std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+  const bool written = file != nullptr &&
+                       std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
   if ((file != nullptr && std::fclose(file) != 0) || !written) {
     throw EFCreateError(FileErrorText("Cannot create", name, "The chart could not be written"));
   }
@@ -54,8 +55,9 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
         std::fputs(heading.c_str(), stderr);
       }
       if (options->run.direct && place.file_system.rfind("fuse", 0) == 0) {
-        std::fprintf(stderr, "Note: direct I/O on %s reaches the file system's daemon, which may "
-                             "keep the data in a cache of its own.\n",
+        std::fprintf(stderr,
+                     "Note: direct I/O on %s reaches the file system's daemon, which may "
+                     "keep the data in a cache of its own.\n",
                      place.file_system.c_str());
       }
     });
@@ -94,8 +96,7 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   }
   if (results && results->write && !options->history.empty()) {
     try {
-      AppendDocumentToHistory(options->history,
-                              SustainedDocument(*options, *results, failure));
+      AppendDocumentToHistory(options->history, SustainedDocument(*options, *results, failure));
     } catch (const std::exception& history_failure) {
       std::fprintf(stderr, "%s\n", DescribeFailure(history_failure).error.c_str());
       if (status.code == kExitDone) status.code = kExitFailed;

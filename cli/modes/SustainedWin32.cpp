@@ -8,9 +8,10 @@
 namespace korvex {
 
 int RunSustainedCli(const std::vector<std::string>&) {
-  std::fputs("korvex-cli: --sustained is not available on Windows: it runs on Linux's direct I/O "
-             "and io_uring\n",
-             stderr);
+  std::fputs(
+      "korvex-cli: --sustained is not available on Windows: it runs on Linux's direct I/O "
+      "and io_uring\n",
+      stderr);
   return kExitUsage;
 }
 

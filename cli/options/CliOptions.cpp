@@ -260,7 +260,8 @@ bool NameHistoryFile(std::string& file, std::string& error) {
   if (!file.empty()) return true;
   file = DefaultHistoryFile();
   if (!file.empty()) return true;
-  error = std::string("--history: no file name, and ") + kNoUserDataFolderWords + " for the default";
+  error = std::string("--history: no file name, and ") + kNoUserDataFolderWords +
+          " for the default";
   return false;
 }
 

@@ -97,9 +97,7 @@ const Option kOptions[] = {
     {.name = "--no-verify",
      .help = "write only: no read surface, no check",
      .flag = &Inputs::no_verify},
-    {.name = "--keep-file",
-     .help = "leave the written file in place",
-     .flag = &Inputs::keep_file},
+    {.name = "--keep-file", .help = "leave the written file in place", .flag = &Inputs::keep_file},
     {.name = "--buffered",
      .help = "through the page cache instead of direct I/O (O_DIRECT)",
      .flag = &Inputs::buffered},
@@ -154,8 +152,10 @@ bool CheckSteady(const std::string& text, SustainedInputs& run, std::string& err
   const auto seconds =
       ParseNumber(colon == std::string::npos ? "60" : value.substr(colon + 1), 0, 86400);
   if (!percent || !seconds || *seconds * 1e9 < static_cast<double>(run.slice_nanos)) {
-    return Fail(error, "--until-steady takes PCT[:SECONDS] such as 5:60, the window at least a "
-                       "slice, not " + value);
+    return Fail(error,
+                "--until-steady takes PCT[:SECONDS] such as 5:60, the window at least a "
+                "slice, not " +
+                    value);
   }
   run.steady_band = *percent / 100;
   run.steady_window_nanos = std::llround(*seconds * 1e9);
@@ -172,8 +172,8 @@ bool CheckValues(const Inputs& inputs, const std::set<std::string>& given,
   run.block_size = static_cast<std::uint32_t>(*block);
   const auto depth = ParseNumber(inputs.queue_depth, 0, 256);
   if (!depth || *depth != std::floor(*depth)) {
-    return Fail(error, "--queue-depth takes a whole number from 1 to 256, not " +
-                           inputs.queue_depth);
+    return Fail(error,
+                "--queue-depth takes a whole number from 1 to 256, not " + inputs.queue_depth);
   }
   run.queue_depth = static_cast<unsigned>(*depth);
   const auto slice = ParseNumber(inputs.slice, 0, 3600);
@@ -185,8 +185,8 @@ bool CheckValues(const Inputs& inputs, const std::set<std::string>& given,
     run.margin = *margin;
   }
   const auto below = ParseNumber(inputs.slow_below, 0, 1);
-  if (!below) return Fail(error, "--slow-below takes a fraction above 0 up to 1, not " +
-                                     inputs.slow_below);
+  if (!below)
+    return Fail(error, "--slow-below takes a fraction above 0 up to 1, not " + inputs.slow_below);
   run.slow_below = *below;
   if (given.count("--stretch") != 0) {
     const auto stretch = ParseSizeText(inputs.stretch);
@@ -203,8 +203,9 @@ bool CheckValues(const Inputs& inputs, const std::set<std::string>& given,
     for (const char* option : {"--sustained", "--margin", "--until-steady", "--no-verify",
                                "--keep-file", "--temp-path"}) {
       if (given.count(option) != 0) {
-        return Fail(error, std::string(option) + " is for the written test: leave it out with "
-                                                 "--surface");
+        return Fail(error, std::string(option) +
+                               " is for the written test: leave it out with "
+                               "--surface");
       }
     }
     run.surface_of = inputs.surface;

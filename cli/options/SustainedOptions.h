@@ -15,8 +15,8 @@ struct SustainedOptions {
   SustainedInputs run;
   std::string size_text;  // as given: "fill" or the size
   OutputFormat format = OutputFormat::Text;
-  std::string chart;      // the SVG file to write; empty for none
-  std::string history;    // the history file the document is added to; empty for none
+  std::string chart;    // the SVG file to write; empty for none
+  std::string history;  // the history file the document is added to; empty for none
   bool help = false;
   bool version = false;
 };

@@ -41,8 +41,10 @@ class Panel {
   int Bottom() const { return top_y_ + kPanelHeight; }
 
   std::string Frame(const std::string& title, const std::string& x_label) const {
-    std::string svg = Text(kLeft, top_y_ - 12, "class=\"panel-title\" font-size=\"14\" "
-                                               "font-weight=\"bold\"", title);
+    std::string svg = Text(kLeft, top_y_ - 12,
+                           "class=\"panel-title\" font-size=\"14\" "
+                           "font-weight=\"bold\"",
+                           title);
     for (int tick = 0; tick * step_ <= rate_top_ + step_ / 2; ++tick) {
       const int y = Y(tick * step_);
       svg += Line(kLeft, y, kWidth - kRight, y, "stroke=\"#dddddd\"");
@@ -140,25 +142,33 @@ std::string SustainedChartSvg(const SustainedResults& results, double slice_seco
                               const std::string& subtitle) {
   const int panels = (results.write ? 2 : 0) + (results.read ? 1 : 0);
   const int height = kTop + panels * (kPanelHeight + kPanelGap) + 10;
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
-                    "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
-                    std::to_string(kWidth) + " " + std::to_string(height) + "\" " + kFont + ">\n";
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      std::to_string(kWidth) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
+      std::to_string(kWidth) + " " + std::to_string(height) + "\" " + kFont + ">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += Text(kWidth / 2, 26, "class=\"title\" text-anchor=\"middle\" font-size=\"18\" "
-                              "font-weight=\"bold\"", "Sustained rates");
-  svg += Text(kWidth / 2, 46, "class=\"subtitle\" text-anchor=\"middle\" font-size=\"12\"",
-              subtitle);
+  svg += Text(kWidth / 2, 26,
+              "class=\"title\" text-anchor=\"middle\" font-size=\"18\" "
+              "font-weight=\"bold\"",
+              "Sustained rates");
+  svg +=
+      Text(kWidth / 2, 46, "class=\"subtitle\" text-anchor=\"middle\" font-size=\"12\"", subtitle);
   int top = kTop + 20;
   if (results.write) {
     const PositionSeries& series = results.write_series;
     const Positions at(series);
     const Panel by_position(top, at.end, Highest(series.rates));
-    svg += "<g class=\"panel\">\n" + by_position.Frame("Write rate against GiB written", "GiB written") +
+    svg += "<g class=\"panel\">\n" +
+           by_position.Frame("Write rate against GiB written", "GiB written") +
            by_position.Curve(at.xs, InMb(series.rates), "#0072B2") +
-           Marks(by_position, results, [&](std::size_t s) {
-             return at.stride * static_cast<double>(results.levels.segments[s].from);
-           }, at.end) + "</g>\n";
+           Marks(
+               by_position, results,
+               [&](std::size_t s) {
+                 return at.stride * static_cast<double>(results.levels.segments[s].from);
+               },
+               at.end) +
+           "</g>\n";
     top += kPanelHeight + kPanelGap;
     const std::vector<double> times = Ends(results.slices.size(), slice_seconds);
     const double seconds =
@@ -166,10 +176,14 @@ std::string SustainedChartSvg(const SustainedResults& results, double slice_seco
     const Panel by_time(top, seconds, Highest(results.slices));
     svg += "<g class=\"panel\">\n" + by_time.Frame("Write rate against time", "seconds") +
            by_time.Curve(times, InMb(results.slices), "#0072B2") +
-           Marks(by_time, results, [&](std::size_t s) {
-             const std::size_t from = results.levels.segments[s].from;
-             return from == 0 ? 0.0 : series.ends[from - 1];
-           }, seconds) + "</g>\n";
+           Marks(
+               by_time, results,
+               [&](std::size_t s) {
+                 const std::size_t from = results.levels.segments[s].from;
+                 return from == 0 ? 0.0 : series.ends[from - 1];
+               },
+               seconds) +
+           "</g>\n";
     top += kPanelHeight + kPanelGap;
   }
   if (results.read) {

@@ -84,8 +84,8 @@ std::string WriteLines(const SustainedResults& results) {
   }
   for (const auto& [segment, kind] : Steps(results)) {
     const Point at = Start(results, segment);
-    text += std::string("Step: ") + kind + " at " + Place(at.offset) + ", " +
-            Seconds(at.seconds) + " to " + Rate(segments[segment].rate) + "\n";
+    text += std::string("Step: ") + kind + " at " + Place(at.offset) + ", " + Seconds(at.seconds) +
+            " to " + Rate(segments[segment].rate) + "\n";
   }
   if (segments.size() > 1) text += "End rate: " + Rate(segments.back().rate) + "\n";
   if (results.steady) {
@@ -116,8 +116,8 @@ std::string VerifyLines(const SustainedResults& results) {
   const CapacityVerdict& verdict = *results.verdict;
   std::string text = "Verified: " + Place(verdict.verified) + ", good " + Place(tally.good);
   const std::pair<const char*, std::int64_t> kinds[] = {
-      {"moved", tally.moved},     {"zeros", tally.zeros},   {"erased", tally.erased},
-      {"flipped", tally.flipped}, {"stale", tally.stale},   {"garbage", tally.garbage},
+      {"moved", tally.moved},          {"zeros", tally.zeros}, {"erased", tally.erased},
+      {"flipped", tally.flipped},      {"stale", tally.stale}, {"garbage", tally.garbage},
       {"unreadable", tally.unreadable}};
   for (const auto& [name, bytes] : kinds) {
     if (bytes > 0) text += std::string(", ") + name + " " + Place(bytes);
@@ -126,17 +126,22 @@ std::string VerifyLines(const SustainedResults& results) {
   text += "\n";
   if (tally.first_bad >= 0) text += "First bad offset: " + std::to_string(tally.first_bad) + "\n";
   const std::string problem = VerdictProblem(results);
-  text += "Verdict: " + (problem.empty() ? std::string("every byte read back as written") : problem) +
-          "\n";
+  text += "Verdict: " +
+          (problem.empty() ? std::string("every byte read back as written") : problem) + "\n";
   return text;
 }
 
 json TallyJson(const VerifyTally& tally) {
-  return {{"good", tally.good},         {"moved", tally.moved},
-          {"zeros", tally.zeros},       {"erased", tally.erased},
-          {"flipped", tally.flipped},   {"flipped_bits", tally.flipped_bits},
-          {"stale", tally.stale},       {"garbage", tally.garbage},
-          {"unreadable", tally.unreadable}, {"first_bad_offset", tally.first_bad},
+  return {{"good", tally.good},
+          {"moved", tally.moved},
+          {"zeros", tally.zeros},
+          {"erased", tally.erased},
+          {"flipped", tally.flipped},
+          {"flipped_bits", tally.flipped_bits},
+          {"stale", tally.stale},
+          {"garbage", tally.garbage},
+          {"unreadable", tally.unreadable},
+          {"first_bad_offset", tally.first_bad},
           {"wrap_period", tally.wrap_period}};
 }
 
@@ -152,17 +157,19 @@ json WriteJson(const SustainedResults& results) {
                    {"seconds", WriteSeconds(write)},
                    {"mb_per_s", Mb(PassRate(write))},
                    {"slices_mb_per_s", Rates(results.slices)},
-                   {"strides", {{"bytes", results.write_series.stride},
-                                {"mb_per_s", Rates(results.write_series.rates)}}}};
+                   {"strides",
+                    {{"bytes", results.write_series.stride},
+                     {"mb_per_s", Rates(results.write_series.rates)}}}};
   if (write.failed_at >= 0) {
     document["failed_at"] = write.failed_at;
     document["full"] = write.full;
   }
   json segments = json::array();
   for (const RateSegment& segment : results.levels.segments) {
-    segments.push_back({{"from", static_cast<std::int64_t>(segment.from) * results.write_series.stride},
-                        {"to", static_cast<std::int64_t>(segment.to) * results.write_series.stride},
-                        {"mb_per_s", Mb(segment.rate)}});
+    segments.push_back(
+        {{"from", static_cast<std::int64_t>(segment.from) * results.write_series.stride},
+         {"to", static_cast<std::int64_t>(segment.to) * results.write_series.stride},
+         {"mb_per_s", Mb(segment.rate)}});
   }
   document["segments"] = std::move(segments);
   json cliff = {{"found", results.levels.cliff.has_value()}};
@@ -208,10 +215,11 @@ json SurfaceJson(const SustainedResults& results) {
           {"p5", Mb(surface.p5)},
           {"p50", Mb(surface.p50)},
           {"slow_regions", std::move(regions)},
-          {"slowest_stretch", {{"offset", surface.slowest_offset},
-                               {"mb_per_s", Mb(surface.slowest_rate)}}},
-          {"strides", {{"bytes", results.read_series.stride},
-                       {"mb_per_s", Rates(results.read_series.rates)}}}};
+          {"slowest_stretch",
+           {{"offset", surface.slowest_offset}, {"mb_per_s", Mb(surface.slowest_rate)}}},
+          {"strides",
+           {{"bytes", results.read_series.stride},
+            {"mb_per_s", Rates(results.read_series.rates)}}}};
 }
 
 }  // namespace
@@ -219,10 +227,10 @@ json SurfaceJson(const SustainedResults& results) {
 std::string SustainedHeading(const SustainedOptions& options, const SustainedPlace& place) {
   const SustainedInputs& run = options.run;
   std::string text = std::string(run.surface_of.empty() ? "Sustained" : "Surface") + ": " +
-                     (run.direct ? "direct I/O" : "buffered I/O") + ", " +
-                     Place(run.block_size) + " blocks, Q" + std::to_string(run.queue_depth) + ", " +
-                     Place(place.size) + (run.surface_of.empty() ? " written in " : " read from ") +
-                     place.file + " (" + place.file_system + ")";
+                     (run.direct ? "direct I/O" : "buffered I/O") + ", " + Place(run.block_size) +
+                     " blocks, Q" + std::to_string(run.queue_depth) + ", " + Place(place.size) +
+                     (run.surface_of.empty() ? " written in " : " read from ") + place.file + " (" +
+                     place.file_system + ")";
   if (run.surface_of.empty() && !run.size) text += ", " + Place(place.margin) + " kept free";
   return text + "\n";
 }
@@ -240,8 +248,7 @@ std::string VerdictProblem(const SustainedResults& results) {
   const CapacityVerdict& verdict = *results.verdict;
   const VerifyTally& tally = results.read->tally;
   switch (verdict.kind) {
-    case VerdictKind::Good:
-      return "";
+    case VerdictKind::Good: return "";
     case VerdictKind::Wrap:
       return "the drive wraps: it reads back the data of later offsets, so it keeps only " +
              std::to_string(verdict.real) + " bytes (" + Place(verdict.real) + ")";
@@ -262,16 +269,21 @@ nlohmann::ordered_json SustainedDocument(const SustainedOptions& options,
                                          const SustainedResults& results,
                                          const std::string& error) {
   const SustainedInputs& run = options.run;
-  json inputs = {{"mode", "sustained"},           {"size", options.size_text},
-                 {"margin", results.place.margin}, {"block_size", run.block_size},
+  json inputs = {{"mode", "sustained"},
+                 {"size", options.size_text},
+                 {"margin", results.place.margin},
+                 {"block_size", run.block_size},
                  {"queue_depth", run.queue_depth},
                  {"slice_seconds", static_cast<double>(run.slice_nanos) / 1e9},
-                 {"direct", run.direct},          {"verify", run.verify},
-                 {"file", results.place.file},    {"file_system", results.place.file_system},
+                 {"direct", run.direct},
+                 {"verify", run.verify},
+                 {"file", results.place.file},
+                 {"file_system", results.place.file_system},
                  {"free_bytes", results.place.free_bytes}};
   if (run.steady_band > 0) {
     inputs["until_steady"] = {{"band", run.steady_band},
-                              {"window_seconds", static_cast<double>(run.steady_window_nanos) / 1e9}};
+                              {"window_seconds",
+                               static_cast<double>(run.steady_window_nanos) / 1e9}};
   }
   json document = {{"inputs", std::move(inputs)}, {"phases", json::array()}};
   // The strides as the passes of two phases, so that compare takes two sustained runs.

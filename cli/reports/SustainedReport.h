@@ -20,8 +20,7 @@ std::string SustainedText(const SustainedResults& results);
 // strides as passes, as compare reads them), "write", "surface", "verify" and "error" (the run's
 // failure, when `error` is not "").
 nlohmann::ordered_json SustainedDocument(const SustainedOptions& options,
-                                         const SustainedResults& results,
-                                         const std::string& error);
+                                         const SustainedResults& results, const std::string& error);
 
 // "t,bytes,mb_per_s" and a row a time slice.
 std::string SustainedCsv(const SustainedOptions& options, const SustainedResults& results);

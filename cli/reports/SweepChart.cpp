@@ -124,7 +124,7 @@ std::string SweepChartSvg(const std::vector<const Phase*>& phases,
       const int y = y_of(rate);
       svg += Rect("bar", x, y, kBarWidth, plot_bottom - y, BarColour(*phases[bar])) + "><title>" +
              SvgEscape(PhaseName(*phases[bar]) + ", " + SizeText(row.buffer_size) + ": " +
-                    RateText(rate) + " MB/s") +
+                       RateText(rate) + " MB/s") +
              "</title></rect>\n";
       svg += RotatedText(x + kBarWidth / 2 + 4, y - 4, "class=\"value\" font-size=\"10\"",
                          RateText(rate));

@@ -119,7 +119,8 @@ std::uint64_t BlockChecksum(const unsigned char* block, std::size_t size) {
 
 void MakeBlock(unsigned char* block, std::size_t size, std::uint64_t run_id, std::uint64_t offset,
                std::uint64_t sequence) {
-  for (std::size_t at = 0; at < size; at += kSectorSize) MakeSector(block + at, run_id, offset + at);
+  for (std::size_t at = 0; at < size; at += kSectorSize)
+    MakeSector(block + at, run_id, offset + at);
   Header header{kMagic, sequence, static_cast<std::uint32_t>(size), kVersion, 0};
   std::memcpy(block + kHeaderAt, &header, sizeof header);
   header.checksum = BlockChecksum(block, size);

@@ -20,12 +20,12 @@ void MakeBlock(unsigned char* block, std::size_t size, std::uint64_t run_id, std
 // Bytes of each kind found by the checks, and where the first fault lies.
 struct VerifyTally {
   std::int64_t good = 0;
-  std::int64_t moved = 0;    // another offset's sector of this run: the drive wraps
+  std::int64_t moved = 0;  // another offset's sector of this run: the drive wraps
   std::int64_t zeros = 0;
   std::int64_t erased = 0;   // all 0xFF
   std::int64_t flipped = 0;  // this sector with 1 to 64 bits wrong
   std::int64_t flipped_bits = 0;
-  std::int64_t stale = 0;    // a sector of another run at this offset: the writes were dropped
+  std::int64_t stale = 0;  // a sector of another run at this offset: the writes were dropped
   std::int64_t garbage = 0;
   std::int64_t unreadable = 0;
   std::int64_t first_bad = -1;    // byte-exact for flipped bits, else the sector's offset

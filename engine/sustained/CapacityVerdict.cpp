@@ -2,8 +2,8 @@
 
 namespace korvex {
 
-CapacityVerdict JudgeCapacity(const VerifyTally& tally, std::int64_t written,
-                              std::int64_t apparent, std::int64_t refused_at) {
+CapacityVerdict JudgeCapacity(const VerifyTally& tally, std::int64_t written, std::int64_t apparent,
+                              std::int64_t refused_at) {
   CapacityVerdict verdict;
   verdict.verified = tally.good + tally.Bad();
   verdict.apparent = apparent;
@@ -13,8 +13,8 @@ CapacityVerdict JudgeCapacity(const VerifyTally& tally, std::int64_t written,
     return verdict;
   }
   if (tally.Bad() > 0) {
-    const std::int64_t tail_from =
-        tally.first_bad / static_cast<std::int64_t>(kSectorSize) * kSectorSize;
+    const std::int64_t tail_from = tally.first_bad / static_cast<std::int64_t>(kSectorSize) *
+                                   kSectorSize;
     const bool tail = tally.last_bad_end == written && tally.Bad() == written - tail_from;
     verdict.kind = tail ? VerdictKind::BadTail : VerdictKind::Scattered;
     if (tail) verdict.real = tail_from;

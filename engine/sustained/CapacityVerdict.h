@@ -15,15 +15,15 @@ enum class VerdictKind { Good, Wrap, BadTail, Scattered, FullEarly };
 
 struct CapacityVerdict {
   VerdictKind kind = VerdictKind::Good;
-  std::int64_t verified = 0;        // bytes read back and checked
-  std::int64_t apparent = -1;       // what the file system or device claims; -1 unknown
-  std::int64_t real = -1;           // what the drive keeps; -1 when nothing says less
+  std::int64_t verified = 0;   // bytes read back and checked
+  std::int64_t apparent = -1;  // what the file system or device claims; -1 unknown
+  std::int64_t real = -1;      // what the drive keeps; -1 when nothing says less
 };
 
 // `written`: the bytes written; `refused_at` the offset at which the drive refused writes while
 // claiming room (-1 when it did not).
-CapacityVerdict JudgeCapacity(const VerifyTally& tally, std::int64_t written,
-                              std::int64_t apparent, std::int64_t refused_at);
+CapacityVerdict JudgeCapacity(const VerifyTally& tally, std::int64_t written, std::int64_t apparent,
+                              std::int64_t refused_at);
 
 // "good", "wrap", "bad tail", "scattered", "full early".
 const char* VerdictName(VerdictKind kind);

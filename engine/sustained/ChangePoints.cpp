@@ -140,8 +140,8 @@ void Merge(const std::vector<double>& y, std::vector<std::size_t>& points) {
 // shortest first; they are given back as transients.
 std::vector<RateSegment> DropTransients(const std::vector<double>& y,
                                         std::vector<std::size_t>& points) {
-  const std::size_t shortest =
-      std::max(kTransientMin, static_cast<std::size_t>(static_cast<double>(y.size()) * kTransientShare));
+  const std::size_t shortest = std::max(
+      kTransientMin, static_cast<std::size_t>(static_cast<double>(y.size()) * kTransientShare));
   std::vector<RateSegment> transients;
   for (;;) {
     const auto segments = Segments(y, points);
@@ -158,8 +158,8 @@ std::vector<RateSegment> DropTransients(const std::vector<double>& y,
     transients.push_back(segments[i]);
     const double inf = std::numeric_limits<double>::infinity();
     const double left = i > 0 ? std::abs(segments[i - 1].rate - segments[i].rate) : inf;
-    const double right =
-        i + 1 < segments.size() ? std::abs(segments[i + 1].rate - segments[i].rate) : inf;
+    const double right = i + 1 < segments.size() ? std::abs(segments[i + 1].rate - segments[i].rate)
+                                                 : inf;
     const std::size_t gone = left <= right ? i - 1 : i;
     points.erase(points.begin() + static_cast<std::ptrdiff_t>(gone));
   }
@@ -180,8 +180,8 @@ Interval MedianInterval(std::vector<double> values) {
   const double n = static_cast<double>(values.size());
   const double half_width = 1.96 * std::sqrt(n) / 2;
   const auto low = static_cast<std::size_t>(std::max(0.0, std::floor(n / 2 - half_width)));
-  const auto high = static_cast<std::size_t>(
-      std::clamp(std::ceil(n / 2 + half_width) - 1, 0.0, n - 1));
+  const auto high =
+      static_cast<std::size_t>(std::clamp(std::ceil(n / 2 + half_width) - 1, 0.0, n - 1));
   return {values[low], values[high]};
 }
 
@@ -200,9 +200,9 @@ RateLevels FindLevels(const std::vector<double>& rates) {
   }
   for (std::size_t i = 1; i < levels.segments.size() && !levels.cliff; ++i) {
     const double before = levels.segments[i - 1].rate;
-    const bool stays_down = std::all_of(
-        levels.segments.begin() + static_cast<std::ptrdiff_t>(i), levels.segments.end(),
-        [&](const RateSegment& later) { return later.rate <= kCliffRatio * before; });
+    const bool stays_down =
+        std::all_of(levels.segments.begin() + static_cast<std::ptrdiff_t>(i), levels.segments.end(),
+                    [&](const RateSegment& later) { return later.rate <= kCliffRatio * before; });
     if (stays_down) levels.cliff = i;
   }
   return levels;

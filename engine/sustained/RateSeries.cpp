@@ -37,8 +37,9 @@ std::vector<double> ByTime(const std::vector<TransferSample>& samples, std::int6
   std::int64_t previous_t = 0;
   std::int64_t previous_bytes = 0;
   for (const TransferSample& sample : samples) {
-    const double per_nano = static_cast<double>(sample.bytes - previous_bytes) /
-                            static_cast<double>(std::max<std::int64_t>(sample.nanos - previous_t, 1));
+    const double per_nano =
+        static_cast<double>(sample.bytes - previous_bytes) /
+        static_cast<double>(std::max<std::int64_t>(sample.nanos - previous_t, 1));
     for (auto k = static_cast<std::size_t>(previous_t / slice_nanos);
          k < slices.size() && static_cast<std::int64_t>(k) * slice_nanos < sample.nanos; ++k) {
       const std::int64_t low = std::max(previous_t, static_cast<std::int64_t>(k) * slice_nanos);

@@ -15,9 +15,9 @@ struct TransferSample {
 };
 
 struct PositionSeries {
-  std::int64_t stride = 0;     // bytes a point
-  std::vector<double> rates;   // bytes per second over each whole stride
-  std::vector<double> ends;    // the second each stride ended
+  std::int64_t stride = 0;    // bytes a point
+  std::vector<double> rates;  // bytes per second over each whole stride
+  std::vector<double> ends;   // the second each stride ended
 };
 
 // The stride that keeps a series of `total` bytes at no more than 4096 points: whole blocks.

@@ -10,7 +10,8 @@ namespace korvex {
 namespace {
 
 double Percentile(const std::vector<double>& sorted, double share) {
-  const auto at = static_cast<std::size_t>(std::floor(share * static_cast<double>(sorted.size() - 1)));
+  const auto at =
+      static_cast<std::size_t>(std::floor(share * static_cast<double>(sorted.size() - 1)));
   return sorted[at];
 }
 
@@ -49,11 +50,10 @@ SurfaceFigures DescribeSurface(const PositionSeries& series, std::int64_t stretc
     i = end;
   }
   for (const auto& [from, to] : runs) {
-    figures.slow_regions.push_back(
-        {static_cast<std::int64_t>(from) * series.stride,
-         static_cast<std::int64_t>(to) * series.stride,
-         Median({rates.begin() + static_cast<std::ptrdiff_t>(from),
-                 rates.begin() + static_cast<std::ptrdiff_t>(to)})});
+    figures.slow_regions.push_back({static_cast<std::int64_t>(from) * series.stride,
+                                    static_cast<std::int64_t>(to) * series.stride,
+                                    Median({rates.begin() + static_cast<std::ptrdiff_t>(from),
+                                            rates.begin() + static_cast<std::ptrdiff_t>(to)})});
   }
   // The slowest stretch by its mean time a byte: the harmonic mean of the rates.
   const std::size_t window = std::min(points, rates.size());

@@ -13,7 +13,7 @@ namespace korvex {
 struct SlowRegion {
   std::int64_t from = 0;  // bytes
   std::int64_t to = 0;
-  double rate = 0;        // the median of its points, bytes per second
+  double rate = 0;  // the median of its points, bytes per second
 };
 
 struct SurfaceFigures {
@@ -24,7 +24,6 @@ struct SurfaceFigures {
 };
 
 // `stretch` in bytes (at least one stride); slow below `fraction` of the median.
-SurfaceFigures DescribeSurface(const PositionSeries& series, std::int64_t stretch,
-                               double fraction);
+SurfaceFigures DescribeSurface(const PositionSeries& series, std::int64_t stretch, double fraction);
 
 }  // namespace korvex

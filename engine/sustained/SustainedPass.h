@@ -15,7 +15,7 @@
 namespace korvex {
 
 struct PassInputs {
-  std::string file;  // an existing file (or device, for a read)
+  std::string file;       // an existing file (or device, for a read)
   std::int64_t size = 0;  // bytes, whole blocks
   std::uint32_t block_size = 1 << 20;
   unsigned queue_depth = 1;
@@ -25,12 +25,12 @@ struct PassInputs {
 
 struct PassResult {
   std::vector<TransferSample> samples;
-  std::int64_t bytes = 0;   // moved (written, or read and counted)
-  bool stopped = false;     // the writer's `keep_going` said stop
-  bool full = false;        // a write was refused for want of space (ENOSPC)
+  std::int64_t bytes = 0;       // moved (written, or read and counted)
+  bool stopped = false;         // the writer's `keep_going` said stop
+  bool full = false;            // a write was refused for want of space (ENOSPC)
   std::int64_t failed_at = -1;  // the offset of the transfer that ended the pass
-  std::string error;        // its failure, as the user is told it; empty when none
-  VerifyTally tally;        // the read's checks
+  std::string error;            // its failure, as the user is told it; empty when none
+  VerifyTally tally;            // the read's checks
 };
 
 // Writes the file from offset 0 until `size` bytes are written, a write fails (the result says

@@ -58,8 +58,7 @@ class SteadyStop {
       }
     }
     if (!cliff_nanos_ || now - *cliff_nanos_ < inputs_.steady_window_nanos) return true;
-    const auto window =
-        static_cast<std::size_t>(inputs_.steady_window_nanos / inputs_.slice_nanos);
+    const auto window = static_cast<std::size_t>(inputs_.steady_window_nanos / inputs_.slice_nanos);
     return !IsSteady(ByTime(samples, inputs_.slice_nanos), window, inputs_.steady_band);
   }
 
@@ -88,8 +87,8 @@ class WrapWatch {
     const std::int64_t written = samples.back().bytes;
     if (written < next_) return true;
     constexpr std::int64_t kGiB = 1024 * kMiB;
-    const std::int64_t power = std::int64_t{1} << (63 - std::countl_zero(
-                                   static_cast<std::uint64_t>(written)));
+    const std::int64_t power = std::int64_t{1}
+                               << (63 - std::countl_zero(static_cast<std::uint64_t>(written)));
     next_ = std::min(power * 2, (written / kGiB + 1) * kGiB);
     file_.ReadAt(buffer_.Data(), pass_.block_size, 0);
     VerifyTally tally;
@@ -111,8 +110,8 @@ void ReadSurface(const SustainedInputs& inputs, const PassInputs& pass, bool ver
   results.read = ReadPass(pass, verify);
   results.read_series =
       ByPosition(results.read->samples, StrideFor(results.read->bytes, inputs.block_size));
-  const std::int64_t stretch =
-      inputs.stretch > 0 ? inputs.stretch : DefaultStretch(results.read_series.stride);
+  const std::int64_t stretch = inputs.stretch > 0 ? inputs.stretch
+                                                  : DefaultStretch(results.read_series.stride);
   results.surface = DescribeSurface(results.read_series, stretch, inputs.slow_below);
 }
 
@@ -131,9 +130,7 @@ SustainedResults SurfaceOnly(const SustainedInputs& inputs,
   return results;
 }
 
-std::string MiBText(std::int64_t bytes) {
-  return std::to_string(bytes / kMiB) + " MiB";
-}
+std::string MiBText(std::int64_t bytes) { return std::to_string(bytes / kMiB) + " MiB"; }
 
 // Refuses, before anything is made, a size that would leave less than the margin free, and a
 // fill with no room at all.
@@ -177,7 +174,7 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   NewFile::Create(place.file).Close();
   made.name = place.file;
   made.keep = inputs.keep_file;
-  PassInputs pass{place.file,   place.size,    inputs.block_size,
+  PassInputs pass{place.file,         place.size,    inputs.block_size,
                   inputs.queue_depth, inputs.direct, results.run_id};
   SteadyStop steady(inputs);
   WrapWatch wrap(pass);
@@ -194,8 +191,8 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   // What was written in one piece from the start is read back: up to the failed write.
   pass.size = write.failed_at >= 0 ? write.failed_at : write.bytes;
   ReadSurface(inputs, pass, true, results);
-  results.verdict = JudgeCapacity(results.read->tally, pass.size,
-                                  facts ? place.free_bytes : -1, write.full ? write.failed_at : -1);
+  results.verdict = JudgeCapacity(results.read->tally, pass.size, facts ? place.free_bytes : -1,
+                                  write.full ? write.failed_at : -1);
   return results;
 }
 

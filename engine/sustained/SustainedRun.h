@@ -20,28 +20,28 @@
 namespace korvex {
 
 struct SustainedInputs {
-  std::string folder;                 // where the file is made
-  std::optional<std::int64_t> size;   // bytes to write; none fills the free space
-  std::int64_t margin = -1;           // kept free by a fill; -1: max(1 GiB, 2 % of the free)
+  std::string folder;                // where the file is made
+  std::optional<std::int64_t> size;  // bytes to write; none fills the free space
+  std::int64_t margin = -1;          // kept free by a fill; -1: max(1 GiB, 2 % of the free)
   std::uint32_t block_size = 1 << 20;
   unsigned queue_depth = 1;
   bool direct = true;
   std::int64_t slice_nanos = 1'000'000'000;
-  double steady_band = 0;             // fio's ss=bw band, a fraction; 0: no steady stop
+  double steady_band = 0;  // fio's ss=bw band, a fraction; 0: no steady stop
   std::int64_t steady_window_nanos = 0;
-  bool verify = true;                 // read back and check; false: the write only
+  bool verify = true;  // read back and check; false: the write only
   bool keep_file = false;
-  std::string surface_of;             // an existing file or device: its surface only
-  double slow_below = 0.5;            // a slow region's points are below this share of the median
-  std::int64_t stretch = -1;          // a slow region's least length; -1: max(64 MiB, 8 strides)
+  std::string surface_of;     // an existing file or device: its surface only
+  double slow_below = 0.5;    // a slow region's points are below this share of the median
+  std::int64_t stretch = -1;  // a slow region's least length; -1: max(64 MiB, 8 strides)
 };
 
 struct SustainedPlace {
-  std::string file;             // the file written (or read, for a surface)
-  std::string file_system;      // its type, "ext4"
-  std::int64_t free_bytes = -1; // before the run
-  std::int64_t size = 0;        // the bytes to write (or read)
-  std::int64_t margin = 0;      // what a fill keeps free
+  std::string file;              // the file written (or read, for a surface)
+  std::string file_system;       // its type, "ext4"
+  std::int64_t free_bytes = -1;  // before the run
+  std::int64_t size = 0;         // the bytes to write (or read)
+  std::int64_t margin = 0;       // what a fill keeps free
 };
 
 struct SustainedResults {
@@ -49,10 +49,10 @@ struct SustainedResults {
   std::uint64_t run_id = 0;
   std::optional<PassResult> write;
   PositionSeries write_series;
-  std::vector<double> slices;   // bytes per second over each time slice of the write
+  std::vector<double> slices;  // bytes per second over each time slice of the write
   RateLevels levels;
-  bool steady = false;          // the steady stop ended the write
-  bool wrapped = false;         // the write stopped as the first block came back overwritten
+  bool steady = false;   // the steady stop ended the write
+  bool wrapped = false;  // the write stopped as the first block came back overwritten
   std::optional<PassResult> read;
   PositionSeries read_series;
   SurfaceFigures surface;

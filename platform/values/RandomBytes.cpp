@@ -17,10 +17,11 @@ RandomBytes::RandomBytes(std::uint64_t seed) {
   for (std::uint64_t& word : state_) word = SplitMix64(seed);
 }
 
-RandomBytes::RandomBytes() : RandomBytes([] {
-  std::random_device entropy;
-  return (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
-}()) {}
+RandomBytes::RandomBytes()
+    : RandomBytes([] {
+        std::random_device entropy;
+        return (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
+      }()) {}
 
 std::uint64_t RandomBytes::Next() {
   const std::uint64_t result = RotateLeft(state_[1] * 5, 7) * 9;

@@ -23,9 +23,9 @@ class CliSustained : public CliProcess {
  protected:
   // 8 MiB in 256K blocks, buffered (the temp folder may be tmpfs), nothing kept free.
   std::vector<std::string> Small(std::vector<std::string> more = {}) const {
-    std::vector<std::string> arguments{"--sustained", "8M", "--temp-path", folder_,
-                                       "--block", "256K", "--buffered", "--margin", "0",
-                                       "--slice", "0.001"};
+    std::vector<std::string> arguments{"--sustained", "8M",      "--temp-path", folder_,
+                                       "--block",     "256K",    "--buffered",  "--margin",
+                                       "0",           "--slice", "0.001"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
   }
@@ -124,8 +124,8 @@ TEST_F(CliSustained, ASizeBeyondTheFreeSpaceIsRefusedBeforeAnythingIsWritten) {
 TEST_F(CliSustained, TheSurfaceOfAFileOnlyReadsIt) {
   const std::string file = dir_.File("data.bin");
   WriteFile(file, std::string(4 << 20, 'x'));
-  const BinaryResult result = RunCliBinary(
-      {"--surface", file, "--buffered", "--block", "256K", "--format", "json"});
+  const BinaryResult result =
+      RunCliBinary({"--surface", file, "--buffered", "--block", "256K", "--format", "json"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const auto document = nlohmann::json::parse(result.out);
   EXPECT_EQ(document["surface"]["bytes"], 4 << 20);
@@ -139,18 +139,22 @@ TEST_F(CliSustained, BadOptionsAreRefusedWithTheirReason) {
     std::vector<std::string> arguments;
     const char* error;
   } cases[] = {
-      {{"--sustained", "half"}, "--sustained takes fill or a size of at least one block such as "
-                                "8G, not half"},
+      {{"--sustained", "half"},
+       "--sustained takes fill or a size of at least one block such as "
+       "8G, not half"},
       {{"--sustained", "--block", "1000"}, "--block takes a multiple of 4K up to 64M, not 1000"},
-      {{"--sustained", "--queue-depth", "0"}, "--queue-depth takes a whole number from 1 to 256, "
-                                              "not 0"},
+      {{"--sustained", "--queue-depth", "0"},
+       "--queue-depth takes a whole number from 1 to 256, "
+       "not 0"},
       {{"--sustained", "--until-steady", "5:0.0001"},
        "--until-steady takes PCT[:SECONDS] such as 5:60, the window at least a slice, not "
        "5:0.0001"},
-      {{"--surface", "x", "--keep-file"}, "--keep-file is for the written test: leave it out "
-                                          "with --surface"},
-      {{"--sustained", "--slow-below", "2"}, "--slow-below takes a fraction above 0 up to 1, "
-                                             "not 2"},
+      {{"--surface", "x", "--keep-file"},
+       "--keep-file is for the written test: leave it out "
+       "with --surface"},
+      {{"--sustained", "--slow-below", "2"},
+       "--slow-below takes a fraction above 0 up to 1, "
+       "not 2"},
   };
   for (const auto& c : cases) {
     const BinaryResult result = RunCliBinary(c.arguments);

@@ -140,7 +140,8 @@ TEST(ChangePoints, TheCliffIsFoundNearWhereItIsAndNowhereElse) {
 TEST(ChangePoints, StepsStallsAndDeclinesAreNotTakenForCliffs) {
   std::mt19937 random(3);
   // A cliff, a recovery, then a throttle: the cliff is the first drop that never comes back.
-  const RateLevels steps = FindLevels(Series(random, {{200, 2000}, {100, 400}, {100, 1200}, {100, 300}}));
+  const RateLevels steps =
+      FindLevels(Series(random, {{200, 2000}, {100, 400}, {100, 1200}, {100, 300}}));
   ASSERT_EQ(steps.segments.size(), 4u);
   ASSERT_TRUE(steps.cliff);
   EXPECT_NEAR(static_cast<double>(steps.segments[*steps.cliff].from), 200, 2);

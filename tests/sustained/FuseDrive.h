@@ -18,7 +18,9 @@ inline std::string FixtureScript(const char* name) {
   return std::string(KORVEX_FIXTURES) + "/" + name;
 }
 
-inline bool Installed(const char* path) { return access(path, X_OK) == 0 || access(path, R_OK) == 0; }
+inline bool Installed(const char* path) {
+  return access(path, X_OK) == 0 || access(path, R_OK) == 0;
+}
 
 // Why the FUSE fixture can't run here, or "" when it can.
 inline std::string FuseMissing() {

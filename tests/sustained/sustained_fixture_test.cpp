@@ -70,8 +70,8 @@ TEST_F(SustainedFixture, TheCliffIsWhereTheDriveWasToldToSlowDown) {
     SCOPED_TRACE(depth);
     // Fresh each time: the drive slows down by the bytes written since it was mounted.
     Mount({"--write-steps", "128M,64M=32M"});
-    const json run = Run({"--sustained", "128M", "--margin", "0", "--slice", "0.1",
-                          "--queue-depth", std::to_string(depth), "--no-verify"});
+    const json run = Run({"--sustained", "128M", "--margin", "0", "--slice", "0.1", "--queue-depth",
+                          std::to_string(depth), "--no-verify"});
     const json& cliff = run["write"]["cliff"];
     ASSERT_TRUE(cliff["found"]);
     // One stride (1 MiB here) either way, and the transfers in flight early.
@@ -81,9 +81,9 @@ TEST_F(SustainedFixture, TheCliffIsWhereTheDriveWasToldToSlowDown) {
     EXPECT_NEAR(cliff["after_mb_per_s"].get<double>(), 32 * kMiBps, 32 * kMiBps * 0.05);
     EXPECT_NEAR(cliff["seconds"].get<double>(), 0.5, 0.1);
     EXPECT_EQ(run["write"]["steps"].size(), 0u);
-    EXPECT_THAT(last_.notes, testing::Contains(
-                                 "Note: direct I/O on fuse.fuse_drive reaches the file system's "
-                                 "daemon, which may keep the data in a cache of its own."));
+    EXPECT_THAT(last_.notes,
+                testing::Contains("Note: direct I/O on fuse.fuse_drive reaches the file system's "
+                                  "daemon, which may keep the data in a cache of its own."));
     ExpectEmpty();
   }
 }
@@ -259,9 +259,9 @@ TEST(SustainedLoop, AThrottledLoopDeviceWritesDirectAtItsThrottle) {
   const TempDir dir;
   const ThrottledLoop loop(dir, "256M", 20 * kMiB);
   if (!loop.Ready()) GTEST_SKIP() << "no loop device or blkio throttle here: " << loop.Error();
-  const BinaryResult result = loop.Run(KORVEX_CLI, {"--sustained", "32M", "--margin", "0",
-                                                    "--temp-path", loop.Path(), "--format",
-                                                    "json"});
+  const BinaryResult result =
+      loop.Run(KORVEX_CLI, {"--sustained", "32M", "--margin", "0", "--temp-path", loop.Path(),
+                            "--format", "json"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_THAT(result.err, HasSubstr("Sustained: direct I/O"));
   const json run = json::parse(result.out);
