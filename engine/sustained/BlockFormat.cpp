@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "platform/values/RandomBytes.h"
 
@@ -100,6 +101,36 @@ void CheckSector(const unsigned char* sector, bool first_of_block, std::uint64_t
   }
 }
 
+// A block whose every sector holds what it should while its checksum fails: the damage is in the
+// header, which the sectors' check takes as read. It is compared with the header written.
+void CheckHeader(const unsigned char* block, std::size_t size, std::uint64_t offset,
+                 VerifyTally& tally) {
+  std::vector<unsigned char> expected(block, block + size);
+  Header header{kMagic, offset / size, static_cast<std::uint32_t>(size), kVersion, 0};
+  std::memcpy(expected.data() + kHeaderAt, &header, sizeof header);
+  header.checksum = BlockChecksum(expected.data(), size);
+  std::memcpy(expected.data() + kHeaderAt, &header, sizeof header);
+  std::int64_t differing = 0;
+  std::int64_t first = -1;
+  for (std::size_t i = kHeaderAt; i < kHeaderAt + sizeof header; i += 8) {
+    if (const std::uint64_t x = Load(block + i) ^ Load(expected.data() + i)) {
+      differing += std::popcount(x);
+      if (first < 0) first = static_cast<std::int64_t>(i) + std::countr_zero(x) / 8;
+    }
+  }
+  if (differing == 0) return;
+  const auto at = static_cast<std::int64_t>(offset);
+  tally.good -= kSectorSize;
+  if (differing <= kMostFlippedBits) {
+    tally.flipped += kSectorSize;
+    tally.flipped_bits += differing;
+    tally.MarkBad(at + first, at + static_cast<std::int64_t>(kSectorSize));
+  } else {
+    tally.garbage += kSectorSize;
+    tally.MarkBad(at, at + static_cast<std::int64_t>(kSectorSize));
+  }
+}
+
 }  // namespace
 
 void VerifyTally::MarkBad(std::int64_t at, std::int64_t end) {
@@ -136,9 +167,11 @@ void CheckBlock(const unsigned char* block, std::size_t size, std::uint64_t run_
     tally.good += static_cast<std::int64_t>(size);
     return;
   }
+  const std::int64_t bad_before = tally.Bad();
   for (std::size_t at = 0; at < size; at += kSectorSize) {
     CheckSector(block + at, at == 0, run_id, offset + at, tally);
   }
+  if (tally.Bad() == bad_before) CheckHeader(block, size, offset, tally);
 }
 
 }  // namespace korvex

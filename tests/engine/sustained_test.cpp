@@ -61,6 +61,10 @@ TEST(BlockFormat, EachDamageIsClassifiedWithItsFirstBadOffset) {
        static_cast<std::int64_t>(at) + 5000},
       {"flipped bit in the first sector", [](auto& b) { b[100] ^= 0x01; }, &VerifyTally::flipped,
        static_cast<std::int64_t>(at) + 100},
+      {"flipped bit in the header's sequence", [](auto& b) { b[25] ^= 0x40; },
+       &VerifyTally::flipped, static_cast<std::int64_t>(at) + 25},
+      {"flipped bit in the checksum", [](auto& b) { b[47] ^= 0x80; }, &VerifyTally::flipped,
+       static_cast<std::int64_t>(at) + 47},
       {"moved from a later offset",
        [](auto& b) {
          const auto later = Block(7 * kBlock);
