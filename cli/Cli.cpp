@@ -7,7 +7,9 @@
 #include "cli/modes/Compare.h"
 #include "cli/modes/Profile.h"
 #include "cli/modes/Run.h"
+#include "cli/modes/Sustained.h"
 #include "cli/options/ProfileOptions.h"
+#include "cli/options/SustainedOptions.h"
 
 namespace korvex {
 
@@ -16,13 +18,14 @@ int CloseOutput(int exit_code) {
   return exit_code;
 }
 
-// The mode is named by the first word (compare) or by an option anywhere (--profile); every
-// other command line is a run or a sweep.
+// The mode is named by the first word (compare) or by an option anywhere (--profile,
+// --sustained or --surface); every other command line is a run or a sweep.
 int RunCli(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "compare") {
     return RunCompare({arguments.begin() + 1, arguments.end()});
   }
   if (IsProfileCommand(arguments)) return RunProfileCli(arguments);
+  if (IsSustainedCommand(arguments)) return RunSustainedCli(arguments);
   return RunBenchmarkCli(arguments);
 }
 

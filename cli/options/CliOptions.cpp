@@ -74,9 +74,7 @@ using Option = CliOption<Inputs>;
 const std::string kTempPathHelp =
     std::string("folder text for the temporary file, joined directly with\n"
                 "\"write_test.tmp\" (default: ") + kTempFolderWords + ")";
-const std::string kHistoryHelp =
-    std::string("add the run's JSON document as one line to FILE (default:\n") +
-    kUserDataFolderWords + kPathSeparator + "korvex" + kPathSeparator + "history.jsonl)";
+const std::string kHistoryHelp = HistoryHelp();
 
 const Option kOptions[] = {
     {.name = "--test-file",
@@ -196,14 +194,7 @@ bool CheckCombination(Inputs& inputs, const std::set<std::string>& given, std::s
   const auto format = ParseOutputFormat(inputs.format_text, error);
   if (!format) return false;
   inputs.format = *format;
-  if (given.count("--history") != 0 && inputs.history.empty()) {
-    inputs.history = DefaultHistoryFile();
-    if (inputs.history.empty()) {
-      error = std::string("--history: no file name, and ") + kNoUserDataFolderWords +
-              " for the default";
-      return false;
-    }
-  }
+  if (given.count("--history") != 0 && !NameHistoryFile(inputs.history, error)) return false;
   if (!CheckNeeds<Inputs>(kOptions, given, error)) return false;
   if (given.count("--sweep") == 0) return true;
   if (given.count("--buffer-size") != 0) {
@@ -258,8 +249,11 @@ std::string CliUsage() {
          "  history  korvex-cli --test-file big.bin --history runs.jsonl\n"
          "  compare  korvex-cli compare runs.jsonl:1 runs.jsonl:-1\n"
          "  profile  korvex-cli --profile peak --test-size 256M\n"
+         "  sustained  korvex-cli --sustained fill --temp-path /mnt/stick --chart s.svg\n"
          "The profile runs on Linux only; korvex-cli --profile --help lists its presets\n"
-         "(default, peak, real) and its options.\n"
+         "(default, peak, real) and its options. The sustained test (Linux only) writes far\n"
+         "past the drive's cache, finds the cliff, maps the read surface and checks the\n"
+         "real capacity; korvex-cli --sustained --help lists its options.\n"
          "\n"
          "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
          "whether B is faster, slower or not significantly different (Welch's test), then\n"
@@ -269,6 +263,20 @@ std::string CliUsage() {
          "\n"
          "Exit status: 0 done, 1 failed (the error on standard error), 2 a block-file open\n"
          "failed (\"AssignFile(): IOError.\"), 64 bad options.\n";
+}
+
+std::string HistoryHelp() {
+  return std::string("add the run's JSON document as one line to FILE (default:\n") +
+         kUserDataFolderWords + kPathSeparator + "korvex" + kPathSeparator + "history.jsonl)";
+}
+
+bool NameHistoryFile(std::string& file, std::string& error) {
+  if (!file.empty()) return true;
+  file = DefaultHistoryFile();
+  if (!file.empty()) return true;
+  error = std::string("--history: no file name, and ") + kNoUserDataFolderWords +
+          " for the default";
+  return false;
 }
 
 }  // namespace korvex

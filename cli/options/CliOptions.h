@@ -11,6 +11,11 @@ namespace korvex {
 
 enum class OutputFormat { Text, Json, Csv };
 
+// The help of --history, and the file it names: `file` as given, or the default history file when
+// it is ""; false with `error` set when the system names no folder for the default.
+std::string HistoryHelp();
+bool NameHistoryFile(std::string& file, std::string& error);
+
 // The --format value ("text", "json" or "csv"), or nothing with `error` set.
 std::optional<OutputFormat> ParseOutputFormat(const std::string& text, std::string& error);
 

@@ -19,12 +19,16 @@ std::string DefaultHistoryFile() {
 }
 
 void AppendToHistory(const std::string& file, const RunResults& results) {
+  AppendDocumentToHistory(file, RunDocument(results));
+}
+
+void AppendDocumentToHistory(const std::string& file, const nlohmann::ordered_json& document) {
   if (const std::string folder = FolderOf(file); !CreateFolders(folder)) {
     throw EFCreateError("Cannot create folder \"" + AbsolutePath(folder) + "\". " +
                         SystemMessage(LastSystemError()));
   }
   // A record starts a line of its own, also after a last line cut short (a killed writer's).
-  AppendRecord(file, (EndsInsideALine(file) ? "\n" : "") + DocumentLine(RunDocument(results)));
+  AppendRecord(file, (EndsInsideALine(file) ? "\n" : "") + DocumentLine(document));
 }
 
 }  // namespace korvex

@@ -2,6 +2,7 @@
 // one line per run, safely next to other runs doing the same.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/results/RunResults.h"
@@ -20,5 +21,7 @@ std::string DefaultHistoryFile();
 // Raises EFCreateError "Cannot create folder "<absolute name>". <system message>" when that
 // fails, and AppendRecord's errors.
 void AppendToHistory(const std::string& file, const RunResults& results);
+// The same for a document of another mode (the sustained test's).
+void AppendDocumentToHistory(const std::string& file, const nlohmann::ordered_json& document);
 
 }  // namespace korvex

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <regex>
 
+#include "cli/reports/SvgParts.h"
 #include "cli/reports/TextTable.h"
 
 namespace korvex {
@@ -18,23 +19,6 @@ constexpr int kBarWidth = 16;
 constexpr int kBarGap = 2;
 constexpr int kGroupGap = 24;
 constexpr int kMinWidth = 640;
-constexpr int kTicks = 5;
-
-// Text as XML character data or an attribute value. Control characters, which XML doesn't allow,
-// become "?".
-std::string Escape(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-    }
-  }
-  return escaped;
-}
 
 // A rate on a bar: whole MB/s from 100 up, one decimal from 10, two below.
 std::string RateText(double rate) {
@@ -53,38 +37,12 @@ std::string SizeText(std::int32_t size) {
   return std::to_string(size) + units[unit];
 }
 
-// The step of the scale: 1, 2 or 5 times a power of ten, so about kTicks steps reach `top`.
-double NiceStep(double top) {
-  const double rough = top / kTicks;
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
-  for (const double factor : {1.0, 2.0, 5.0}) {
-    if (factor * power >= rough) return factor * power;
-  }
-  return 10 * power;
-}
-
 // Reads in blues, copies and writes in oranges; the stream method a lighter shade than the
 // block-file one.
 const char* BarColour(const Phase& phase) {
   const bool writes = WritesTempFile(phase);
   const bool stream = phase.method == PhaseMethod::Stream;
   return writes ? (stream ? "#E69F00" : "#D55E00") : (stream ? "#56B4E9" : "#0072B2");
-}
-
-std::string Text(int x, int y, const std::string& attributes, const std::string& text) {
-  return "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" " + attributes +
-         ">" + Escape(text) + "</text>\n";
-}
-
-// Text that reads upwards, starting at (x, y).
-std::string RotatedText(int x, int y, const std::string& attributes, const std::string& text) {
-  return "<text transform=\"translate(" + std::to_string(x) + " " + std::to_string(y) +
-         ") rotate(-90)\" " + attributes + ">" + Escape(text) + "</text>\n";
-}
-
-std::string Line(int x1, int y1, int x2, int y2, const std::string& attributes) {
-  return "<line x1=\"" + std::to_string(x1) + "\" y1=\"" + std::to_string(y1) + "\" x2=\"" +
-         std::to_string(x2) + "\" y2=\"" + std::to_string(y2) + "\" " + attributes + "/>\n";
 }
 
 std::string Rect(const char* class_name, int x, int y, int width, int height, const char* fill) {
@@ -166,8 +124,8 @@ std::string SweepChartSvg(const std::vector<const Phase*>& phases,
       const int x = group_x + bar * (kBarWidth + kBarGap);
       const int y = y_of(rate);
       svg += Rect("bar", x, y, kBarWidth, plot_bottom - y, BarColour(*phases[bar])) + "><title>" +
-             Escape(PhaseName(*phases[bar]) + ", " + SizeText(row.buffer_size) + ": " +
-                    RateText(rate) + " MB/s") +
+             SvgEscape(PhaseName(*phases[bar]) + ", " + SizeText(row.buffer_size) + ": " +
+                       RateText(rate) + " MB/s") +
              "</title></rect>\n";
       svg += RotatedText(x + kBarWidth / 2 + 4, y - 4, "class=\"value\" font-size=\"10\"",
                          RateText(rate));

@@ -20,6 +20,10 @@ IoRing::IoRing(unsigned depth, int fd, unsigned char* buffer, std::size_t size)
   if (!queue_) ThrowRingError();
 }
 
+void IoRing::Submit() {
+  if (queue_->Submit() < 0) ThrowRingError();
+}
+
 unsigned IoRing::Wait(Completion* done, unsigned room) {
   const int count = queue_->Wait(done, room);
   if (count < 0) ThrowRingError();

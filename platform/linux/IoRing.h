@@ -26,6 +26,9 @@ class IoRing {
              std::uint32_t tag) {
     queue_->Queue(write, data, length, offset, tag);
   }
+  // Hands every queued transfer to the kernel without waiting, so they fly while the caller
+  // works; a refusal raises EInOutError.
+  void Submit();
   // Hands every queued transfer to the kernel, waits for at least one transfer to finish and
   // stores up to `room` finished ones in `done`; gives how many. One system call at most:
   // none when nothing is queued and a transfer has finished already. A failed wait raises

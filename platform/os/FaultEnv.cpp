@@ -188,6 +188,8 @@ class FaultEnv::FaultQueue final : public IoQueue {
     base_->Queue(write, data, static_cast<std::uint32_t>(env_.Limit(kind, length)), offset, tag);
   }
 
+  int Submit() override { return base_->Submit(); }
+
   int Wait(Completion* done, unsigned room) override {
     if (failed_.empty()) return base_->Wait(done, room);
     const auto count = std::min<std::size_t>(room, failed_.size());

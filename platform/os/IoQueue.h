@@ -22,6 +22,9 @@ class IoQueue {
   // queue's buffer). At most the queue's depth may be queued or in flight at a time.
   virtual void Queue(bool write, unsigned char* data, std::uint32_t length, std::int64_t offset,
                      std::uint32_t tag) = 0;
+  // Hands every queued transfer to the system without waiting for any to finish: 0, or -1 with
+  // LastSystemError() set when the system refuses them.
+  virtual int Submit() = 0;
   // Hands every queued transfer to the system, waits for at least one transfer to finish and
   // stores up to `room` finished ones in `done`; gives how many, or -1 with LastSystemError()
   // set when the system fails the wait (a wait that a signal interrupts is made again). One

@@ -55,6 +55,14 @@ class UringQueue final : public IoQueue {
     io_uring_sqe_set_data64(entry, tag);
   }
 
+  int Submit() override {
+    int result;
+    do {
+      result = io_uring_submit(&ring_);
+    } while (result == -EINTR);
+    return result < 0 ? Failed(result) : 0;
+  }
+
   int Wait(Completion* done, unsigned room) override {
     int result;
     if (io_uring_sq_ready(&ring_) > 0) {

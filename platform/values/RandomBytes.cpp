@@ -14,11 +14,15 @@ std::uint64_t RotateLeft(std::uint64_t x, int k) { return (x << k) | (x >> (64 -
 }  // namespace
 
 // splitmix64 spreads the entropy over the whole state, which is then never all zeros.
-RandomBytes::RandomBytes() {
-  std::random_device entropy;
-  std::uint64_t seed = (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
+RandomBytes::RandomBytes(std::uint64_t seed) {
   for (std::uint64_t& word : state_) word = SplitMix64(seed);
 }
+
+RandomBytes::RandomBytes()
+    : RandomBytes([] {
+        std::random_device entropy;
+        return (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
+      }()) {}
 
 std::uint64_t RandomBytes::Next() {
   const std::uint64_t result = RotateLeft(state_[1] * 5, 7) * 9;

@@ -12,6 +12,7 @@
 #include "cli/host/ExitStatus.h"
 #include "cli/options/CliOptions.h"
 #include "cli/options/ProfileOptions.h"
+#include "cli/options/SustainedOptions.h"
 
 namespace korvex::test {
 namespace {
@@ -78,8 +79,11 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
             "  history  korvex-cli --test-file big.bin --history runs.jsonl\n"
             "  compare  korvex-cli compare runs.jsonl:1 runs.jsonl:-1\n"
             "  profile  korvex-cli --profile peak --test-size 256M\n"
+            "  sustained  korvex-cli --sustained fill --temp-path /mnt/stick --chart s.svg\n"
             "The profile runs on Linux only; korvex-cli --profile --help lists its presets\n"
-            "(default, peak, real) and its options.\n"
+            "(default, peak, real) and its options. The sustained test (Linux only) writes far\n"
+            "past the drive's cache, finds the cliff, maps the read surface and checks the\n"
+            "real capacity; korvex-cli --sustained --help lists its options.\n"
             "\n"
             "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
             "whether B is faster, slower or not significantly different (Welch's test), then\n"
@@ -145,6 +149,9 @@ TEST(CliUsageTest, EachModesExampleIsTakenByItsMode) {
     } else if (mode == "profile") {
       EXPECT_TRUE(IsProfileCommand(arguments)) << line;
       EXPECT_TRUE(ParseProfileOptions(arguments, error)) << line << ": " << error;
+    } else if (mode == "sustained") {
+      EXPECT_TRUE(IsSustainedCommand(arguments)) << line;
+      EXPECT_TRUE(ParseSustainedOptions(arguments, error)) << line << ": " << error;
     } else {
       const auto options = ParseCliOptions(arguments, error);
       ASSERT_TRUE(options) << line << ": " << error;
@@ -152,7 +159,7 @@ TEST(CliUsageTest, EachModesExampleIsTakenByItsMode) {
       EXPECT_EQ(!options->history.empty(), mode == "history") << line;
     }
   }
-  EXPECT_EQ(modes, (std::set<std::string>{"run", "sweep", "history", "compare", "profile"}));
+  EXPECT_EQ(modes, (std::set<std::string>{"run", "sweep", "history", "compare", "profile", "sustained"}));
 }
 
 }  // namespace

@@ -180,14 +180,16 @@ TEST(WindowsConsole, LineEnds) {
 }
 
 // The profile runs on Linux's direct I/O and io_uring: on Windows it is refused as a usage error.
-TEST(WindowsConsole, ProfileIsRefused) {
+TEST(WindowsConsole, TheLinuxOnlyModesAreRefused) {
   TempDir dir;
-  const BinaryResult result = RunBinary(KORVEX_CLI, dir, {"--profile"});
-  EXPECT_EQ(result.exit_code, 64);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "korvex-cli: --profile is not available on Windows: it runs on Linux's direct I/O "
-            "and io_uring\n");
+  for (const std::string mode : {"--profile", "--sustained"}) {
+    const BinaryResult result = RunBinary(KORVEX_CLI, dir, {mode});
+    EXPECT_EQ(result.exit_code, 64);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "korvex-cli: " + mode +
+                              " is not available on Windows: it runs on Linux's direct I/O "
+                              "and io_uring\n");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "cli/modes/Sustained.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "cli/host/ExitStatus.h"
+#include "cli/host/StandardOutput.h"
+#include "cli/options/OptionTable.h"
+#include "cli/options/SustainedOptions.h"
+#include "cli/reports/History.h"
+#include "cli/reports/RunDocument.h"
+#include "cli/reports/SustainedChart.h"
+#include "cli/reports/SustainedReport.h"
+#include "engine/sustained/SustainedRun.h"
+#include "platform/errors/Exceptions.h"
+#include "platform/files/NewFile.h"
+#include "platform/os/Interruption.h"
+#include "platform/os/SystemError.h"
+
+namespace korvex {
+namespace {
+
+void Problem(const std::string& text) {
+  std::fprintf(stderr, "korvex-cli: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// Writes the chart to its file, replacing one there.
+void WriteChart(const std::string& name, const std::string& svg) {
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  const bool written = file != nullptr &&
+                       std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+  if ((file != nullptr && std::fclose(file) != 0) || !written) {
+    throw EFCreateError(FileErrorText("Cannot create", name, "The chart could not be written"));
+  }
+}
+
+}  // namespace
+
+int RunSustainedCli(const std::vector<std::string>& arguments) {
+  std::string error;
+  const auto options = ParseSustainedOptions(arguments, error);
+  const auto usage_exit = UsageExit(options, error, "korvex-cli --sustained", SustainedUsage());
+  if (usage_exit) return *usage_exit;
+  CatchInterruptions();
+  std::optional<SustainedResults> results;
+  std::string heading;
+  ExitStatus status;
+  try {
+    results = RunSustained(options->run, [&](const SustainedPlace& place) {
+      heading = SustainedHeading(*options, place);
+      if (options->format == OutputFormat::Text) {
+        WriteOutput(heading);
+      } else {
+        std::fputs(heading.c_str(), stderr);
+      }
+      if (options->run.direct && place.file_system.rfind("fuse", 0) == 0) {
+        std::fprintf(stderr,
+                     "Note: direct I/O on %s reaches the file system's daemon, which may "
+                     "keep the data in a cache of its own.\n",
+                     place.file_system.c_str());
+      }
+    });
+    RaiseIfInterrupted();
+  } catch (const EDirectIORefused&) {
+    status = ShowFailure();
+    Problem("Run with --buffered to measure through the page cache instead.");
+  } catch (...) {
+    status = ShowFailure();
+    if (status.output_failed) return status.code;
+  }
+  std::string failure = status.failure.error;
+  if (results && results->write && !results->write->error.empty()) {
+    failure = results->write->error;
+    Problem(failure);
+    if (results->write->full) Problem("The drive was full before the size asked for.");
+    status.code = kExitFailed;
+  }
+  const std::string problem = results ? VerdictProblem(*results) : "";
+  if (!problem.empty()) status.code = kExitFailed;
+  try {
+    if (options->format == OutputFormat::Json) {
+      WriteOutput(DocumentText(
+          SustainedDocument(*options, results ? *results : SustainedResults{}, failure)));
+    } else if (results) {
+      WriteOutput(options->format == OutputFormat::Csv ? SustainedCsv(*options, *results)
+                                                       : SustainedText(*results));
+    }
+    if (results && !options->chart.empty()) {
+      WriteChart(options->chart,
+                 SustainedChartSvg(*results, static_cast<double>(options->run.slice_nanos) / 1e9,
+                                   heading.substr(0, heading.size() - 1)));
+    }
+  } catch (...) {
+    return ShowFailure().code;
+  }
+  if (results && results->write && !options->history.empty()) {
+    try {
+      AppendDocumentToHistory(options->history, SustainedDocument(*options, *results, failure));
+    } catch (const std::exception& history_failure) {
+      std::fprintf(stderr, "%s\n", DescribeFailure(history_failure).error.c_str());
+      if (status.code == kExitDone) status.code = kExitFailed;
+    }
+  }
+  if (!problem.empty()) Problem("The drive failed the check: " + problem + ".");
+  return status.code;
+}
+
+}  // namespace korvex

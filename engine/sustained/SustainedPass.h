@@ -1,0 +1,46 @@
+// One sustained pass over a file: the write, sequential blocks of the block format at a queue
+// depth, direct unless told otherwise, each completion timed; or the read back, timing each
+// block and, when asked, checking it. Making the next block runs while the transfers are in
+// flight (queue depth + 1 buffers), so it never stands between two transfers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/sustained/BlockFormat.h"
+#include "engine/sustained/RateSeries.h"
+
+namespace korvex {
+
+struct PassInputs {
+  std::string file;       // an existing file (or device, for a read)
+  std::int64_t size = 0;  // bytes, whole blocks
+  std::uint32_t block_size = 1 << 20;
+  unsigned queue_depth = 1;
+  bool direct = true;
+  std::uint64_t run_id = 0;
+};
+
+struct PassResult {
+  std::vector<TransferSample> samples;
+  std::int64_t bytes = 0;       // moved (written, or read and counted)
+  bool stopped = false;         // the writer's `keep_going` said stop
+  bool full = false;            // a write was refused for want of space (ENOSPC)
+  std::int64_t failed_at = -1;  // the offset of the transfer that ended the pass
+  std::string error;            // its failure, as the user is told it; empty when none
+  VerifyTally tally;            // the read's checks
+};
+
+// Writes the file from offset 0 until `size` bytes are written, a write fails (the result says
+// where and why) or `keep_going(samples)`, asked after each completion, says stop. A signal
+// raises EInterrupted once the transfers in flight are done.
+PassResult WritePass(const PassInputs& inputs,
+                     const std::function<bool(const std::vector<TransferSample>&)>& keep_going);
+
+// Reads [0, size) back; with `verify`, checks each block against the run id. A block that can't
+// be read is counted unreadable and the read goes on.
+PassResult ReadPass(const PassInputs& inputs, bool verify);
+
+}  // namespace korvex

@@ -1,0 +1,199 @@
+#include "engine/sustained/SustainedRun.h"
+
+#include <algorithm>
+#include <bit>
+#include <random>
+
+#include "platform/errors/Exceptions.h"
+#include "platform/files/NewFile.h"
+#include "platform/linux/IoBuffer.h"
+#include "platform/linux/IoFile.h"
+#include "platform/os/BlockDevice.h"
+#include "platform/os/Env.h"
+#include "platform/os/Storage.h"
+#include "platform/os/SystemError.h"
+
+namespace korvex {
+namespace {
+
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+// How often the writer looks for the cliff while running, for the steady stop (slices).
+constexpr std::size_t kLevelsEvery = 10;
+// The first look for a wrap, in bytes written.
+constexpr std::int64_t kFirstWrapCheck = 64 * kMiB;
+
+// The made file's name, removed when it goes unless kept.
+struct MadeFile {
+  std::string name;
+  bool keep = false;
+  ~MadeFile() {
+    if (!name.empty() && !keep) Env::Current().Remove(name.c_str());
+  }
+};
+
+std::uint64_t NewRunId() {
+  std::random_device entropy;
+  return (std::uint64_t{entropy()} << 32) ^ entropy();
+}
+
+std::int64_t DefaultStretch(std::int64_t stride) { return std::max(64 * kMiB, 8 * stride); }
+
+// The steady stop: once the cliff lies a window back, the last window's slices within the band.
+class SteadyStop {
+ public:
+  explicit SteadyStop(const SustainedInputs& inputs) : inputs_(inputs) {}
+
+  bool KeepGoing(const std::vector<TransferSample>& samples) {
+    const std::int64_t now = samples.back().nanos;
+    const std::int64_t slice = now / inputs_.slice_nanos;
+    if (slice == last_slice_) return true;
+    last_slice_ = slice;
+    if (!cliff_nanos_ && slice % kLevelsEvery == 0) {
+      const PositionSeries series =
+          ByPosition(samples, StrideFor(samples.back().bytes, inputs_.block_size));
+      const RateLevels levels = FindLevels(series.rates);
+      if (levels.cliff) {
+        const std::size_t at = levels.segments[*levels.cliff].from;
+        cliff_nanos_ = static_cast<std::int64_t>(series.ends[at == 0 ? 0 : at - 1] * 1e9);
+      }
+    }
+    if (!cliff_nanos_ || now - *cliff_nanos_ < inputs_.steady_window_nanos) return true;
+    const auto window = static_cast<std::size_t>(inputs_.steady_window_nanos / inputs_.slice_nanos);
+    return !IsSteady(ByTime(samples, inputs_.slice_nanos), window, inputs_.steady_band);
+  }
+
+ private:
+  const SustainedInputs& inputs_;
+  std::int64_t last_slice_ = 0;
+  std::optional<std::int64_t> cliff_nanos_;
+};
+
+// The watch for a drive that wraps while it is written: every GiB and at every power of two of
+// the bytes written from 64 MiB on (a read more often would show in the fast phase's rate), the
+// first block is read back (direct, between two completions); once it
+// holds a later block's sectors, the drive has wrapped and writing on would only overwrite it
+// again (a fake 1 TB stick would be written for hours), so the write stops.
+class WrapWatch {
+ public:
+  explicit WrapWatch(const PassInputs& pass)
+      : pass_(pass),
+        file_(pass.file, IoFile::Access::Read, pass.direct),
+        buffer_(pass.block_size),
+        next_(std::max(kFirstWrapCheck, 2 * std::int64_t{pass.block_size})) {}
+
+  bool Wrapped() const { return wrapped_; }
+
+  bool KeepGoing(const std::vector<TransferSample>& samples) {
+    const std::int64_t written = samples.back().bytes;
+    if (written < next_) return true;
+    constexpr std::int64_t kGiB = 1024 * kMiB;
+    const std::int64_t power = std::int64_t{1}
+                               << (63 - std::countl_zero(static_cast<std::uint64_t>(written)));
+    next_ = std::min(power * 2, (written / kGiB + 1) * kGiB);
+    file_.ReadAt(buffer_.Data(), pass_.block_size, 0);
+    VerifyTally tally;
+    CheckBlock(buffer_.Data(), pass_.block_size, pass_.run_id, 0, tally);
+    wrapped_ = tally.wrap_period > 0;
+    return !wrapped_;
+  }
+
+ private:
+  const PassInputs& pass_;
+  IoFile file_;
+  IoBuffer buffer_;
+  std::int64_t next_;
+  bool wrapped_ = false;
+};
+
+void ReadSurface(const SustainedInputs& inputs, const PassInputs& pass, bool verify,
+                 SustainedResults& results) {
+  results.read = ReadPass(pass, verify);
+  results.read_series =
+      ByPosition(results.read->samples, StrideFor(results.read->bytes, inputs.block_size));
+  const std::int64_t stretch = inputs.stretch > 0 ? inputs.stretch
+                                                  : DefaultStretch(results.read_series.stride);
+  results.surface = DescribeSurface(results.read_series, stretch, inputs.slow_below);
+}
+
+SustainedResults SurfaceOnly(const SustainedInputs& inputs,
+                             const std::function<void(const SustainedPlace&)>& starting) {
+  SustainedResults results;
+  SustainedPlace& place = results.place;
+  place.file = AbsolutePath(inputs.surface_of);
+  place.file_system = FileSystemType(place.file);
+  std::int64_t size = BlockDeviceSize(place.file);
+  if (size < 0) size = IoFile(place.file, IoFile::Access::Read, inputs.direct).Size();
+  place.size = size / inputs.block_size * inputs.block_size;
+  starting(place);
+  PassInputs pass{place.file, place.size, inputs.block_size, inputs.queue_depth, inputs.direct, 0};
+  ReadSurface(inputs, pass, false, results);
+  return results;
+}
+
+std::string MiBText(std::int64_t bytes) { return std::to_string(bytes / kMiB) + " MiB"; }
+
+// Refuses, before anything is made, a size that would leave less than the margin free, and a
+// fill with no room at all.
+void CheckRoom(const std::string& folder, const SustainedPlace& place, bool sized) {
+  if (place.free_bytes < 0) return;
+  if (place.size > 0 && place.size <= place.free_bytes - place.margin) return;
+  throw EFCreateError("Cannot write " + (sized ? MiBText(place.size) : std::string("a fill")) +
+                      " in \"" + folder + "\": " + MiBText(place.free_bytes) + " free and " +
+                      MiBText(place.margin) + " kept free. Use " +
+                      (sized ? "fill, a smaller size" : "a smaller --margin") +
+                      " or another folder");
+}
+
+}  // namespace
+
+std::int64_t DefaultMargin(std::int64_t free_bytes) {
+  return std::max(1024 * kMiB, free_bytes / 50);
+}
+
+std::int64_t FillSize(std::int64_t free_bytes, std::int64_t margin, std::uint32_t block_size) {
+  return std::max<std::int64_t>(0, (free_bytes - margin) / block_size * block_size);
+}
+
+SustainedResults RunSustained(const SustainedInputs& inputs,
+                              const std::function<void(const SustainedPlace&)>& starting) {
+  if (!inputs.surface_of.empty()) return SurfaceOnly(inputs, starting);
+  SustainedResults results;
+  SustainedPlace& place = results.place;
+  const std::string folder = AbsolutePath(inputs.folder);
+  place.file = folder + (folder.ends_with('/') ? "" : "/") + "korvex-sustained.bin";
+  const auto facts = DescribeFileSystem(folder);
+  place.file_system = FileSystemType(folder);
+  place.free_bytes = facts ? facts->free_bytes : -1;
+  place.margin = inputs.margin >= 0 ? inputs.margin : DefaultMargin(place.free_bytes);
+  place.size = inputs.size ? *inputs.size / inputs.block_size * inputs.block_size
+                           : FillSize(place.free_bytes, place.margin, inputs.block_size);
+  CheckRoom(folder, place, inputs.size.has_value());
+  starting(place);
+  results.run_id = NewRunId();
+  MadeFile made;
+  NewFile::Create(place.file).Close();
+  made.name = place.file;
+  made.keep = inputs.keep_file;
+  PassInputs pass{place.file,         place.size,    inputs.block_size,
+                  inputs.queue_depth, inputs.direct, results.run_id};
+  SteadyStop steady(inputs);
+  WrapWatch wrap(pass);
+  results.write = WritePass(pass, [&](const std::vector<TransferSample>& samples) {
+    return wrap.KeepGoing(samples) && (inputs.steady_band <= 0 || steady.KeepGoing(samples));
+  });
+  const PassResult& write = *results.write;
+  results.wrapped = wrap.Wrapped();
+  results.steady = write.stopped && !results.wrapped;
+  results.write_series = ByPosition(write.samples, StrideFor(write.bytes, inputs.block_size));
+  results.slices = ByTime(write.samples, inputs.slice_nanos);
+  results.levels = FindLevels(results.write_series.rates);
+  if (!inputs.verify) return results;
+  // What was written in one piece from the start is read back: up to the failed write.
+  pass.size = write.failed_at >= 0 ? write.failed_at : write.bytes;
+  ReadSurface(inputs, pass, true, results);
+  results.verdict = JudgeCapacity(results.read->tally, pass.size, facts ? place.free_bytes : -1,
+                                  write.full ? write.failed_at : -1);
+  return results;
+}
+
+}  // namespace korvex

@@ -1,0 +1,168 @@
+// korvex-cli --sustained and --surface as scripts run them: the text, JSON, CSV and chart of a
+// small run, nothing left behind, a full drive and a failed write as clear failures with the
+// series so far, a size that would fill the drive refused before anything is written, a
+// surface read that writes nothing, and bad options.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/os/FaultEnv.h"
+#include "tests/cli/CliProcess.h"
+
+namespace korvex::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::MatchesRegex;
+
+class CliSustained : public CliProcess {
+ protected:
+  // 8 MiB in 256K blocks, buffered (the temp folder may be tmpfs), nothing kept free.
+  std::vector<std::string> Small(std::vector<std::string> more = {}) const {
+    std::vector<std::string> arguments{"--sustained", "8M",      "--temp-path", folder_,
+                                       "--block",     "256K",    "--buffered",  "--margin",
+                                       "0",           "--slice", "0.001"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  }
+  std::string folder_ = dir_.File("work");
+
+  void SetUp() override { ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0); }
+};
+
+TEST_F(CliSustained, ReportsTheRunAndLeavesNothingBehind) {
+  const std::string chart = dir_.File("s.svg");
+  const BinaryResult result = RunCliBinary(Small({"--chart", chart}));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_THAT(result.out,
+              MatchesRegex("Sustained: buffered I/O, 0\\.2 MiB blocks, Q1, 8\\.0 MiB written in "
+                           ".*/work/korvex-sustained\\.bin \\([a-z0-9.]+\\)\n"
+                           "Written: 8\\.0 MiB in .*"));
+  EXPECT_THAT(result.out, HasSubstr("\nVerified: 8.0 MiB, good 8.0 MiB\n"
+                                    "Verdict: every byte read back as written\n"));
+  EXPECT_TRUE(Names(folder_).empty());
+  const std::string svg = ReadFile(chart);
+  EXPECT_THAT(svg, HasSubstr("Write rate against GiB written"));
+  EXPECT_THAT(svg, HasSubstr("Read surface"));
+  std::size_t panels = 0;
+  for (auto at = svg.find("<g class=\"panel\">"); at != std::string::npos;
+       at = svg.find("<g class=\"panel\">", at + 1)) {
+    ++panels;
+  }
+  EXPECT_EQ(panels, 3u);
+}
+
+TEST_F(CliSustained, JsonCarriesTheSeriesAndTheFiguresAndCsvTheSlices) {
+  const BinaryResult json_run = RunCliBinary(Small({"--format", "json"}));
+  ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+  const auto document = nlohmann::json::parse(json_run.out);
+  EXPECT_EQ(document["inputs"]["size"], "8M");
+  EXPECT_EQ(document["write"]["bytes"], 8 << 20);
+  EXPECT_EQ(document["write"]["strides"]["mb_per_s"].size(), 32u);
+  EXPECT_TRUE(document["write"]["cliff"].contains("found"));
+  EXPECT_EQ(document["verify"]["bytes_verified"], 8 << 20);
+  EXPECT_EQ(document["surface"]["bytes"], 8 << 20);
+  EXPECT_EQ(document["verify"]["good"], 8 << 20);
+  EXPECT_EQ(document["verify"]["verdict"], "good");
+  EXPECT_EQ(document["verify"]["first_bad_offset"], -1);
+  const BinaryResult csv = RunCliBinary(Small({"--format", "csv"}));
+  ASSERT_EQ(csv.exit_code, 0) << csv.err;
+  EXPECT_THAT(csv.out, MatchesRegex("t,bytes,mb_per_s\n(0\\.[0-9]{3},[0-9]+,[0-9.]+\n)*"));
+}
+
+TEST_F(CliSustained, TheHistoryTakesEachRunAndCompareSetsTwoSideBySide) {
+  const std::string history = dir_.File("runs.jsonl");
+  for (int run = 0; run < 2; ++run) {
+    const BinaryResult result = RunCliBinary(Small({"--history", history}));
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+  }
+  const auto lines = ReadFile(history);
+  ASSERT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+  const auto first = nlohmann::json::parse(lines.substr(0, lines.find('\n')));
+  EXPECT_EQ(first["inputs"]["mode"], "sustained");
+  EXPECT_EQ(first["phases"][0]["label"], "sustained write");
+  EXPECT_EQ(first["phases"][0]["passes"].size(), 32u);
+  EXPECT_EQ(first["phases"][1]["label"], "sustained read");
+  const BinaryResult compared = RunCliBinary({"compare", history + ":1", history + ":2"});
+  EXPECT_EQ(compared.exit_code, 0) << compared.err;
+  EXPECT_THAT(compared.out, HasSubstr("sustained write"));
+  EXPECT_THAT(compared.out, HasSubstr("sustained read"));
+}
+
+TEST_F(CliSustained, AFailedWriteIsToldWithItsOffsetAndTheFileIsRemoved) {
+  for (const int code : {EIO, ENOSPC}) {
+    FaultEnv env;
+    const ScopedEnv scoped(env);
+    env.FailNthOf(Call::QueuedWrite, 5, code);
+    const BinaryResult result = RunCliHere(Small({"--format", "json"}));
+    EXPECT_EQ(result.exit_code, 1);
+    const auto document = nlohmann::json::parse(result.out);
+    EXPECT_THAT(document["error"].get<std::string>(),
+                MatchesRegex("Cannot write file \".*korvex-sustained.bin\" at offset 1048576\\. "
+                             ".*"));
+    EXPECT_EQ(document["write"]["failed_at"], 1 << 20);
+    EXPECT_EQ(document["verify"]["good"], 1 << 20);
+    EXPECT_EQ(document["verify"]["verdict"], code == ENOSPC ? "full early" : "good");
+    EXPECT_TRUE(Names(folder_).empty());
+  }
+}
+
+TEST_F(CliSustained, ASizeBeyondTheFreeSpaceIsRefusedBeforeAnythingIsWritten) {
+  const BinaryResult result =
+      RunCliBinary({"--sustained", "1000T", "--temp-path", folder_, "--buffered"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, MatchesRegex("Cannot write 1048576000 MiB in \".*/work\": [0-9]+ MiB "
+                                       "free and [0-9]+ MiB kept free\\. Use fill, a smaller "
+                                       "size or another folder\\.?\n"));
+  EXPECT_TRUE(Names(folder_).empty());
+}
+
+TEST_F(CliSustained, TheSurfaceOfAFileOnlyReadsIt) {
+  const std::string file = dir_.File("data.bin");
+  WriteFile(file, std::string(4 << 20, 'x'));
+  const BinaryResult result =
+      RunCliBinary({"--surface", file, "--buffered", "--block", "256K", "--format", "json"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const auto document = nlohmann::json::parse(result.out);
+  EXPECT_EQ(document["surface"]["bytes"], 4 << 20);
+  EXPECT_FALSE(document.contains("write"));
+  EXPECT_FALSE(document.contains("verify"));
+  EXPECT_EQ(ReadFile(file), std::string(4 << 20, 'x'));
+}
+
+TEST_F(CliSustained, BadOptionsAreRefusedWithTheirReason) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* error;
+  } cases[] = {
+      {{"--sustained", "half"},
+       "--sustained takes fill or a size of at least one block such as "
+       "8G, not half"},
+      {{"--sustained", "--block", "1000"}, "--block takes a multiple of 4K up to 64M, not 1000"},
+      {{"--sustained", "--queue-depth", "0"},
+       "--queue-depth takes a whole number from 1 to 256, "
+       "not 0"},
+      {{"--sustained", "--until-steady", "5:0.0001"},
+       "--until-steady takes PCT[:SECONDS] such as 5:60, the window at least a slice, not "
+       "5:0.0001"},
+      {{"--surface", "x", "--keep-file"},
+       "--keep-file is for the written test: leave it out "
+       "with --surface"},
+      {{"--sustained", "--slow-below", "2"},
+       "--slow-below takes a fraction above 0 up to 1, "
+       "not 2"},
+  };
+  for (const auto& c : cases) {
+    const BinaryResult result = RunCliBinary(c.arguments);
+    EXPECT_EQ(result.exit_code, 64);
+    EXPECT_EQ(result.err, std::string("korvex-cli: ") + c.error +
+                              "\nTry 'korvex-cli --sustained --help' for more information.\n");
+  }
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,292 @@
+// The sustained test's pieces: the block format's checks on hand-damaged blocks, the levels and
+// cliff of synthetic rate series, the series and surface figures, the capacity verdict, and the
+// passes on a real file with faults through FaultEnv.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "engine/sustained/BlockFormat.h"
+#include "engine/sustained/CapacityVerdict.h"
+#include "engine/sustained/ChangePoints.h"
+#include "engine/sustained/RateSeries.h"
+#include "engine/sustained/SurfaceFigures.h"
+#include "engine/sustained/SustainedRun.h"
+#include "platform/os/FaultEnv.h"
+#include "tests/support/TempDir.h"
+
+namespace korvex::test {
+namespace {
+
+constexpr std::uint64_t kRun = 0x1234'5678'9ABC'DEF0ull;
+constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::int64_t kMiB = 1 << 20;
+
+std::vector<unsigned char> Block(std::uint64_t offset, std::uint64_t run = kRun) {
+  std::vector<unsigned char> block(kBlock);
+  MakeBlock(block.data(), kBlock, run, offset, offset / kBlock);
+  return block;
+}
+
+TEST(BlockFormat, AGoodBlockPassesAndTheChecksumIsPinned) {
+  const auto block = Block(0);
+  VerifyTally tally;
+  CheckBlock(block.data(), kBlock, kRun, 0, tally);
+  EXPECT_EQ(tally.good, static_cast<std::int64_t>(kBlock));
+  EXPECT_EQ(tally.Bad(), 0);
+  EXPECT_EQ(tally.first_bad, -1);
+  // The same run id and offset give the same block on every system and build.
+  EXPECT_EQ(BlockChecksum(block.data(), kBlock), 0x61e2fce80ed2f68ull);
+}
+
+TEST(BlockFormat, EachDamageIsClassifiedWithItsFirstBadOffset) {
+  const std::uint64_t at = 3 * kBlock;  // the block read back
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&)> damage;
+    std::int64_t VerifyTally::*kind;
+    std::int64_t first_bad;
+  };
+  const Case cases[] = {
+      {"zeros", [](auto& b) { std::memset(b.data() + 8192, 0, 4096); }, &VerifyTally::zeros,
+       static_cast<std::int64_t>(at) + 8192},
+      {"erased", [](auto& b) { std::memset(b.data() + 4096, 0xFF, 4096); }, &VerifyTally::erased,
+       static_cast<std::int64_t>(at) + 4096},
+      {"flipped bit", [](auto& b) { b[5000] ^= 0x08; }, &VerifyTally::flipped,
+       static_cast<std::int64_t>(at) + 5000},
+      {"flipped bit in the first sector", [](auto& b) { b[100] ^= 0x01; }, &VerifyTally::flipped,
+       static_cast<std::int64_t>(at) + 100},
+      {"flipped bit in the header's sequence", [](auto& b) { b[25] ^= 0x40; },
+       &VerifyTally::flipped, static_cast<std::int64_t>(at) + 25},
+      {"flipped bit in the checksum", [](auto& b) { b[47] ^= 0x80; }, &VerifyTally::flipped,
+       static_cast<std::int64_t>(at) + 47},
+      {"moved from a later offset",
+       [](auto& b) {
+         const auto later = Block(7 * kBlock);
+         std::memcpy(b.data() + 4096, later.data() + 4096, 4096);
+       },
+       &VerifyTally::moved, static_cast<std::int64_t>(at) + 4096},
+      {"stale: another run's sector",
+       [](auto& b) {
+         const auto old = Block(at, 42);
+         std::memcpy(b.data() + 12288, old.data() + 12288, 4096);
+       },
+       &VerifyTally::stale, static_cast<std::int64_t>(at) + 12288},
+      {"garbage",
+       [](auto& b) {
+         std::mt19937 random(7);
+         for (int i = 0; i < 4096; ++i) b[16384 + i] = static_cast<unsigned char>(random());
+       },
+       &VerifyTally::garbage, static_cast<std::int64_t>(at) + 16384},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto block = Block(at);
+    c.damage(block);
+    VerifyTally tally;
+    CheckBlock(block.data(), kBlock, kRun, at, tally);
+    EXPECT_EQ(tally.*c.kind, 4096);
+    EXPECT_EQ(tally.Bad(), 4096);
+    EXPECT_EQ(tally.good, static_cast<std::int64_t>(kBlock) - 4096);
+    EXPECT_EQ(tally.first_bad, c.first_bad);
+  }
+}
+
+TEST(BlockFormat, AMovedSectorGivesTheWrapPeriodAndFlippedBitsAreCounted) {
+  auto block = Block(0);
+  const auto later = Block(2 * kBlock);
+  std::memcpy(block.data() + 4096, later.data() + 4096, 4096);  // from 2 blocks on
+  block[9000] ^= 0x81;                                          // two bits
+  VerifyTally tally;
+  CheckBlock(block.data(), kBlock, kRun, 0, tally);
+  EXPECT_EQ(tally.wrap_period, static_cast<std::int64_t>(2 * kBlock));
+  EXPECT_EQ(tally.flipped_bits, 2);
+}
+
+// A noisy series of levels [(count, rate)], with outliers (stalls and bursts) among them.
+std::vector<double> Series(std::mt19937& random, std::vector<std::pair<int, double>> levels,
+                           double noise = 0.10, double outliers = 0.05) {
+  std::normal_distribution<double> gauss(0, noise);
+  std::uniform_real_distribution<double> uniform(0, 1);
+  std::vector<double> rates;
+  for (const auto& [count, level] : levels) {
+    for (int i = 0; i < count; ++i) {
+      double rate = level * std::exp(gauss(random));
+      if (uniform(random) < outliers) rate *= uniform(random) < 0.5 ? 0.3 : 2.0;
+      rates.push_back(rate);
+    }
+  }
+  return rates;
+}
+
+TEST(ChangePoints, TheCliffIsFoundNearWhereItIsAndNowhereElse) {
+  std::mt19937 random(26);
+  int near = 0;
+  for (int trial = 0; trial < 50; ++trial) {
+    const int at = 100 + trial * 4;
+    const RateLevels levels = FindLevels(Series(random, {{at, 1000}, {400 - at, 300}}));
+    ASSERT_TRUE(levels.cliff) << trial;
+    const auto found = static_cast<int>(levels.segments[*levels.cliff].from);
+    near += std::abs(found - at) <= 2;
+  }
+  EXPECT_GE(near, 48);
+  for (int trial = 0; trial < 50; ++trial) {
+    const RateLevels flat = FindLevels(Series(random, {{400, 800}}, 0.25, 0.10));
+    EXPECT_FALSE(flat.cliff) << trial;
+  }
+}
+
+TEST(ChangePoints, StepsStallsAndDeclinesAreNotTakenForCliffs) {
+  std::mt19937 random(3);
+  // A cliff, a recovery, then a throttle: the cliff is the first drop that never comes back.
+  const RateLevels steps =
+      FindLevels(Series(random, {{200, 2000}, {100, 400}, {100, 1200}, {100, 300}}));
+  ASSERT_EQ(steps.segments.size(), 4u);
+  ASSERT_TRUE(steps.cliff);
+  EXPECT_NEAR(static_cast<double>(steps.segments[*steps.cliff].from), 200, 2);
+  // A stall of 20 samples in the fast phase is a transient; the cliff is the real one.
+  auto stalled = Series(random, {{300, 1000}, {100, 300}}, 0.05, 0);
+  for (int i = 100; i < 104; ++i) stalled[i] *= 0.1;
+  const RateLevels stall = FindLevels(stalled);
+  ASSERT_TRUE(stall.cliff);
+  EXPECT_NEAR(static_cast<double>(stall.segments[*stall.cliff].from), 300, 2);
+  EXPECT_FALSE(stall.transients.empty());
+  // A gradual decline in steps of 12 % is steps, no cliff.
+  std::vector<std::pair<int, double>> decline;
+  for (int k = 0; k < 8; ++k) decline.emplace_back(50, 1000 * std::pow(0.88, k));
+  EXPECT_FALSE(FindLevels(Series(random, decline, 0.03, 0)).cliff);
+}
+
+TEST(RateSeries, SlicesAndStridesSpreadEachTransferOverItsTime) {
+  // 1 MiB every 10 ms for 1 s, then every 40 ms.
+  std::vector<TransferSample> samples;
+  std::int64_t t = 0;
+  for (int i = 1; i <= 150; ++i) {
+    t += i <= 100 ? 10'000'000 : 40'000'000;
+    samples.push_back({t, i * kMiB});
+  }
+  const auto slices = ByTime(samples, 250'000'000);
+  ASSERT_EQ(slices.size(), 12u);
+  EXPECT_NEAR(slices[0], 100.0 * kMiB, 1);
+  EXPECT_NEAR(slices[5], 25.0 * kMiB, 1);
+  const PositionSeries series = ByPosition(samples, 10 * kMiB);
+  ASSERT_EQ(series.rates.size(), 15u);
+  EXPECT_NEAR(series.rates[9], 100.0 * kMiB, 1);
+  EXPECT_NEAR(series.rates[10], 25.0 * kMiB, 1);
+  EXPECT_NEAR(series.ends[9], 1.0, 1e-9);
+  EXPECT_TRUE(IsSteady({90, 100, 105, 95}, 3, 0.06));
+  EXPECT_FALSE(IsSteady({90, 100, 120, 95}, 3, 0.06));
+  EXPECT_EQ(StrideFor(4096 * kMiB, kMiB), kMiB);
+  EXPECT_EQ(StrideFor(4097 * kMiB, kMiB), 2 * kMiB);
+}
+
+TEST(SurfaceFigures, TheSlowRegionAndTheSlowestStretchLieWhereTheRateDrops) {
+  PositionSeries series;
+  series.stride = kMiB;
+  for (int i = 0; i < 256; ++i) series.rates.push_back(i >= 64 && i < 96 ? 20.0 : 100.0 + i % 3);
+  const SurfaceFigures figures = DescribeSurface(series, 8 * kMiB, 0.5);
+  ASSERT_EQ(figures.slow_regions.size(), 1u);
+  EXPECT_EQ(figures.slow_regions[0].from, 64 * kMiB);
+  EXPECT_EQ(figures.slow_regions[0].to, 96 * kMiB);
+  EXPECT_DOUBLE_EQ(figures.slow_regions[0].rate, 20);
+  EXPECT_DOUBLE_EQ(figures.min, 20);
+  EXPECT_EQ(figures.slowest_offset, 64 * kMiB);
+  EXPECT_DOUBLE_EQ(figures.slowest_rate, 20);
+  // Too short to be a region: a dip of 4 MiB.
+  for (int i = 64; i < 96; ++i) series.rates[i] = i < 68 ? 20.0 : 100.0;
+  EXPECT_TRUE(DescribeSurface(series, 8 * kMiB, 0.5).slow_regions.empty());
+}
+
+TEST(CapacityVerdict, WrapTailScatteredAndFullEarly) {
+  VerifyTally wrap;
+  wrap.good = 128 * kMiB;
+  wrap.moved = 384 * kMiB;
+  wrap.wrap_period = 128 * kMiB;
+  EXPECT_EQ(JudgeCapacity(wrap, 512 * kMiB, 512 * kMiB, -1).kind, VerdictKind::Wrap);
+  EXPECT_EQ(JudgeCapacity(wrap, 512 * kMiB, 512 * kMiB, -1).real, 128 * kMiB);
+  VerifyTally tail;
+  tail.good = 128 * kMiB;
+  tail.zeros = 384 * kMiB;
+  tail.MarkBad(128 * kMiB, 512 * kMiB);
+  const CapacityVerdict bad_tail = JudgeCapacity(tail, 512 * kMiB, -1, -1);
+  EXPECT_EQ(bad_tail.kind, VerdictKind::BadTail);
+  EXPECT_EQ(bad_tail.real, 128 * kMiB);
+  EXPECT_EQ(bad_tail.verified, 512 * kMiB);
+  VerifyTally scattered;
+  scattered.good = 512 * kMiB - 4096;
+  scattered.flipped = 4096;
+  scattered.MarkBad(1000000, 1003520);
+  EXPECT_EQ(JudgeCapacity(scattered, 512 * kMiB, -1, -1).kind, VerdictKind::Scattered);
+  VerifyTally fine;
+  fine.good = 128 * kMiB;
+  const CapacityVerdict early = JudgeCapacity(fine, 128 * kMiB, 256 * kMiB, 128 * kMiB);
+  EXPECT_EQ(early.kind, VerdictKind::FullEarly);
+  EXPECT_EQ(early.real, 128 * kMiB);
+  EXPECT_STREQ(VerdictName(early.kind), "full early");
+}
+
+SustainedInputs Small(const TempDir& folder) {
+  SustainedInputs inputs;
+  inputs.folder = folder.Path();
+  inputs.size = 4 * kMiB;
+  inputs.block_size = kBlock;
+  inputs.direct = false;  // the temp folder may be tmpfs
+  inputs.slice_nanos = 1'000'000;
+  inputs.margin = 0;
+  return inputs;
+}
+
+TEST(SustainedRun, WritesChecksAndRemovesItsFile) {
+  const TempDir folder;
+  for (const unsigned depth : {1u, 4u}) {
+    SustainedInputs inputs = Small(folder);
+    inputs.queue_depth = depth;
+    SustainedPlace told;
+    const SustainedResults results =
+        RunSustained(inputs, [&](const SustainedPlace& place) { told = place; });
+    EXPECT_EQ(told.size, 4 * kMiB);
+    EXPECT_EQ(results.write->bytes, 4 * kMiB);
+    EXPECT_EQ(results.write->samples.size(), 64u);
+    EXPECT_EQ(results.read->tally.good, 4 * kMiB);
+    EXPECT_EQ(results.verdict->kind, VerdictKind::Good);
+    EXPECT_TRUE(Names(folder.Path()).empty());
+  }
+}
+
+TEST(SustainedRun, AFailedWriteEndsTheWriteWithItsOffsetAndWhatWasWrittenIsChecked) {
+  const TempDir folder;
+  for (const int code : {EIO, ENOSPC}) {
+    FaultEnv env;
+    const ScopedEnv scoped(env);
+    env.FailNthOf(Call::QueuedWrite, 11, code);
+    const SustainedResults results = RunSustained(Small(folder), [](const SustainedPlace&) {});
+    EXPECT_EQ(results.write->failed_at, 10 * static_cast<std::int64_t>(kBlock));
+    EXPECT_EQ(results.write->full, code == ENOSPC);
+    EXPECT_THAT(results.write->error,
+                testing::MatchesRegex("Cannot write file \".*korvex-sustained.bin\" at offset "
+                                      "655360\\. .*"));
+    EXPECT_EQ(results.read->tally.good, 10 * static_cast<std::int64_t>(kBlock));
+    EXPECT_EQ(results.verdict->kind, code == ENOSPC ? VerdictKind::FullEarly : VerdictKind::Good);
+    EXPECT_TRUE(Names(folder.Path()).empty());
+  }
+}
+
+TEST(SustainedRun, AnUnreadableBlockIsCountedAndTheReadGoesOn) {
+  const TempDir folder;
+  FaultEnv env;
+  const ScopedEnv scoped(env);
+  env.FailNthOf(Call::QueuedRead, 5, EIO);
+  const SustainedResults results = RunSustained(Small(folder), [](const SustainedPlace&) {});
+  EXPECT_EQ(results.read->tally.unreadable, static_cast<std::int64_t>(kBlock));
+  EXPECT_EQ(results.read->tally.first_bad, 4 * static_cast<std::int64_t>(kBlock));
+  EXPECT_EQ(results.read->tally.good, 4 * kMiB - static_cast<std::int64_t>(kBlock));
+  EXPECT_EQ(results.verdict->kind, VerdictKind::Scattered);
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,274 @@
+// korvex-cli --sustained on real file systems that misbehave as they were told to: the figures it
+// finds (the cliff's position, the steps, the wrap point, the first bad offset, the slow region)
+// checked against what the fixture was told, and the capacity verdict against f3write/f3read's
+// on the same fixture. Root only; each fixture is mounted per test and gone after it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/LiveCli.h"
+#include "tests/sustained/FuseDrive.h"
+
+namespace korvex::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using json = nlohmann::json;
+
+constexpr std::int64_t kMiB = 1 << 20;
+constexpr double kMiBps = 1.048576;  // MB/s in a MiB/s
+
+class SustainedFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = FuseMissing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+  }
+
+  // Mounts the drive, or fails the test with the fixture's log.
+  void Mount(const std::vector<std::string>& options) {
+    drive_.reset();
+    drive_.emplace(dir_, options);
+    ASSERT_TRUE(drive_->Mounted()) << drive_->Error();
+  }
+
+  // korvex-cli --sustained on the drive with JSON output, and the document.
+  json Run(const std::vector<std::string>& options, int expected_exit = 0) {
+    std::vector<std::string> arguments{"--temp-path", drive_->Path(), "--format", "json"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    last_ = RunBinary(KORVEX_CLI, dir_, arguments);
+    EXPECT_EQ(last_.exit_code, expected_exit) << last_.err;
+    if (last_.out.empty()) return json::object();
+    return json::parse(last_.out);
+  }
+
+  // The mount holds nothing: the run's file is gone. A file removed while the kernel still holds
+  // it (an io_uring is released a moment after its close) shows as .fuse_hidden* until then.
+  void ExpectEmpty() const {
+    for (int tenth = 0; tenth < 30 && !Names(drive_->Path()).empty(); ++tenth) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(Names(drive_->Path()).empty());
+  }
+
+  TempDir dir_;
+  std::optional<FuseDrive> drive_;
+  BinaryResult last_;
+};
+
+TEST_F(SustainedFixture, TheCliffIsWhereTheDriveWasToldToSlowDown) {
+  for (const int depth : {1, 4}) {
+    SCOPED_TRACE(depth);
+    // Fresh each time: the drive slows down by the bytes written since it was mounted.
+    Mount({"--write-steps", "128M,64M=32M"});
+    const json run = Run({"--sustained", "128M", "--margin", "0", "--slice", "0.1", "--queue-depth",
+                          std::to_string(depth), "--no-verify"});
+    const json& cliff = run["write"]["cliff"];
+    ASSERT_TRUE(cliff["found"]);
+    // One stride (1 MiB here) either way, and the transfers in flight early.
+    EXPECT_GE(cliff["offset"].get<std::int64_t>(), 64 * kMiB - (1 + depth) * kMiB);
+    EXPECT_LE(cliff["offset"].get<std::int64_t>(), 64 * kMiB + kMiB);
+    EXPECT_NEAR(cliff["fast_mb_per_s"].get<double>(), 128 * kMiBps, 128 * kMiBps * 0.05);
+    EXPECT_NEAR(cliff["after_mb_per_s"].get<double>(), 32 * kMiBps, 32 * kMiBps * 0.05);
+    EXPECT_NEAR(cliff["seconds"].get<double>(), 0.5, 0.1);
+    EXPECT_EQ(run["write"]["steps"].size(), 0u);
+    EXPECT_THAT(last_.notes,
+                testing::Contains("Note: direct I/O on fuse.fuse_drive reaches the file system's "
+                                  "daemon, which may keep the data in a cache of its own."));
+    ExpectEmpty();
+  }
+}
+
+TEST_F(SustainedFixture, ARecoveryAndAThrottleAfterTheCliffAreSteps) {
+  Mount({"--write-steps", "128M,32M=32M,64M=96M,96M=24M"});
+  const json run = Run({"--sustained", "128M", "--margin", "0", "--no-verify"});
+  const json& write = run["write"];
+  ASSERT_EQ(write["segments"].size(), 4u) << write["segments"];
+  EXPECT_NEAR(write["cliff"]["offset"].get<double>(), 32.0 * kMiB, kMiB);
+  ASSERT_EQ(write["steps"].size(), 2u);
+  EXPECT_EQ(write["steps"][0]["kind"], "recovery");
+  EXPECT_NEAR(write["steps"][0]["offset"].get<double>(), 64.0 * kMiB, kMiB);
+  EXPECT_NEAR(write["steps"][0]["mb_per_s"].get<double>(), 96 * kMiBps, 96 * kMiBps * 0.05);
+  EXPECT_EQ(write["steps"][1]["kind"], "throttle");
+  EXPECT_NEAR(write["steps"][1]["offset"].get<double>(), 96.0 * kMiB, kMiB);
+  EXPECT_NEAR(write["cliff"]["end_mb_per_s"].get<double>(), 24 * kMiBps, 24 * kMiBps * 0.05);
+}
+
+TEST_F(SustainedFixture, TheSteadyStopEndsAFillOnceTheRateHoldsAfterTheCliff) {
+  Mount({"--write-steps", "128M,32M=32M", "--capacity", "512M", "--beyond", "enospc"});
+  const json run = Run({"--sustained", "fill", "--margin", "16M", "--slice", "0.1",
+                        "--until-steady", "5:1", "--no-verify"});
+  EXPECT_TRUE(run["write"]["steady_stop"]);
+  EXPECT_LT(run["write"]["bytes"].get<std::int64_t>(), 128 * kMiB);
+  EXPECT_NEAR(run["write"]["cliff"]["after_mb_per_s"].get<double>(), 32 * kMiBps,
+              32 * kMiBps * 0.05);
+  ExpectEmpty();
+}
+
+// What f3write then f3read say of the drive, as their summary's sector counts (512 bytes each).
+struct F3Summary {
+  std::int64_t ok = -1;
+  std::int64_t lost = -1;
+  std::int64_t overwritten = -1;
+};
+
+F3Summary RunF3(const TempDir& dir, const std::string& mount) {
+  F3Summary summary;
+  if (RunBinary("/usr/bin/f3write", dir, {mount}).exit_code != 0) return summary;
+  const BinaryResult read = RunBinary("/usr/bin/f3read", dir, {mount});
+  std::smatch match;
+  const auto sectors = [&](const char* label) -> std::int64_t {
+    const std::regex pattern(std::string(label) + ":.*\\(([0-9]+) sectors\\)");
+    return std::regex_search(read.out, match, pattern) ? std::stoll(match[1]) : -1;
+  };
+  summary.ok = sectors("Data OK");
+  summary.lost = sectors("Data LOST");
+  summary.overwritten = sectors("Overwritten");
+  return summary;
+}
+
+TEST_F(SustainedFixture, AWrappingDriveIsToldWithItsRealCapacityAsF3TellsIt) {
+  Mount({"--capacity", "32M", "--apparent", "128M", "--beyond", "wrap"});
+  const json run = Run({"--sustained", "fill", "--margin", "16M", "--queue-depth", "4"}, 1);
+  const json& verify = run["verify"];
+  EXPECT_EQ(verify["verdict"], "wrap");
+  EXPECT_EQ(verify["real_capacity"], 32 * kMiB);
+  EXPECT_EQ(verify["apparent_capacity"], 128 * kMiB);
+  EXPECT_EQ(verify["first_bad_offset"], 0);
+  EXPECT_EQ(verify["good"], 32 * kMiB);
+  EXPECT_EQ(verify["moved"], run["write"]["bytes"].get<std::int64_t>() - 32 * kMiB);
+  EXPECT_THAT(last_.err, HasSubstr("korvex-cli: The drive failed the check: the drive wraps: it "
+                                   "reads back the data of later offsets, so it keeps only "
+                                   "33554432 bytes (32.0 MiB).\n"));
+  ExpectEmpty();
+  if (!Installed("/usr/bin/f3write")) GTEST_SKIP() << "f3 is missing: no comparison";
+  const F3Summary f3 = RunF3(dir_, drive_->Path());
+  EXPECT_EQ(f3.ok * 512, verify["good"].get<std::int64_t>());
+  EXPECT_GT(f3.overwritten, 0);
+  EXPECT_EQ(f3.lost, f3.overwritten);
+}
+
+TEST_F(SustainedFixture, AFillOfAWrappingDriveStopsSoonAfterTheWrap) {
+  // It claims 2 GiB and keeps 32 MiB: the first block comes back overwritten at the first check,
+  // at 64 MiB.
+  Mount({"--capacity", "32M", "--apparent", "2G", "--beyond", "wrap"});
+  const json run = Run({"--sustained", "fill", "--margin", "16M", "--queue-depth", "4"}, 1);
+  EXPECT_TRUE(run["write"]["wrap_stop"]);
+  EXPECT_GE(run["write"]["bytes"].get<std::int64_t>(), 64 * kMiB);
+  EXPECT_LE(run["write"]["bytes"].get<std::int64_t>(), 64 * kMiB + 4 * kMiB);
+  EXPECT_EQ(run["verify"]["real_capacity"], 32 * kMiB);
+  EXPECT_EQ(run["verify"]["verdict"], "wrap");
+  ExpectEmpty();
+}
+
+TEST_F(SustainedFixture, FlippedBitsAreFoundAtTheirOffsetsAsF3FindsThem) {
+  // A drive of 96M, so f3write fills no more.
+  Mount({"--flip", "1000000/3,20971520/0,41943100/1", "--apparent", "96M"});
+  const json run = Run({"--sustained", "64M", "--margin", "0"}, 1);
+  const json& verify = run["verify"];
+  EXPECT_EQ(verify["verdict"], "scattered");
+  EXPECT_EQ(verify["first_bad_offset"], 1000000);
+  EXPECT_EQ(verify["flipped_bits"], 3);
+  EXPECT_EQ(verify["flipped"], 3 * 4096);
+  EXPECT_EQ(verify["good"], 64 * kMiB - 3 * 4096);
+  ExpectEmpty();
+  if (!Installed("/usr/bin/f3write")) GTEST_SKIP() << "f3 is missing: no comparison";
+  // f3 tells bad 512-byte sectors: one a flipped bit, as Korvex tells one 4K sector a bit.
+  EXPECT_EQ(RunF3(dir_, drive_->Path()).lost, 3);
+}
+
+TEST_F(SustainedFixture, DroppedWritesAreABadTailFromTheirFirstOffset) {
+  for (const char* beyond : {"zeros", "garbage"}) {
+    SCOPED_TRACE(beyond);
+    Mount({"--capacity", "32M", "--apparent", "128M", "--beyond", beyond});
+    const json run = Run({"--sustained", "64M", "--margin", "0", "--queue-depth", "4"}, 1);
+    const json& verify = run["verify"];
+    EXPECT_EQ(verify["verdict"], "bad tail");
+    EXPECT_EQ(verify["real_capacity"], 32 * kMiB);
+    EXPECT_EQ(verify["first_bad_offset"], 32 * kMiB);
+    EXPECT_EQ(verify[beyond], 32 * kMiB);
+    ExpectEmpty();
+  }
+}
+
+TEST_F(SustainedFixture, TheSlowRegionOfTheSurfaceIsWhereReadsWereSlowed) {
+  Mount({"--slow-read", "16M:32M=20M"});
+  const json run = Run({"--sustained", "64M", "--margin", "0", "--stretch", "4M"});
+  const json& regions = run["surface"]["slow_regions"];
+  ASSERT_EQ(regions.size(), 1u) << regions;
+  EXPECT_NEAR(regions[0]["from"].get<double>(), 16.0 * kMiB, kMiB);
+  EXPECT_NEAR(regions[0]["to"].get<double>(), 32.0 * kMiB, kMiB);
+  EXPECT_NEAR(regions[0]["mb_per_s"].get<double>(), 20 * kMiBps, 20 * kMiBps * 0.05);
+  const auto slowest = run["surface"]["slowest_stretch"]["offset"].get<std::int64_t>();
+  EXPECT_GE(slowest, 16 * kMiB - kMiB);
+  EXPECT_LE(slowest, 28 * kMiB + kMiB);
+  EXPECT_EQ(run["verify"]["verdict"], "good");
+}
+
+TEST_F(SustainedFixture, AFullDriveAFailedWriteAndAReadOnlyOneAreClearFailures) {
+  Mount({"--capacity", "32M", "--apparent", "64M", "--beyond", "enospc"});
+  const json full = Run({"--sustained", "fill", "--margin", "8M"}, 1);
+  EXPECT_EQ(full["verify"]["verdict"], "full early");
+  EXPECT_EQ(full["verify"]["real_capacity"], 32 * kMiB);
+  EXPECT_THAT(full["error"].get<std::string>(),
+              MatchesRegex("Cannot write file \".*/korvex-sustained.bin\" at offset 33554432\\. "
+                           "No space left on device"));
+  EXPECT_THAT(last_.err, HasSubstr("The drive was full before the size asked for.\n"));
+  ExpectEmpty();
+
+  Mount({"--eio-write", "8M:9M"});
+  const json eio = Run({"--sustained", "16M", "--margin", "0"}, 1);
+  EXPECT_THAT(eio["error"].get<std::string>(),
+              MatchesRegex("Cannot write file \".*/korvex-sustained.bin\" at offset 8388608\\. "
+                           "Input/output error"));
+  EXPECT_EQ(eio["write"]["bytes"], 8 * kMiB);
+  EXPECT_EQ(eio["verify"]["good"], 8 * kMiB);
+  ExpectEmpty();
+
+  Mount({"--ro"});
+  const json read_only = Run({"--sustained", "16M", "--margin", "0"}, 1);
+  EXPECT_THAT(read_only["error"].get<std::string>(),
+              MatchesRegex("Cannot create file \".*/korvex-sustained.bin\"\\. Read-only file "
+                           "system\\.?"));
+  ExpectEmpty();
+}
+
+TEST_F(SustainedFixture, CtrlCInAFillRemovesTheFile) {
+  Mount({"--write-steps", "16M", "--capacity", "256M", "--beyond", "enospc"});
+  LiveCli cli({"--sustained", "fill", "--margin", "16M", "--temp-path", drive_->Path()},
+              dir_.File("err.txt"));
+  ASSERT_TRUE(cli.WaitFor("Sustained: "));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  cli.Signal(SIGINT);
+  EXPECT_EQ(cli.Wait(), 130);
+  EXPECT_THAT(ReadFile(dir_.File("err.txt")), HasSubstr("Interrupted by SIGINT"));
+  ExpectEmpty();
+}
+
+TEST(SustainedLoop, AThrottledLoopDeviceWritesDirectAtItsThrottle) {
+  if (geteuid() != 0) GTEST_SKIP() << "the loop device needs root";
+  const TempDir dir;
+  const ThrottledLoop loop(dir, "256M", 20 * kMiB);
+  if (!loop.Ready()) GTEST_SKIP() << "no loop device or blkio throttle here: " << loop.Error();
+  const BinaryResult result =
+      loop.Run(KORVEX_CLI, {"--sustained", "32M", "--margin", "0", "--temp-path", loop.Path(),
+                            "--format", "json"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("Sustained: direct I/O"));
+  const json run = json::parse(result.out);
+  EXPECT_NEAR(run["write"]["mb_per_s"].get<double>(), 20 * kMiBps, 20 * kMiBps * 0.10);
+  EXPECT_EQ(run["verify"]["verdict"], "good");
+  EXPECT_TRUE(Names(loop.Path()).size() <= 1u);  // lost+found alone
+}
+
+}  // namespace
+}  // namespace korvex::test
