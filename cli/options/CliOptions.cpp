@@ -5,6 +5,7 @@
 
 #include "cli/modes/Compare.h"
 #include "cli/options/OptionTable.h"
+#include "cli/options/ProfileOptions.h"
 #include "cli/options/SizeText.h"
 #include "cli/reports/History.h"
 #include "platform/os/Process.h"
@@ -244,8 +245,9 @@ std::string CliUsage() {
          "  history  korvex-cli --test-file big.bin --history runs.jsonl\n"
          "  compare  korvex-cli compare runs.jsonl:1 runs.jsonl:-1\n"
          "  profile  korvex-cli --profile peak --test-size 256M\n"
-         "The profile runs on Linux only; korvex-cli --profile --help lists its presets\n"
-         "(default, peak, real) and its options.\n"
+         "The profile runs on Linux only, with one of these presets (--profile NAME;\n"
+         "korvex-cli --profile --help lists its options):\n" +
+         PresetList() +
          "\n"
          "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
          "whether B is faster, slower or not significantly different (Welch's test), then\n"

@@ -60,7 +60,7 @@ using Option = CliOption<Inputs>;
 // In the order of the usage.
 const Option kOptions[] = {
     {.name = "--profile",
-     .value = "[default|peak|real]",
+     .value = "[default|peak|real|nvme]",
      .help = "the tests, as listed above (default when left out)",
      .required = true,  // it is what makes the command line a profile's
      .optional_value = true,
@@ -157,7 +157,7 @@ std::optional<ProfileOptions> ParseProfileOptions(const std::vector<std::string>
   const std::string profile = inputs.profile.empty() ? "default" : inputs.profile;
   options.run.profile = FindProfile(profile);
   if (options.run.profile == nullptr) {
-    error = "--profile is default, peak or real, not " + profile;
+    error = "--profile is default, peak, real or nvme, not " + profile;
     return std::nullopt;
   }
   const auto format = ParseOutputFormat(inputs.format, error);
@@ -174,16 +174,28 @@ std::optional<ProfileOptions> ParseProfileOptions(const std::vector<std::string>
   return options;
 }
 
+std::string PresetList() {
+  std::string list;
+  for (const Profile& profile : Profiles()) {
+    std::string line = "  " + std::string(profile.name);
+    line.resize(11, ' ');
+    for (const ProfileTest& test : profile.tests) {
+      if (&test != &profile.tests.front()) line += ", ";
+      line += TestName(test);
+    }
+    list += line + "\n";
+  }
+  return list;
+}
+
 std::string ProfileUsage() {
   return Synopsis<Inputs>(kOptions) +
          "\n"
          "Measures the drive with block tests, each read and then written, in time-bounded\n"
          "passes, and prints per test the best and mean MB/s, MiB/s, IOPS and, for the\n"
          "random tests, the latency (mean, p50, p99, p99.9).\n"
-         "\n"
-         "  default  SEQ1M Q8T1, SEQ1M Q1T1, RND4K Q32T1, RND4K Q1T1\n"
-         "  peak     SEQ1M Q8T1, SEQ128K Q32T1, RND4K Q32T16, RND4K Q1T1\n"
-         "  real     SEQ1M Q1T1, RND4K Q1T1\n"
+         "\n" +
+         PresetList() +
          "  (SEQ/RND: sequential or random blocks of 1M, 128K, 4K; Q: transfers in flight\n"
          "  per thread; T: threads)\n"
          "\n" +

@@ -25,6 +25,9 @@ bool IsProfileCommand(const std::vector<std::string>& arguments);
 std::optional<ProfileOptions> ParseProfileOptions(const std::vector<std::string>& arguments,
                                                   std::string& error);
 
+// The presets, a line each: "  peak     SEQ1M Q8T1, SEQ128K Q32T1, ...".
+std::string PresetList();
+
 // The usage text of the profile command, ending in a line break.
 std::string ProfileUsage();
 

@@ -13,6 +13,11 @@ constexpr ProfileTest kSeq128KQ32T1{128 * kKiB, 32, 1, false};
 constexpr ProfileTest kRnd4KQ32T1{4 * kKiB, 32, 1, true};
 constexpr ProfileTest kRnd4KQ32T16{4 * kKiB, 32, 16, true};
 constexpr ProfileTest kRnd4KQ1T1{4 * kKiB, 1, 1, true};
+// The NVMe set: deep queues on several threads, so that a drive with many hardware queues
+// is kept full.
+constexpr ProfileTest kSeq1MQ16T4{kMiB, 16, 4, false};
+constexpr ProfileTest kSeq128KQ64T4{128 * kKiB, 64, 4, false};
+constexpr ProfileTest kRnd4KQ64T16{4 * kKiB, 64, 16, true};
 
 }  // namespace
 
@@ -29,6 +34,7 @@ const std::vector<Profile>& Profiles() {
       {"default", {kSeq1MQ8T1, kSeq1MQ1T1, kRnd4KQ32T1, kRnd4KQ1T1}},
       {"peak", {kSeq1MQ8T1, kSeq128KQ32T1, kRnd4KQ32T16, kRnd4KQ1T1}},
       {"real", {kSeq1MQ1T1, kRnd4KQ1T1}},
+      {"nvme", {kSeq1MQ16T4, kSeq128KQ64T4, kRnd4KQ64T16, kRnd4KQ1T1}},
   };
   return profiles;
 }

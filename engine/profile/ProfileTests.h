@@ -23,7 +23,7 @@ struct Profile {
   std::vector<ProfileTest> tests;
 };
 
-// default (the one without a name), peak and real, in that order.
+// default (the one without a name), peak, real and nvme, in that order.
 const std::vector<Profile>& Profiles();
 // The profile of that name, or nullptr.
 const Profile* FindProfile(const std::string& name);

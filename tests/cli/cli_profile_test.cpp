@@ -209,7 +209,7 @@ TEST_F(CliProfile, BadOptionsAreUsageErrors) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--profile", "fast"}, "--profile is default, peak or real, not fast"},
+      {{"--profile", "fast"}, "--profile is default, peak, real or nvme, not fast"},
       {{"--profile", "--duration", "0"}, "--duration takes seconds above 0 and up to 3600, not 0"},
       {{"--profile", "--duration", "2s"}, "--duration takes seconds above 0 and up to 3600, not 2s"},
       {{"--profile", "--passes", "0"}, "--passes takes a whole number from 1 to 9999, not 0"},
