@@ -60,8 +60,10 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
       Line(stderr, kNoHugePagesNote);
       noted = true;
     }
-    if (options->format == OutputFormat::Text) Line(stdout, ProfileTableRow(figures));
-    if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvRow(figures));
+    for (const TestFigures& shown : ShownPhases(figures)) {
+      if (options->format == OutputFormat::Text) Line(stdout, ProfileTableRow(shown));
+      if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvRow(shown));
+    }
     results.push_back(figures);
   };
   ExitStatus status;

@@ -93,13 +93,24 @@ json PhaseJson(const TestFigures& figures) {
                            {"p99", latency.p99},
                            {"p99.9", latency.p999}};
   }
+  if (figures.direction == Direction::Mixed) {
+    phase["read_percent"] = test.read_percent;
+    phase["read"] = PhaseJson(figures.Part(Direction::Read));
+    phase["write"] = PhaseJson(figures.Part(Direction::Write));
+  }
   return phase;
 }
 
 }  // namespace
 
 std::string PhaseLabel(const TestFigures& figures) {
-  return TestName(figures.test) + (figures.direction == Direction::Read ? " read" : " write");
+  const char* const suffixes[] = {" read", " write", ""};
+  return TestName(figures.test) + suffixes[static_cast<int>(figures.direction)];
+}
+
+std::vector<TestFigures> ShownPhases(const TestFigures& figures) {
+  if (figures.direction != Direction::Mixed) return {figures};
+  return {figures, figures.Part(Direction::Read), figures.Part(Direction::Write)};
 }
 
 std::string ProfileTableHeader() {

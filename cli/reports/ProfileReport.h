@@ -10,8 +10,13 @@
 
 namespace korvex {
 
-// "SEQ1M Q8T1 read", "RND4K Q32T1 write".
+// "SEQ1M Q8T1 read", "RND4K Q32T1 write", "RND4K Q32T1 mix70" (a mixed test's reads and writes
+// together), "RND4K Q32T1 mix70 read".
 std::string PhaseLabel(const TestFigures& figures);
+
+// The rows a test's figures take in the text and CSV tables: the figures, and for a mixed test
+// its reads and its writes after them.
+std::vector<TestFigures> ShownPhases(const TestFigures& figures);
 
 // The text table's header and the row of one test's direction.
 std::string ProfileTableHeader();

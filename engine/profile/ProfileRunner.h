@@ -7,15 +7,19 @@
 
 #include "engine/profile/LatencyHistogram.h"
 #include "engine/profile/ProfileTests.h"
+#include "engine/profile/WrittenData.h"
 #include "platform/linux/IoFile.h"
 
 namespace korvex {
 
-enum class Direction { Read, Write };
+// A phase's transfers: reads, writes, or both interleaved (a mixed test's one phase).
+enum class Direction { Read, Write, Mixed };
 
 struct ProfileSettings {
   std::int64_t duration_nanos = 5'000'000'000;  // per pass
   int passes = 5;
+  std::int64_t ramp_nanos = 0;  // an unmeasured pass of this length before the first
+  WrittenData data{};           // what writes put in the file
 };
 
 struct PassFigures {
@@ -23,6 +27,8 @@ struct PassFigures {
   std::int64_t bytes = 0;
   std::int64_t nanoseconds = 0;  // from the start of the pass to its last transfer's end
   LatencyHistogram latency;
+  // A mixed pass's reads and its writes, in that order, over the same time; else empty.
+  std::vector<PassFigures> parts;
 
   double MegabytesPerSecond() const;  // of 1,000,000 bytes
   double Iops() const;
@@ -35,10 +41,14 @@ struct TestFigures {
   bool huge_pages = false;  // the buffers are in huge pages
 
   LatencyHistogram Latency() const;  // of every pass
+  // A mixed test's reads (Direction::Read) or writes alone, as a phase of their own.
+  TestFigures Part(Direction part) const;
 };
 
-// Runs the test's passes on the file, which must hold at least one block. A write test writes
-// over the file's blocks in place, with new random bytes every pass, and never changes its size.
+// Runs the test's passes on the file, which must hold at least one block, in one direction; a
+// mixed test (Direction::Mixed) draws each transfer's direction from a fixed sequence per thread,
+// so every run interleaves them alike. Writes go over the file's blocks in place, with new data
+// of the settings' kind every pass, and never change its size.
 // Failures raise the platform's errors (EReadError, EWriteError naming the file).
 TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Direction direction,
                            const ProfileSettings& settings);

@@ -25,8 +25,10 @@ std::string TestName(const ProfileTest& test) {
   const std::string size = test.block_size % kMiB == 0
                                ? std::to_string(test.block_size / kMiB) + "M"
                                : std::to_string(test.block_size / kKiB) + "K";
-  return std::string(test.random ? "RND" : "SEQ") + size + " Q" +
-         std::to_string(test.queue_depth) + "T" + std::to_string(test.threads);
+  std::string name = std::string(test.random ? "RND" : "SEQ") + size + " Q" +
+                     std::to_string(test.queue_depth) + "T" + std::to_string(test.threads);
+  if (test.transfers == Transfers::Mixed) name += " mix" + std::to_string(test.read_percent);
+  return name;
 }
 
 const std::vector<Profile>& Profiles() {
