@@ -37,8 +37,19 @@ std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
                                 ? "a " + FormatSize(run.test_size) + " file made in " + place.path +
                                       " (" + place.file_system_type + "), read and written"
                                 : place.path + " (" + place.file_system_type + "), read only";
-  return std::string("Profile ") + run.profile->name + ": " +
-         (run.direct ? "direct I/O" : "buffered I/O") + " on " + where + ", " + timing;
+  std::string heading = std::string("Profile ") + run.profile->name + ": " +
+                        (run.direct ? "direct I/O" : "buffered I/O") + " on " + where + ", " +
+                        timing;
+  // What is new beside the defaults: a ramp, and written data other than random bytes.
+  if (run.settings.ramp_nanos > 0) {
+    std::snprintf(timing, sizeof timing, " after a ramp of %g s",
+                  static_cast<double>(run.settings.ramp_nanos) / 1e9);
+    heading += timing;
+  }
+  if (run.settings.data.kind != WrittenData::Kind::Random) {
+    heading += ", writing " + run.settings.data.Name() + " data";
+  }
+  return heading;
 }
 
 }  // namespace

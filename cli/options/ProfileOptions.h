@@ -2,6 +2,7 @@
 // how to report it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@
 namespace korvex {
 
 struct ProfileOptions {
-  ProfileRunInputs run;
+  ProfileRunInputs run;  // its profile a preset or `tests`
+  std::shared_ptr<const Profile> tests;  // the user's own rows, or a preset's mixed
   OutputFormat format = OutputFormat::Text;
   bool help = false;
   bool version = false;

@@ -154,7 +154,9 @@ std::string ProfileJson(const ProfileOptions& options, const std::vector<TestFig
                  {"test_file", options.run.test_file},
                  {"direct", options.run.direct},
                  {"duration_ns", options.run.settings.duration_nanos},
-                 {"passes", options.run.settings.passes}};
+                 {"passes", options.run.settings.passes},
+                 {"ramp_ns", options.run.settings.ramp_nanos},
+                 {"data", options.run.settings.data.Name()}};
   if (options.run.test_file.empty()) {
     inputs["temp_path"] = options.run.temp_folder;
     inputs["test_size"] = options.run.test_size;

@@ -90,6 +90,54 @@ TEST_F(CliProfile, CsvHasARowPerTestAndDirection) {
   EXPECT_EQ(Count(lines[4], ","), Count(lines[0], ","));
 }
 
+// The user's own rows, one of them mixed: a custom set, each row in its order, the mixed one
+// with its reads and writes apart in every form, and the run's data and ramp in the inputs.
+TEST_F(CliProfile, CustomRowsAndAMixedRowInEveryForm) {
+  const std::vector<std::string> rows = {"--profile", "--row", "RND4K:Q4T2:mix60", "--row",
+                                         "SEQ64K:Q1T1:write", "--ramp", "0.01", "--buffered",
+                                         "--data", "compressible:40", "--temp-path", dir_.Path()};
+  BinaryResult result = RunCliBinary(With(rows, kShort));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<std::string> lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 6u) << result.out;
+  EXPECT_EQ(lines[0].rfind("Profile custom: buffered I/O on a 2.00 MB file made in ", 0), 0u);
+  EXPECT_NE(lines[0].find(", 1 pass of 0.02 s after a ramp of 0.01 s, writing compressible:40 "
+                          "data"),
+            std::string::npos)
+      << lines[0];
+  const char* labels[] = {"RND4K Q4T2 mix60 ", "RND4K Q4T2 mix60 read ",
+                          "RND4K Q4T2 mix60 write ", "SEQ64K Q1T1 write "};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[2 + i].rfind(labels[i], 0), 0u) << lines[2 + i];
+
+  result = RunCliBinary(With(With(rows, {"--format", "json"}), kShort));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const auto document = nlohmann::json::parse(result.out);
+  EXPECT_EQ(document["inputs"]["profile"], "custom");
+  EXPECT_EQ(document["inputs"]["data"], "compressible:40");
+  EXPECT_EQ(document["inputs"]["ramp_ns"], 10'000'000);
+  ASSERT_EQ(document["phases"].size(), 2u);
+  const auto& mixed = document["phases"][0];
+  EXPECT_EQ(mixed["label"], "RND4K Q4T2 mix60");
+  EXPECT_EQ(mixed["read_percent"], 60);
+  EXPECT_EQ(mixed["read"]["label"], "RND4K Q4T2 mix60 read");
+  EXPECT_EQ(mixed["write"]["label"], "RND4K Q4T2 mix60 write");
+  const auto transfers = [](const nlohmann::json& phase) {
+    return phase["passes"][0]["transfers"].get<std::int64_t>();
+  };
+  EXPECT_EQ(transfers(mixed["read"]) + transfers(mixed["write"]), transfers(mixed));
+  EXPECT_TRUE(mixed["write"].contains("latency_us"));
+  EXPECT_EQ(document["phases"][1]["label"], "SEQ64K Q1T1 write");
+
+  result = RunCliBinary(With(With(rows, {"--format", "csv"}), kShort));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2].rfind("RND4K Q4T2 mix60 read,4096,4,2,", 0), 0u);
+  for (const std::string& name : Names(dir_.Path())) {
+    EXPECT_EQ(name.find("korvex-testfile-"), std::string::npos) << name;
+  }
+}
+
 // On a tmpfs, direct I/O is refused with the file and the file system named, and a hint; the
 // folder is left empty. --buffered runs there.
 TEST_F(CliProfile, TmpfsRefusesDirectIOAndRunsBuffered) {
@@ -221,6 +269,21 @@ TEST_F(CliProfile, BadOptionsAreUsageErrors) {
       {{"--profile", "--buffered=yes"}, "--buffered takes no value"},
       {{"--profile", "--raw-size", "5"}, "unknown option --raw-size"},
       {{"--profile", "--passes"}, "--passes needs a value"},
+      {{"--profile", "--mix", "101"}, "--mix takes a percentage of reads from 0 to 100, not 101"},
+      {{"--profile", "--mix=-1"}, "--mix takes a percentage of reads from 0 to 100, not -1"},
+      {{"--profile", "--ramp", "-1"}, "--ramp takes seconds from 0 to 3600, not -1"},
+      {{"--profile", "--data", "ones"},
+       "--data is random, zeros or compressible:N (N from 0 to 100), not ones"},
+      {{"--profile", "--row", "RND4K:Q40000T1"},
+       "--row RND4K:Q40000T1: Q40000 is deeper than io_uring allows (32768 entries a ring)"},
+      {{"--profile", "peak", "--row", "RND4K:Q1T1"},
+       "--row makes a set of its own: leave out the preset name peak"},
+      {{"--profile", "--test-file", "f", "--mix"},
+       "--mix is for the file a profile makes: leave it out with --test-file"},
+      {{"--profile", "--test-file", "f", "--data", "zeros"},
+       "--data is for the file a profile makes: leave it out with --test-file"},
+      {{"--profile", "--test-file", "f", "--row", "RND4K:Q1T1:mix"},
+       "--row RND4K Q1T1 mix70 writes, and a --test-file is only read: make it :read"},
   };
   for (const Case& c : cases) {
     const BinaryResult result = RunCliBinary(c.arguments);
