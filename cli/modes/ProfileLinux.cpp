@@ -18,6 +18,9 @@ constexpr const char* kBufferedHint =
     "Run with --buffered to measure through the page cache instead.";
 constexpr const char* kNoHugePagesNote =
     "Note: the kernel gave no huge pages; the buffers are in ordinary pages.";
+constexpr const char* kHugePagesNote =
+    "Note: the buffers are in huge pages, as fio's with --mem=mmaphuge; fio's default buffers "
+    "(malloc) give far lower sequential rates.";
 
 // A line to standard output (checked: raises OutputError) or to standard error.
 void Line(std::FILE* stream, const std::string& text) {
@@ -49,7 +52,7 @@ std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
   if (run.settings.data.kind != WrittenData::Kind::Random) {
     heading += ", writing " + run.settings.data.Name() + " data";
   }
-  return heading;
+  return heading + "; " + kLatencyMeasured;
 }
 
 }  // namespace
@@ -67,8 +70,8 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
       if (options->format == OutputFormat::Text) Line(stdout, ProfileTableHeader());
       if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvHeader());
     }
-    if (options->run.direct && !figures.huge_pages && !noted) {
-      Line(stderr, kNoHugePagesNote);
+    if (options->run.direct && !noted) {
+      Line(stderr, figures.huge_pages ? kHugePagesNote : kNoHugePagesNote);
       noted = true;
     }
     for (const TestFigures& shown : ShownPhases(figures)) {

@@ -156,7 +156,8 @@ std::string ProfileJson(const ProfileOptions& options, const std::vector<TestFig
                  {"duration_ns", options.run.settings.duration_nanos},
                  {"passes", options.run.settings.passes},
                  {"ramp_ns", options.run.settings.ramp_nanos},
-                 {"data", options.run.settings.data.Name()}};
+                 {"data", options.run.settings.data.Name()},
+                 {"latency", kLatencyMeasured}};
   if (options.run.test_file.empty()) {
     inputs["temp_path"] = options.run.temp_folder;
     inputs["test_size"] = options.run.test_size;
