@@ -9,6 +9,7 @@
 #include "engine/profile/ProfileRun.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/Exceptions.h"
+#include "platform/linux/IoBuffer.h"
 #include "platform/os/Interruption.h"
 
 namespace korvex {
@@ -18,9 +19,7 @@ constexpr const char* kBufferedHint =
     "Run with --buffered to measure through the page cache instead.";
 constexpr const char* kNoHugePagesNote =
     "Note: the kernel gave no huge pages; the buffers are in ordinary pages.";
-constexpr const char* kHugePagesNote =
-    "Note: the buffers are in huge pages, as fio's with --mem=mmaphuge; fio's default buffers "
-    "(malloc) give far lower sequential rates.";
+
 
 // A line to standard output (checked: raises OutputError) or to standard error.
 void Line(std::FILE* stream, const std::string& text) {
@@ -40,7 +39,11 @@ std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
                                 ? "a " + FormatSize(run.test_size) + " file made in " + place.path +
                                       " (" + place.file_system_type + "), read and written"
                                 : place.path + " (" + place.file_system_type + "), read only";
-  std::string heading = std::string("Profile ") + run.profile->name + ": " +
+  std::string name = run.profile->name;
+  if (options.tests && run.profile->name == std::string("custom")) {
+    name += " (" + RowList(*run.profile) + ")";
+  }
+  std::string heading = std::string("Profile ") + name + ": " +
                         (run.direct ? "direct I/O" : "buffered I/O") + " on " + where + ", " +
                         timing;
   // What is new beside the defaults: a ramp, and written data other than random bytes.
@@ -52,7 +55,12 @@ std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
   if (run.settings.data.kind != WrittenData::Kind::Random) {
     heading += ", writing " + run.settings.data.Name() + " data";
   }
-  return heading + "; " + kLatencyMeasured;
+  // The buffers' pages, as a probe of one huge page finds them: they are what sequential rows
+  // compare by with fio (--mem=mmaphuge, or its default malloc).
+  const bool huge = IoBuffer(IoBuffer::kHugePage).HugePages();
+  return heading + "; buffers in " +
+         (huge ? "huge pages (as fio's --mem=mmaphuge)" : "ordinary pages (the kernel gave no huge pages)") +
+         "; " + kLatencyMeasured;
 }
 
 }  // namespace
@@ -70,8 +78,8 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
       if (options->format == OutputFormat::Text) Line(stdout, ProfileTableHeader());
       if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvHeader());
     }
-    if (options->run.direct && !noted) {
-      Line(stderr, figures.huge_pages ? kHugePagesNote : kNoHugePagesNote);
+    if (options->run.direct && !figures.huge_pages && !noted) {
+      Line(stderr, kNoHugePagesNote);
       noted = true;
     }
     for (const TestFigures& shown : ShownPhases(figures)) {

@@ -108,6 +108,23 @@ std::string PhaseLabel(const TestFigures& figures) {
   return TestName(figures.test) + suffixes[static_cast<int>(figures.direction)];
 }
 
+std::vector<std::string> RowNames(const Profile& profile) {
+  std::vector<std::string> names;
+  for (const ProfileTest& test : profile.tests) {
+    const char* transfers = test.transfers == Transfers::Read    ? " read"
+                            : test.transfers == Transfers::Write ? " write"
+                                                                 : "";
+    names.push_back(TestName(test) + transfers);
+  }
+  return names;
+}
+
+std::string RowList(const Profile& profile) {
+  std::string list;
+  for (const std::string& name : RowNames(profile)) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
 std::vector<TestFigures> ShownPhases(const TestFigures& figures) {
   if (figures.direction != Direction::Mixed) return {figures};
   return {figures, figures.Part(Direction::Read), figures.Part(Direction::Write)};
@@ -158,6 +175,9 @@ std::string ProfileJson(const ProfileOptions& options, const std::vector<TestFig
                  {"ramp_ns", options.run.settings.ramp_nanos},
                  {"data", options.run.settings.data.Name()},
                  {"latency", kLatencyMeasured}};
+  if (options.tests && options.run.profile->name == std::string("custom")) {
+    inputs["rows"] = RowNames(*options.run.profile);
+  }
   if (options.run.test_file.empty()) {
     inputs["temp_path"] = options.run.temp_folder;
     inputs["test_size"] = options.run.test_size;

@@ -17,6 +17,11 @@ constexpr const char* kLatencyMeasured = "latency (submission to completion)";
 // together), "RND4K Q32T1 mix70 read".
 std::string PhaseLabel(const TestFigures& figures);
 
+// The tests of a custom set as the heading and the JSON list them: "RND16K Q4T2, SEQ1M Q8T1
+// write" (the name, with its transfers when it doesn't read and then write).
+std::vector<std::string> RowNames(const Profile& profile);
+std::string RowList(const Profile& profile);
+
 // The rows a test's figures take in the text and CSV tables: the figures, and for a mixed test
 // its reads and its writes after them.
 std::vector<TestFigures> ShownPhases(const TestFigures& figures);

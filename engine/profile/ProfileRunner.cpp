@@ -36,7 +36,7 @@ struct Worker {
   // reads never change the data its writes put in the file.
   unsigned char* buffer;
   BlockOrder order;
-  std::uint64_t mix_state = 0;  // the sequence that draws a mixed pass's directions
+  unsigned mix_credit = 0;  // a mixed pass's reads owed, in hundredths
   LatencyHistogram latency{};
   std::int64_t transfers = 0;
   LatencyHistogram part_latency[2]{};  // a mixed pass's reads and writes
@@ -47,9 +47,14 @@ struct Worker {
   std::int64_t NextOffset() {
     return static_cast<std::int64_t>(order.Next()) * test.block_size;
   }
+  // A mixed pass spreads its reads evenly: of every 100 transfers a worker issues in a row,
+  // exactly the test's read percent are reads (error diffusion), the same in every run.
   bool NextIsWrite() {
     if (direction != Direction::Mixed) return direction == Direction::Write;
-    return SplitMix64(mix_state) % 100 >= test.read_percent;
+    mix_credit += test.read_percent;
+    if (mix_credit < 100) return true;
+    mix_credit -= 100;
+    return false;
   }
   // Slot `slot`'s block for a transfer in that direction.
   unsigned char* Block(std::uint32_t slot, bool write) const {
@@ -174,7 +179,7 @@ PassFigures RunPass(const IoFile& file, const ProfileTest& test, Direction direc
   workers.reserve(test.threads);
   for (unsigned i = 0; i < test.threads; ++i) {
     workers.push_back(Worker{file, test, direction, buffer + i * share,
-                             BlockOrder(blocks, test.random, key, i, test.threads), i});
+                             BlockOrder(blocks, test.random, key, i, test.threads)});
   }
   if (test.threads == 1) {
     Work(workers[0], ready, start, duration);

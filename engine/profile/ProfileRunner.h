@@ -46,8 +46,8 @@ struct TestFigures {
 };
 
 // Runs the test's passes on the file, which must hold at least one block, in one direction; a
-// mixed test (Direction::Mixed) draws each transfer's direction from a fixed sequence per thread,
-// so every run interleaves them alike. Writes go over the file's blocks in place, with new data
+// mixed test (Direction::Mixed) makes exactly its read percent of every 100 transfers a thread
+// issues reads, spread evenly, so every run interleaves them alike. Writes go over the file's blocks in place, with new data
 // of the settings' kind every pass, and never change its size.
 // Failures raise the platform's errors (EReadError, EWriteError naming the file).
 TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Direction direction,

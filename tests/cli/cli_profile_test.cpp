@@ -100,11 +100,16 @@ TEST_F(CliProfile, CustomRowsAndAMixedRowInEveryForm) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   std::vector<std::string> lines = SplitLines(result.out);
   ASSERT_EQ(lines.size(), 6u) << result.out;
-  EXPECT_EQ(lines[0].rfind("Profile custom: buffered I/O on a 2.00 MB file made in ", 0), 0u);
+  EXPECT_EQ(lines[0].rfind("Profile custom (RND4K Q4T2 mix60, SEQ64K Q1T1 write): buffered I/O "
+                           "on a 2.00 MB file made in ",
+                           0),
+            0u)
+      << lines[0];
   EXPECT_NE(lines[0].find(", 1 pass of 0.02 s after a ramp of 0.01 s, writing compressible:40 "
-                          "data"),
+                          "data; buffers in "),
             std::string::npos)
       << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 36), "; latency (submission to completion)");
   const char* labels[] = {"RND4K Q4T2 mix60 ", "RND4K Q4T2 mix60 read ",
                           "RND4K Q4T2 mix60 write ", "SEQ64K Q1T1 write "};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[2 + i].rfind(labels[i], 0), 0u) << lines[2 + i];
@@ -115,6 +120,9 @@ TEST_F(CliProfile, CustomRowsAndAMixedRowInEveryForm) {
   EXPECT_EQ(document["inputs"]["profile"], "custom");
   EXPECT_EQ(document["inputs"]["data"], "compressible:40");
   EXPECT_EQ(document["inputs"]["ramp_ns"], 10'000'000);
+  EXPECT_EQ(document["inputs"]["rows"],
+            (std::vector<std::string>{"RND4K Q4T2 mix60", "SEQ64K Q1T1 write"}));
+  EXPECT_EQ(document["inputs"]["latency"], "latency (submission to completion)");
   ASSERT_EQ(document["phases"].size(), 2u);
   const auto& mixed = document["phases"][0];
   EXPECT_EQ(mixed["label"], "RND4K Q4T2 mix60");

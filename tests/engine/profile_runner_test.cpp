@@ -84,7 +84,8 @@ TEST(ProfileRunner, ReadsLeaveTheFileAsItWasAndWritesPutNewBytes) {
 }
 
 // A mixed test, at depth 1 and queued, on one and on several threads: its reads and writes add
-// up to the whole, at about the set share, and the same share comes out run after run.
+// up to the whole, and each thread's issued transfers hold exactly the set share of reads (to
+// within the one hundred it is in the middle of).
 TEST(ProfileRunner, AMixedTestSplitsItsFiguresByDirection) {
   TempDir dir;
   const std::string name = dir.File("data");
@@ -107,8 +108,8 @@ TEST(ProfileRunner, AMixedTestSplitsItsFiguresByDirection) {
       EXPECT_EQ(reads.passes[i].latency.Count() + writes.passes[i].latency.Count(),
                 all.latency.Count());
       ASSERT_GT(all.transfers, 200) << TestName(test);
-      const double share = static_cast<double>(reads.passes[i].transfers) / all.transfers;
-      EXPECT_NEAR(share, 0.7, 0.1) << TestName(test);
+      EXPECT_NEAR(static_cast<double>(reads.passes[i].transfers), 0.7 * all.transfers,
+                  test.threads) << TestName(test);
     }
   }
   EXPECT_EQ(file.Size(), 2 * kMiB);
