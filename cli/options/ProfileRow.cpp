@@ -50,8 +50,10 @@ std::optional<ProfileTest> ParseProfileRow(const std::string& text, unsigned mix
   if (Take(rest, ":Q")) depth = TakeNumber(rest);
   if (depth && Take(rest, "T")) threads = TakeNumber(rest);
   if (!size || unit == 0 || !depth || !threads || (!rest.empty() && rest.front() != ':')) {
-    error = "--row takes RND or SEQ, a block size in K or M, Q and T, as RND4K:Q32T1 or "
-            "SEQ1M:Q8T1:write, not " + text;
+    error =
+        "--row takes RND or SEQ, a block size in K or M, Q and T, as RND4K:Q32T1 or "
+        "SEQ1M:Q8T1:write, not " +
+        text;
     return std::nullopt;
   }
   const std::uint64_t block = *size * unit;

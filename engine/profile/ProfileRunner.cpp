@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,14 @@ namespace {
 
 
 std::int64_t Now() { return Env::Current().NowNanos(); }
+
+// The system would start no more threads: the limits that decide it, named.
+[[noreturn]] void ThrowThreadRefused(std::size_t thread, unsigned threads, int code) {
+  throw EInOutError(code, "Cannot start thread " + std::to_string(thread) + " of " +
+                              std::to_string(threads) + ". " + SystemMessage(code) +
+                              ". The system limits the threads of a user (ulimit -u, "
+                              "RLIMIT_NPROC) and of all (/proc/sys/kernel/threads-max).");
+}
 
 // One thread's share of a pass: its own part of the buffer, its own ring, its own figures.
 struct Worker {
@@ -132,10 +141,11 @@ void TransferQueued(Worker& worker, IoRing& ring, std::span<std::int64_t> queued
 }
 
 // Sets up the worker's ring, waits until every worker of the pass is ready (the last to arrive
-// takes the start time), then transfers until the deadline. A failure is kept for the caller.
+// takes the start time), then transfers until the deadline, unless the pass was `abandoned`
+// meanwhile. A failure is kept for the caller.
 template <typename Barrier>
 void Work(Worker& worker, Barrier& ready, const std::atomic<std::int64_t>& start,
-          std::int64_t duration) {
+          const std::atomic<bool>& abandoned, std::int64_t duration) {
   bool arrived = false;
   try {
     const unsigned depth = worker.test.queue_depth;
@@ -151,6 +161,7 @@ void Work(Worker& worker, Barrier& ready, const std::atomic<std::int64_t>& start
     }
     ready.arrive_and_wait();
     arrived = true;
+    if (abandoned) return;
     const std::int64_t begin = start.load();
     if (ring) {
       TransferQueued(worker, *ring, queued, {writes.get(), depth}, begin, begin + duration);
@@ -181,12 +192,23 @@ PassFigures RunPass(const IoFile& file, const ProfileTest& test, Direction direc
     workers.push_back(Worker{file, test, direction, buffer + i * share,
                              BlockOrder(blocks, test.random, key, i, test.threads)});
   }
+  std::atomic<bool> abandoned{false};
   if (test.threads == 1) {
-    Work(workers[0], ready, start, duration);
+    Work(workers[0], ready, start, abandoned, duration);
   } else {
     std::vector<std::jthread> threads;
-    for (Worker& worker : workers) {
-      threads.emplace_back([&, worker = &worker] { Work(*worker, ready, start, duration); });
+    try {
+      for (Worker& worker : workers) {
+        threads.emplace_back(
+            [&, worker = &worker] { Work(*worker, ready, start, abandoned, duration); });
+      }
+    } catch (const std::system_error& error) {
+      // The threads started are let through the barrier to end at once.
+      const std::size_t started = threads.size();
+      abandoned = true;
+      for (std::size_t i = started; i < workers.size(); ++i) ready.arrive_and_drop();
+      threads.clear();
+      ThrowThreadRefused(started + 1, test.threads, error.code().value());
     }
   }
   PassFigures pass;

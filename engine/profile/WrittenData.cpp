@@ -12,12 +12,9 @@ constexpr std::size_t kChunk = 4096;
 
 std::string WrittenData::Name() const {
   switch (kind) {
-    case Kind::Random:
-      return "random";
-    case Kind::Zeros:
-      return "zeros";
-    case Kind::Compressible:
-      break;
+    case Kind::Random: return "random";
+    case Kind::Zeros: return "zeros";
+    case Kind::Compressible: break;
   }
   return "compressible:" + std::to_string(compressible_percent);
 }
@@ -40,13 +37,9 @@ std::optional<WrittenData> ParseWrittenData(const std::string& text) {
 void FillWrittenData(const WrittenData& data, RandomBytes& random, unsigned char* buffer,
                      std::size_t size) {
   switch (data.kind) {
-    case WrittenData::Kind::Random:
-      return random.Fill(buffer, size);
-    case WrittenData::Kind::Zeros:
-      std::memset(buffer, 0, size);
-      return;
-    case WrittenData::Kind::Compressible:
-      break;
+    case WrittenData::Kind::Random: return random.Fill(buffer, size);
+    case WrittenData::Kind::Zeros: std::memset(buffer, 0, size); return;
+    case WrittenData::Kind::Compressible: break;
   }
   const std::size_t zeros = kChunk * data.compressible_percent / 100;
   for (std::size_t at = 0; at < size; at += kChunk) {

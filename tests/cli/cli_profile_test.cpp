@@ -3,6 +3,8 @@
 // transfers, and bad options.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <nlohmann/json.hpp>
@@ -257,6 +259,39 @@ TEST_F(CliProfile, FailedAndShortTransfersEndItCleanly) {
     EXPECT_TRUE(Names(folder).empty());
     EXPECT_TRUE(env.OpenDescriptors().empty());
   }
+}
+
+// More threads than the system lets the user start (under prlimit --nproc, as an ordinary user):
+// the error names the limits, the threads started end, and the made file is gone.
+TEST_F(CliProfile, ThreadsTheSystemRefusesEndItCleanly) {
+  const char* setpriv = "/usr/bin/setpriv";
+  const char* prlimit = "/usr/bin/prlimit";
+  if (geteuid() != 0 || access(setpriv, X_OK) != 0 || access(prlimit, X_OK) != 0) {
+    GTEST_SKIP() << "needs root, setpriv and prlimit to run as a user under a thread limit";
+  }
+  const std::string folder = dir_.File("work");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  // The ordinary user reaches the folder (through the fixture's own) and writes in it.
+  ASSERT_EQ(chmod(dir_.Path().c_str(), 0711), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  if (RunBinary(setpriv, dir_, {"--reuid", "65534",
+          "--regid", "65534", "--clear-groups", "/usr/bin/test", "-w", folder}).exit_code != 0) {
+    GTEST_SKIP() << "the temporary folder is out of an ordinary user's reach";
+  }
+  const BinaryResult result =
+      RunBinary(setpriv, dir_,
+                With({"--reuid", "65534", "--regid", "65534", "--clear-groups", prlimit,
+                      "--nproc=8", KORVEX_CLI, "--profile", "--row", "RND4K:Q1T40", "--buffered",
+                      "--temp-path", folder},
+                     kShort));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err.rfind("Cannot start thread ", 0), 0u) << result.err;
+  const std::string end =
+      " of 40. Resource temporarily unavailable. The system limits the threads of a user "
+      "(ulimit -u, RLIMIT_NPROC) and of all (/proc/sys/kernel/threads-max).\n";
+  ASSERT_GE(result.err.size(), end.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
+  EXPECT_TRUE(Names(folder).empty());
 }
 
 TEST_F(CliProfile, BadOptionsAreUsageErrors) {
