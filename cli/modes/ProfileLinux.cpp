@@ -73,9 +73,10 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   // Text and CSV print each row as its test ends; JSON prints one document at the end.
   std::vector<TestFigures> results;
   bool noted = false;
+  const int width = options->run.profile ? LabelWidth(*options->run.profile) : 20;
   const auto done = [&](const TestFigures& figures) {
     if (results.empty()) {
-      if (options->format == OutputFormat::Text) Line(stdout, ProfileTableHeader());
+      if (options->format == OutputFormat::Text) Line(stdout, ProfileTableHeader(width));
       if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvHeader());
     }
     if (options->run.direct && !figures.huge_pages && !noted) {
@@ -83,7 +84,7 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
       noted = true;
     }
     for (const TestFigures& shown : ShownPhases(figures)) {
-      if (options->format == OutputFormat::Text) Line(stdout, ProfileTableRow(shown));
+      if (options->format == OutputFormat::Text) Line(stdout, ProfileTableRow(shown, width));
       if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvRow(shown));
     }
     results.push_back(figures);

@@ -1,6 +1,8 @@
 #include "cli/reports/ProfileReport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cli/reports/CsvReport.h"
@@ -130,15 +132,24 @@ std::vector<TestFigures> ShownPhases(const TestFigures& figures) {
   return {figures, figures.Part(Direction::Read), figures.Part(Direction::Write)};
 }
 
-std::string ProfileTableHeader() {
-  return Printed("%-20s %10s %10s %10s %10s %9s %9s %9s %9s", "Test", "Best MB/s", "Mean MB/s",
-                 "Mean MiB/s", "IOPS", "Lat us", "p50 us", "p99 us", "p99.9 us");
+int LabelWidth(const Profile& profile) {
+  std::size_t width = 20;
+  for (const ProfileTest& test : profile.tests) {
+    width = std::max(width, TestName(test).size() + std::strlen(" write"));
+  }
+  return static_cast<int>(width);
 }
 
-std::string ProfileTableRow(const TestFigures& figures) {
+std::string ProfileTableHeader(int label_width) {
+  return Printed("%-*s %10s %10s %10s %10s %9s %9s %9s %9s", label_width, "Test", "Best MB/s",
+                 "Mean MB/s", "Mean MiB/s", "IOPS", "Lat us", "p50 us", "p99 us", "p99.9 us");
+}
+
+std::string ProfileTableRow(const TestFigures& figures, int label_width) {
   const BestAndMean rates = BestAndMeanOf(figures);
-  std::string row = Printed("%-20s %10.2f %10.2f %10.2f %10.0f", PhaseLabel(figures).c_str(),
-                            rates.best.mb, rates.mean.mb, rates.mean.mib, rates.mean.iops);
+  std::string row =
+      Printed("%-*s %10.2f %10.2f %10.2f %10.0f", label_width, PhaseLabel(figures).c_str(),
+              rates.best.mb, rates.mean.mb, rates.mean.mib, rates.mean.iops);
   if (figures.test.random) {
     const Latency latency = LatencyOf(figures);
     row += Printed(" %9.1f %9.1f %9.1f %9.1f", latency.mean, latency.p50, latency.p99,

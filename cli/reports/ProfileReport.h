@@ -26,9 +26,13 @@ std::string RowList(const Profile& profile);
 // its reads and its writes after them.
 std::vector<TestFigures> ShownPhases(const TestFigures& figures);
 
+// The width of the text table's first column for the profile's labels: 20, or the longest
+// label's when longer ("RND4K Q32T1 mix70 write").
+int LabelWidth(const Profile& profile);
+
 // The text table's header and the row of one test's direction.
-std::string ProfileTableHeader();
-std::string ProfileTableRow(const TestFigures& figures);
+std::string ProfileTableHeader(int label_width = 20);
+std::string ProfileTableRow(const TestFigures& figures, int label_width = 20);
 
 std::string ProfileCsvHeader();
 std::string ProfileCsvRow(const TestFigures& figures);

@@ -115,6 +115,8 @@ TEST_F(CliProfile, CustomRowsAndAMixedRowInEveryForm) {
   const char* labels[] = {"RND4K Q4T2 mix60 ", "RND4K Q4T2 mix60 read ",
                           "RND4K Q4T2 mix60 write ", "SEQ64K Q1T1 write "};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[2 + i].rfind(labels[i], 0), 0u) << lines[2 + i];
+  // The first column is as wide as the longest label, "RND4K Q4T2 mix60 write".
+  EXPECT_EQ(lines[1].rfind("Test" + std::string(20, ' ') + "Best MB/s", 0), 0u) << lines[1];
 
   result = RunCliBinary(With(With(rows, {"--format", "json"}), kShort));
   ASSERT_EQ(result.exit_code, 0) << result.err;
