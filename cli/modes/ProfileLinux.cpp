@@ -46,15 +46,13 @@ std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
   std::string heading = std::string("Profile ") + name + ": " +
                         (run.direct ? "direct I/O" : "buffered I/O") + " on " + where + ", " +
                         timing;
-  // What is new beside the defaults: a ramp, and written data other than random bytes.
   if (run.settings.ramp_nanos > 0) {
     std::snprintf(timing, sizeof timing, " after a ramp of %g s",
                   static_cast<double>(run.settings.ramp_nanos) / 1e9);
     heading += timing;
   }
-  if (run.settings.data.kind != WrittenData::Kind::Random) {
-    heading += ", writing " + run.settings.data.Name() + " data";
-  }
+  // What the writes put in the file, for a file that is written.
+  if (run.test_file.empty()) heading += "; data written: " + run.settings.data.Name();
   // The buffers' pages, as a probe of one huge page finds them: they are what sequential rows
   // compare by with fio (--mem=mmaphuge, or its default malloc).
   const bool huge = IoBuffer(IoBuffer::kHugePage).HugePages();

@@ -107,8 +107,8 @@ TEST_F(CliProfile, CustomRowsAndAMixedRowInEveryForm) {
                            0),
             0u)
       << lines[0];
-  EXPECT_NE(lines[0].find(", 1 pass of 0.02 s after a ramp of 0.01 s, writing compressible:40 "
-                          "data; buffers in "),
+  EXPECT_NE(lines[0].find(", 1 pass of 0.02 s after a ramp of 0.01 s; data written: "
+                          "compressible:40; buffers in "),
             std::string::npos)
       << lines[0];
   EXPECT_EQ(lines[0].substr(lines[0].size() - 36), "; latency (submission to completion)");
