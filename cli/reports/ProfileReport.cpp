@@ -62,6 +62,11 @@ Latency LatencyOf(const TestFigures& figures) {
           h.Percentile(99) / kNanosPerMicro, h.Percentile(99.9) / kNanosPerMicro};
 }
 
+// The random tests' latency, and a mixed test's, whose directions' latencies tell them apart.
+bool ShowsLatency(const ProfileTest& test) {
+  return test.random || test.transfers == Transfers::Mixed;
+}
+
 json RateJson(const Rate& rate) {
   return {{"mb_per_s", rate.mb}, {"mib_per_s", rate.mib}, {"iops", rate.iops}};
 }
@@ -88,7 +93,7 @@ json PhaseJson(const TestFigures& figures) {
   phase["best"] = RateJson(rates.best);
   phase["average"] = RateJson(rates.mean);
   phase["statistics"] = StatisticsJson(statistics);
-  if (test.random) {
+  if (ShowsLatency(test)) {
     const Latency latency = LatencyOf(figures);
     phase["latency_us"] = {{"mean", latency.mean},
                            {"p50", latency.p50},
@@ -150,7 +155,7 @@ std::string ProfileTableRow(const TestFigures& figures, int label_width) {
   std::string row =
       Printed("%-*s %10.2f %10.2f %10.2f %10.0f", label_width, PhaseLabel(figures).c_str(),
               rates.best.mb, rates.mean.mb, rates.mean.mib, rates.mean.iops);
-  if (figures.test.random) {
+  if (ShowsLatency(figures.test)) {
     const Latency latency = LatencyOf(figures);
     row += Printed(" %9.1f %9.1f %9.1f %9.1f", latency.mean, latency.p50, latency.p99,
                    latency.p999);
@@ -170,7 +175,7 @@ std::string ProfileCsvRow(const TestFigures& figures) {
                     Printed(",%u,%u,%u,%.3f,%.3f,%.3f,%.1f", test.block_size, test.queue_depth,
                             test.threads, rates.best.mb, rates.mean.mb, rates.mean.mib,
                             rates.mean.iops);
-  if (!test.random) return row + ",,,,";
+  if (!ShowsLatency(test)) return row + ",,,,";
   const Latency latency = LatencyOf(figures);
   return row + Printed(",%.3f,%.3f,%.3f,%.3f", latency.mean, latency.p50, latency.p99,
                        latency.p999);

@@ -139,6 +139,17 @@ TEST_F(CliProfile, CustomRowsAndAMixedRowInEveryForm) {
   EXPECT_EQ(transfers(mixed["read"]) + transfers(mixed["write"]), transfers(mixed));
   EXPECT_TRUE(mixed["write"].contains("latency_us"));
   EXPECT_EQ(document["phases"][1]["label"], "SEQ64K Q1T1 write");
+  EXPECT_FALSE(document["phases"][1].contains("latency_us"));
+  // A sequential mixed test has its latencies too: they are what tells its directions apart.
+  const BinaryResult sequential = RunCliBinary(With(
+      {"--profile", "--row", "SEQ64K:Q2T1:mix", "--buffered", "--temp-path", dir_.Path(),
+       "--format", "json"},
+      kShort));
+  ASSERT_EQ(sequential.exit_code, 0) << sequential.err;
+  const auto phase = nlohmann::json::parse(sequential.out)["phases"][0];
+  EXPECT_TRUE(phase.contains("latency_us"));
+  EXPECT_TRUE(phase["read"].contains("latency_us"));
+  EXPECT_TRUE(phase["write"].contains("latency_us"));
 
   result = RunCliBinary(With(With(rows, {"--format", "csv"}), kShort));
   ASSERT_EQ(result.exit_code, 0) << result.err;
