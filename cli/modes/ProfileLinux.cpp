@@ -9,6 +9,7 @@
 #include "engine/profile/ProfileRun.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/Exceptions.h"
+#include "platform/linux/IoBuffer.h"
 #include "platform/os/Interruption.h"
 
 namespace korvex {
@@ -18,6 +19,7 @@ constexpr const char* kBufferedHint =
     "Run with --buffered to measure through the page cache instead.";
 constexpr const char* kNoHugePagesNote =
     "Note: the kernel gave no huge pages; the buffers are in ordinary pages.";
+
 
 // A line to standard output (checked: raises OutputError) or to standard error.
 void Line(std::FILE* stream, const std::string& text) {
@@ -37,8 +39,26 @@ std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
                                 ? "a " + FormatSize(run.test_size) + " file made in " + place.path +
                                       " (" + place.file_system_type + "), read and written"
                                 : place.path + " (" + place.file_system_type + "), read only";
-  return std::string("Profile ") + run.profile->name + ": " +
-         (run.direct ? "direct I/O" : "buffered I/O") + " on " + where + ", " + timing;
+  std::string name = run.profile->name;
+  if (options.tests && run.profile->name == std::string("custom")) {
+    name += " (" + RowList(*run.profile) + ")";
+  }
+  std::string heading = std::string("Profile ") + name + ": " +
+                        (run.direct ? "direct I/O" : "buffered I/O") + " on " + where + ", " +
+                        timing;
+  if (run.settings.ramp_nanos > 0) {
+    std::snprintf(timing, sizeof timing, " after a ramp of %g s",
+                  static_cast<double>(run.settings.ramp_nanos) / 1e9);
+    heading += timing;
+  }
+  // What the writes put in the file, for a file that is written.
+  if (run.test_file.empty()) heading += "; data written: " + run.settings.data.Name();
+  // The buffers' pages, as a probe of one huge page finds them: they are what sequential rows
+  // compare by with fio (--mem=mmaphuge, or its default malloc).
+  const bool huge = IoBuffer(IoBuffer::kHugePage).HugePages();
+  return heading + "; buffers in " +
+         (huge ? "huge pages (as fio's --mem=mmaphuge)" : "ordinary pages (the kernel gave no huge pages)") +
+         "; " + kLatencyMeasured;
 }
 
 }  // namespace
@@ -51,17 +71,20 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   // Text and CSV print each row as its test ends; JSON prints one document at the end.
   std::vector<TestFigures> results;
   bool noted = false;
+  const int width = options->run.profile ? LabelWidth(*options->run.profile) : 20;
   const auto done = [&](const TestFigures& figures) {
     if (results.empty()) {
-      if (options->format == OutputFormat::Text) Line(stdout, ProfileTableHeader());
+      if (options->format == OutputFormat::Text) Line(stdout, ProfileTableHeader(width));
       if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvHeader());
     }
     if (options->run.direct && !figures.huge_pages && !noted) {
       Line(stderr, kNoHugePagesNote);
       noted = true;
     }
-    if (options->format == OutputFormat::Text) Line(stdout, ProfileTableRow(figures));
-    if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvRow(figures));
+    for (const TestFigures& shown : ShownPhases(figures)) {
+      if (options->format == OutputFormat::Text) Line(stdout, ProfileTableRow(shown, width));
+      if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvRow(shown));
+    }
     results.push_back(figures);
   };
   ExitStatus status;

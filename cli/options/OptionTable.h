@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvex {
@@ -28,6 +29,8 @@ struct CliOption {
   const char* needs = nullptr;  // the option it only goes with
   std::string Inputs::*text = nullptr;  // where an option with a value puts it
   bool Inputs::*flag = nullptr;         // the switch a flag sets
+  // Where an option that may come again puts each of its values, in order (instead of `text`).
+  std::vector<std::string> Inputs::*list = nullptr;
 };
 
 template <typename Inputs>
@@ -77,7 +80,12 @@ bool ReadOptions(OptionTable<Inputs> table, const std::vector<std::string>& argu
       error = name + " needs a value";
       return false;
     } else {
-      inputs.*option->text = inline_value ? *inline_value : arguments[++i];
+      std::string value = inline_value ? *inline_value : arguments[++i];
+      if (option->list != nullptr) {
+        (inputs.*option->list).push_back(std::move(value));
+      } else {
+        inputs.*option->text = std::move(value);
+      }
     }
     given.insert(option->name);
   }

@@ -2,6 +2,7 @@
 // how to report it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@
 namespace korvex {
 
 struct ProfileOptions {
-  ProfileRunInputs run;
+  ProfileRunInputs run;  // its profile a preset or `tests`
+  std::shared_ptr<const Profile> tests;  // the user's own rows, or a preset's mixed
   OutputFormat format = OutputFormat::Text;
   bool help = false;
   bool version = false;
@@ -24,6 +26,9 @@ bool IsProfileCommand(const std::vector<std::string>& arguments);
 // The options, or nothing when the command line is wrong (then `error` says why).
 std::optional<ProfileOptions> ParseProfileOptions(const std::vector<std::string>& arguments,
                                                   std::string& error);
+
+// The presets, a line each: "  peak     SEQ1M Q8T1, SEQ128K Q32T1, ...".
+std::string PresetList();
 
 // The usage text of the profile command, ending in a line break.
 std::string ProfileUsage();

@@ -1,6 +1,8 @@
 #include "cli/reports/ProfileReport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cli/reports/CsvReport.h"
@@ -60,6 +62,11 @@ Latency LatencyOf(const TestFigures& figures) {
           h.Percentile(99) / kNanosPerMicro, h.Percentile(99.9) / kNanosPerMicro};
 }
 
+// The random tests' latency, and a mixed test's, whose directions' latencies tell them apart.
+bool ShowsLatency(const ProfileTest& test) {
+  return test.random || test.transfers == Transfers::Mixed;
+}
+
 json RateJson(const Rate& rate) {
   return {{"mb_per_s", rate.mb}, {"mib_per_s", rate.mib}, {"iops", rate.iops}};
 }
@@ -86,12 +93,17 @@ json PhaseJson(const TestFigures& figures) {
   phase["best"] = RateJson(rates.best);
   phase["average"] = RateJson(rates.mean);
   phase["statistics"] = StatisticsJson(statistics);
-  if (test.random) {
+  if (ShowsLatency(test)) {
     const Latency latency = LatencyOf(figures);
     phase["latency_us"] = {{"mean", latency.mean},
                            {"p50", latency.p50},
                            {"p99", latency.p99},
                            {"p99.9", latency.p999}};
+  }
+  if (figures.direction == Direction::Mixed) {
+    phase["read_percent"] = test.read_percent;
+    phase["read"] = PhaseJson(figures.Part(Direction::Read));
+    phase["write"] = PhaseJson(figures.Part(Direction::Write));
   }
   return phase;
 }
@@ -99,19 +111,51 @@ json PhaseJson(const TestFigures& figures) {
 }  // namespace
 
 std::string PhaseLabel(const TestFigures& figures) {
-  return TestName(figures.test) + (figures.direction == Direction::Read ? " read" : " write");
+  const char* const suffixes[] = {" read", " write", ""};
+  return TestName(figures.test) + suffixes[static_cast<int>(figures.direction)];
 }
 
-std::string ProfileTableHeader() {
-  return Printed("%-20s %10s %10s %10s %10s %9s %9s %9s %9s", "Test", "Best MB/s", "Mean MB/s",
-                 "Mean MiB/s", "IOPS", "Lat us", "p50 us", "p99 us", "p99.9 us");
+std::vector<std::string> RowNames(const Profile& profile) {
+  std::vector<std::string> names;
+  for (const ProfileTest& test : profile.tests) {
+    const char* transfers = test.transfers == Transfers::Read    ? " read"
+                            : test.transfers == Transfers::Write ? " write"
+                                                                 : "";
+    names.push_back(TestName(test) + transfers);
+  }
+  return names;
 }
 
-std::string ProfileTableRow(const TestFigures& figures) {
+std::string RowList(const Profile& profile) {
+  std::string list;
+  for (const std::string& name : RowNames(profile)) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+std::vector<TestFigures> ShownPhases(const TestFigures& figures) {
+  if (figures.direction != Direction::Mixed) return {figures};
+  return {figures, figures.Part(Direction::Read), figures.Part(Direction::Write)};
+}
+
+int LabelWidth(const Profile& profile) {
+  std::size_t width = 20;
+  for (const ProfileTest& test : profile.tests) {
+    width = std::max(width, TestName(test).size() + std::strlen(" write"));
+  }
+  return static_cast<int>(width);
+}
+
+std::string ProfileTableHeader(int label_width) {
+  return Printed("%-*s %10s %10s %10s %10s %9s %9s %9s %9s", label_width, "Test", "Best MB/s",
+                 "Mean MB/s", "Mean MiB/s", "IOPS", "Lat us", "p50 us", "p99 us", "p99.9 us");
+}
+
+std::string ProfileTableRow(const TestFigures& figures, int label_width) {
   const BestAndMean rates = BestAndMeanOf(figures);
-  std::string row = Printed("%-20s %10.2f %10.2f %10.2f %10.0f", PhaseLabel(figures).c_str(),
-                            rates.best.mb, rates.mean.mb, rates.mean.mib, rates.mean.iops);
-  if (figures.test.random) {
+  std::string row =
+      Printed("%-*s %10.2f %10.2f %10.2f %10.0f", label_width, PhaseLabel(figures).c_str(),
+              rates.best.mb, rates.mean.mb, rates.mean.mib, rates.mean.iops);
+  if (ShowsLatency(figures.test)) {
     const Latency latency = LatencyOf(figures);
     row += Printed(" %9.1f %9.1f %9.1f %9.1f", latency.mean, latency.p50, latency.p99,
                    latency.p999);
@@ -131,7 +175,7 @@ std::string ProfileCsvRow(const TestFigures& figures) {
                     Printed(",%u,%u,%u,%.3f,%.3f,%.3f,%.1f", test.block_size, test.queue_depth,
                             test.threads, rates.best.mb, rates.mean.mb, rates.mean.mib,
                             rates.mean.iops);
-  if (!test.random) return row + ",,,,";
+  if (!ShowsLatency(test)) return row + ",,,,";
   const Latency latency = LatencyOf(figures);
   return row + Printed(",%.3f,%.3f,%.3f,%.3f", latency.mean, latency.p50, latency.p99,
                        latency.p999);
@@ -143,7 +187,13 @@ std::string ProfileJson(const ProfileOptions& options, const std::vector<TestFig
                  {"test_file", options.run.test_file},
                  {"direct", options.run.direct},
                  {"duration_ns", options.run.settings.duration_nanos},
-                 {"passes", options.run.settings.passes}};
+                 {"passes", options.run.settings.passes},
+                 {"ramp_ns", options.run.settings.ramp_nanos},
+                 {"data", options.run.settings.data.Name()},
+                 {"latency", kLatencyMeasured}};
+  if (options.tests && options.run.profile->name == std::string("custom")) {
+    inputs["rows"] = RowNames(*options.run.profile);
+  }
   if (options.run.test_file.empty()) {
     inputs["temp_path"] = options.run.temp_folder;
     inputs["test_size"] = options.run.test_size;

@@ -10,12 +10,29 @@
 
 namespace korvex {
 
-// "SEQ1M Q8T1 read", "RND4K Q32T1 write".
+// What a profile's latency measures, as its reports name it.
+constexpr const char* kLatencyMeasured = "latency (submission to completion)";
+
+// "SEQ1M Q8T1 read", "RND4K Q32T1 write", "RND4K Q32T1 mix70" (a mixed test's reads and writes
+// together), "RND4K Q32T1 mix70 read".
 std::string PhaseLabel(const TestFigures& figures);
 
+// The tests of a custom set as the heading and the JSON list them: "RND16K Q4T2, SEQ1M Q8T1
+// write" (the name, with its transfers when it doesn't read and then write).
+std::vector<std::string> RowNames(const Profile& profile);
+std::string RowList(const Profile& profile);
+
+// The rows a test's figures take in the text and CSV tables: the figures, and for a mixed test
+// its reads and its writes after them.
+std::vector<TestFigures> ShownPhases(const TestFigures& figures);
+
+// The width of the text table's first column for the profile's labels: 20, or the longest
+// label's when longer ("RND4K Q32T1 mix70 write").
+int LabelWidth(const Profile& profile);
+
 // The text table's header and the row of one test's direction.
-std::string ProfileTableHeader();
-std::string ProfileTableRow(const TestFigures& figures);
+std::string ProfileTableHeader(int label_width = 20);
+std::string ProfileTableRow(const TestFigures& figures, int label_width = 20);
 
 std::string ProfileCsvHeader();
 std::string ProfileCsvRow(const TestFigures& figures);

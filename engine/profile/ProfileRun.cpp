@@ -28,9 +28,28 @@ void RunProfile(const ProfileRunInputs& inputs,
   }
   const IoFile file(made ? made->Name() : inputs.test_file,
                     made ? IoFile::Access::ReadWrite : IoFile::Access::Read, inputs.direct);
+  const auto run = [&](const ProfileTest& test, Direction direction) {
+    // A user's file is never written.
+    if (made || direction == Direction::Read) {
+      done(RunProfileTest(file, test, direction, inputs.settings));
+    }
+  };
   for (const ProfileTest& test : inputs.profile->tests) {
-    done(RunProfileTest(file, test, Direction::Read, inputs.settings));
-    if (made) done(RunProfileTest(file, test, Direction::Write, inputs.settings));
+    switch (test.transfers) {
+      case Transfers::ReadThenWrite:
+        run(test, Direction::Read);
+        run(test, Direction::Write);
+        break;
+      case Transfers::Read:
+        run(test, Direction::Read);
+        break;
+      case Transfers::Write:
+        run(test, Direction::Write);
+        break;
+      case Transfers::Mixed:
+        run(test, Direction::Mixed);
+        break;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
-// A whole profile: each of its tests read, then written, on the user's file (reads only, never
-// written) or on a test file made for the run (engine/MadeTestFile.h) and removed at its end.
+// A whole profile: each of its tests read, then written (or only one of them, or both mixed, as
+// the test says), on the user's file (reads only, never written) or on a test file made for the
+// run (engine/MadeTestFile.h) and removed at its end.
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <barrier>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,16 +28,29 @@ namespace {
 
 std::int64_t Now() { return Env::Current().NowNanos(); }
 
+// The system would start no more threads: the limits that decide it, named.
+[[noreturn]] void ThrowThreadRefused(std::size_t thread, unsigned threads, int code) {
+  throw EInOutError(code, "Cannot start thread " + std::to_string(thread) + " of " +
+                              std::to_string(threads) + ". " + SystemMessage(code) +
+                              ". The system limits the threads of a user (ulimit -u, "
+                              "RLIMIT_NPROC) and of all (/proc/sys/kernel/threads-max).");
+}
+
 // One thread's share of a pass: its own part of the buffer, its own ring, its own figures.
 struct Worker {
   const IoFile& file;
   const ProfileTest& test;
-  bool write;
-  unsigned char* buffer;  // queue depth blocks
+  Direction direction;
+  // Queue depth blocks; a mixed pass has twice as many, the second half what it writes, so its
+  // reads never change the data its writes put in the file.
+  unsigned char* buffer;
   BlockOrder order;
   const StopRequest* stop;  // none when only the deadline ends the pass
+  unsigned mix_credit = 0;  // a mixed pass's reads owed, in hundredths
   LatencyHistogram latency{};
   std::int64_t transfers = 0;
+  LatencyHistogram part_latency[2]{};  // a mixed pass's reads and writes
+  std::int64_t part_transfers[2] = {};
   std::int64_t finish = 0;
   std::exception_ptr error{};
 
@@ -43,6 +58,28 @@ struct Worker {
     return static_cast<std::int64_t>(order.Next()) * test.block_size;
   }
   bool Stopped() const { return stop != nullptr && stop->Requested(); }
+  // A mixed pass spreads its reads evenly: of every 100 transfers a worker issues in a row,
+  // exactly the test's read percent are reads (error diffusion), the same in every run.
+  bool NextIsWrite() {
+    if (direction != Direction::Mixed) return direction == Direction::Write;
+    mix_credit += test.read_percent;
+    if (mix_credit < 100) return true;
+    mix_credit -= 100;
+    return false;
+  }
+  // Slot `slot`'s block for a transfer in that direction.
+  unsigned char* Block(std::uint32_t slot, bool write) const {
+    const std::size_t mixed_write = direction == Direction::Mixed && write ? test.queue_depth : 0;
+    return buffer + (slot + mixed_write) * std::size_t{test.block_size};
+  }
+  void Record(bool write, std::uint64_t nanos) {
+    latency.Record(nanos);
+    ++transfers;
+    if (direction == Direction::Mixed) {
+      part_latency[write].Record(nanos);
+      ++part_transfers[write];
+    }
+  }
 };
 
 // Depth 1: one pread or pwrite after the other, each timed from the end of the one before.
@@ -51,14 +88,14 @@ void TransferOneByOne(Worker& worker, std::int64_t start, std::int64_t deadline)
   std::int64_t begun = start;
   while (begun < deadline && !worker.Stopped()) {
     const std::int64_t offset = worker.NextOffset();
-    if (worker.write) {
-      worker.file.WriteAt(worker.buffer, size, offset);
+    const bool write = worker.NextIsWrite();
+    if (write) {
+      worker.file.WriteAt(worker.Block(0, true), size, offset);
     } else {
-      worker.file.ReadAt(worker.buffer, size, offset);
+      worker.file.ReadAt(worker.Block(0, false), size, offset);
     }
     const std::int64_t now = Now();
-    worker.latency.Record(static_cast<std::uint64_t>(now - begun));
-    ++worker.transfers;
+    worker.Record(write, static_cast<std::uint64_t>(now - begun));
     begun = now;
   }
   worker.finish = begun;
@@ -72,15 +109,16 @@ void TransferOneByOne(Worker& worker, std::int64_t start, std::int64_t deadline)
 // the same way). A transfer's latency runs from its queueing, just before the call that hands it
 // over (the moment the completion before it in its slot was seen), to the moment its own
 // completion was seen, as fio's does: one clock reading per transfer. `queued`, each slot's
-// queueing time, is made before the pass begins.
+// queueing time, and `writes`, whether each slot's transfer writes, are made before the pass
+// begins.
 void TransferQueued(Worker& worker, IoRing& ring, std::span<std::int64_t> queued,
-                    std::int64_t start, std::int64_t deadline) {
+                    std::span<bool> writes, std::int64_t start, std::int64_t deadline) {
   const unsigned depth = worker.test.queue_depth;
   const std::uint32_t size = worker.test.block_size;
   std::ranges::fill(queued, start);
   const auto queue = [&](std::uint32_t slot) {
-    ring.Queue(worker.write, worker.buffer + std::size_t{slot} * size, size, worker.NextOffset(),
-               slot);
+    const bool write = writes[slot] = worker.NextIsWrite();
+    ring.Queue(write, worker.Block(slot, write), size, worker.NextOffset(), slot);
   };
   for (unsigned slot = 0; slot < depth; ++slot) queue(slot);
   unsigned in_flight = depth;
@@ -89,11 +127,11 @@ void TransferQueued(Worker& worker, IoRing& ring, std::span<std::int64_t> queued
     IoRing::Completion completion;
     ring.Wait(&completion, 1);
     now = Now();
+    const bool write = writes[completion.tag];
     if (completion.result != static_cast<std::int32_t>(size)) {
-      ThrowTransferError(worker.write, worker.file.Name(), completion.result);
+      ThrowTransferError(write, worker.file.Name(), completion.result);
     }
-    worker.latency.Record(static_cast<std::uint64_t>(now - queued[completion.tag]));
-    ++worker.transfers;
+    worker.Record(write, static_cast<std::uint64_t>(now - queued[completion.tag]));
     if (now < deadline && !worker.Stopped()) {
       queue(completion.tag);
       queued[completion.tag] = now;
@@ -105,25 +143,30 @@ void TransferQueued(Worker& worker, IoRing& ring, std::span<std::int64_t> queued
 }
 
 // Sets up the worker's ring, waits until every worker of the pass is ready (the last to arrive
-// takes the start time), then transfers until the deadline. A failure is kept for the caller.
+// takes the start time), then transfers until the deadline, unless the pass was `abandoned`
+// meanwhile. A failure is kept for the caller.
 template <typename Barrier>
 void Work(Worker& worker, Barrier& ready, const std::atomic<std::int64_t>& start,
-          std::int64_t duration) {
+          const std::atomic<bool>& abandoned, std::int64_t duration) {
   bool arrived = false;
   try {
     const unsigned depth = worker.test.queue_depth;
     std::optional<IoRing> ring;
     std::vector<std::int64_t> queued;
+    std::unique_ptr<bool[]> writes;
     if (depth > 1) {
+      const std::size_t blocks = worker.direction == Direction::Mixed ? 2 * depth : depth;
       ring.emplace(depth, worker.file.Descriptor(), worker.buffer,
-                   std::size_t{depth} * worker.test.block_size);
+                   blocks * worker.test.block_size);
       queued.resize(depth);
+      writes = std::make_unique<bool[]>(depth);
     }
     ready.arrive_and_wait();
     arrived = true;
+    if (abandoned) return;
     const std::int64_t begin = start.load();
     if (ring) {
-      TransferQueued(worker, *ring, queued, begin, begin + duration);
+      TransferQueued(worker, *ring, queued, {writes.get(), depth}, begin, begin + duration);
     } else {
       TransferOneByOne(worker, begin, begin + duration);
     }
@@ -133,37 +176,62 @@ void Work(Worker& worker, Barrier& ready, const std::atomic<std::int64_t>& start
   }
 }
 
-PassFigures RunPass(const IoFile& file, const ProfileTest& test, bool write,
+// The blocks of one worker's share of the buffer.
+std::size_t ShareBlocks(const ProfileTest& test, Direction direction) {
+  return std::size_t{test.queue_depth} * (direction == Direction::Mixed ? 2 : 1);
+}
+
+PassFigures RunPass(const IoFile& file, const ProfileTest& test, Direction direction,
                     unsigned char* buffer, std::uint64_t blocks, std::uint64_t key,
                     std::int64_t duration, const StopRequest* stop) {
   std::atomic<std::int64_t> start{0};
   const auto take_start = [&start]() noexcept { start = Now(); };
   std::barrier ready(static_cast<std::ptrdiff_t>(test.threads), take_start);
-  const std::size_t share = std::size_t{test.queue_depth} * test.block_size;
+  const std::size_t share = ShareBlocks(test, direction) * test.block_size;
   std::vector<Worker> workers;
   workers.reserve(test.threads);
   for (unsigned i = 0; i < test.threads; ++i) {
-    workers.push_back(Worker{file, test, write, buffer + i * share,
+    workers.push_back(Worker{file, test, direction, buffer + i * share,
                              BlockOrder(blocks, test.random, key, i, test.threads), stop});
   }
+  std::atomic<bool> abandoned{false};
   if (test.threads == 1) {
-    Work(workers[0], ready, start, duration);
+    Work(workers[0], ready, start, abandoned, duration);
   } else {
     std::vector<std::jthread> threads;
-    for (Worker& worker : workers) {
-      threads.emplace_back([&, worker = &worker] { Work(*worker, ready, start, duration); });
+    try {
+      for (Worker& worker : workers) {
+        threads.emplace_back(
+            [&, worker = &worker] { Work(*worker, ready, start, abandoned, duration); });
+      }
+    } catch (const std::system_error& error) {
+      // The threads started are let through the barrier to end at once.
+      const std::size_t started = threads.size();
+      abandoned = true;
+      for (std::size_t i = started; i < workers.size(); ++i) ready.arrive_and_drop();
+      threads.clear();
+      ThrowThreadRefused(started + 1, test.threads, error.code().value());
     }
   }
   PassFigures pass;
+  if (direction == Direction::Mixed) pass.parts.resize(2);
   std::int64_t finish = 0;
   for (const Worker& worker : workers) {
     if (worker.error) std::rethrow_exception(worker.error);
     pass.transfers += worker.transfers;
     pass.latency.Merge(worker.latency);
+    for (std::size_t part = 0; part < pass.parts.size(); ++part) {
+      pass.parts[part].transfers += worker.part_transfers[part];
+      pass.parts[part].latency.Merge(worker.part_latency[part]);
+    }
     finish = std::max(finish, worker.finish);
   }
-  pass.bytes = pass.transfers * test.block_size;
   pass.nanoseconds = finish - start.load();
+  pass.bytes = pass.transfers * test.block_size;
+  for (PassFigures& part : pass.parts) {
+    part.nanoseconds = pass.nanoseconds;
+    part.bytes = part.transfers * test.block_size;
+  }
   return pass;
 }
 
@@ -183,6 +251,14 @@ LatencyHistogram TestFigures::Latency() const {
   return all;
 }
 
+TestFigures TestFigures::Part(Direction part) const {
+  TestFigures figures{test, part, {}, huge_pages};
+  for (const PassFigures& pass : passes) {
+    figures.passes.push_back(pass.parts.at(part == Direction::Write ? 1 : 0));
+  }
+  return figures;
+}
+
 TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Direction direction,
                            const ProfileSettings& settings) {
   const std::uint64_t blocks = static_cast<std::uint64_t>(file.Size()) / test.block_size;
@@ -191,23 +267,28 @@ TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Directio
                                    "It is smaller than one block of " +
                                        std::to_string(test.block_size) + " bytes"));
   }
-  const bool write = direction == Direction::Write;
-  const std::size_t size = std::size_t{test.threads} * test.queue_depth * test.block_size;
+  const bool writes = direction != Direction::Read;
+  const std::size_t size =
+      std::size_t{test.threads} * ShareBlocks(test, direction) * test.block_size;
   IoBuffer buffer(size);
   TestFigures figures{test, direction, {}, buffer.HugePages()};
   // Each pass its own data and its own order of blocks.
   RandomBytes random;
   std::uint64_t seed = static_cast<std::uint64_t>(Now());
-  for (int pass = 0; pass < settings.passes; ++pass) {
+  const auto pass = [&](std::int64_t duration) {
     // A signal ends the profile between passes, never inside a timed one.
     RaiseIfInterrupted();
-    if (settings.pass_starting) settings.pass_starting(test, direction, pass + 1);
-    if (write) random.Fill(buffer.Data(), size);
-    PassFigures figures_of_pass = RunPass(file, test, write, buffer.Data(), blocks,
-                                          SplitMix64(seed), settings.duration_nanos, settings.stop);
+    if (writes) FillWrittenData(settings.data, random, buffer.Data(), size);
+    PassFigures figures_of_pass = RunPass(file, test, direction, buffer.Data(), blocks,
+                                          SplitMix64(seed), duration, settings.stop);
     // A pass cut short by a stop request is no pass.
     if (settings.stop != nullptr) settings.stop->RaiseIfRequested();
-    figures.passes.push_back(figures_of_pass);
+    return figures_of_pass;
+  };
+  if (settings.ramp_nanos > 0) pass(settings.ramp_nanos);
+  for (int i = 0; i < settings.passes; ++i) {
+    if (settings.pass_starting) settings.pass_starting(test, direction, i + 1);
+    figures.passes.push_back(pass(settings.duration_nanos));
   }
   return figures;
 }

@@ -9,11 +9,13 @@
 #include "engine/StopRequest.h"
 #include "engine/profile/LatencyHistogram.h"
 #include "engine/profile/ProfileTests.h"
+#include "engine/profile/WrittenData.h"
 #include "platform/linux/IoFile.h"
 
 namespace korvex {
 
-enum class Direction { Read, Write };
+// A phase's transfers: reads, writes, or both interleaved (a mixed test's one phase).
+enum class Direction { Read, Write, Mixed };
 
 struct ProfileSettings {
   std::int64_t duration_nanos = 5'000'000'000;  // per pass
@@ -23,6 +25,8 @@ struct ProfileSettings {
   const StopRequest* stop = nullptr;
   // Told before each pass (counted from 1), outside the timed spans.
   std::function<void(const ProfileTest& test, Direction direction, int pass)> pass_starting{};
+  std::int64_t ramp_nanos = 0;  // an unmeasured pass of this length before the first
+  WrittenData data{};           // what writes put in the file
 };
 
 struct PassFigures {
@@ -30,6 +34,8 @@ struct PassFigures {
   std::int64_t bytes = 0;
   std::int64_t nanoseconds = 0;  // from the start of the pass to its last transfer's end
   LatencyHistogram latency;
+  // A mixed pass's reads and its writes, in that order, over the same time; else empty.
+  std::vector<PassFigures> parts;
 
   double MegabytesPerSecond() const;  // of 1,000,000 bytes
   double Iops() const;
@@ -42,10 +48,14 @@ struct TestFigures {
   bool huge_pages = false;  // the buffers are in huge pages
 
   LatencyHistogram Latency() const;  // of every pass
+  // A mixed test's reads (Direction::Read) or writes alone, as a phase of their own.
+  TestFigures Part(Direction part) const;
 };
 
-// Runs the test's passes on the file, which must hold at least one block. A write test writes
-// over the file's blocks in place, with new random bytes every pass, and never changes its size.
+// Runs the test's passes on the file, which must hold at least one block, in one direction; a
+// mixed test (Direction::Mixed) makes exactly its read percent of every 100 transfers a thread
+// issues reads, spread evenly, so every run interleaves them alike. Writes go over the file's
+// blocks in place, with new data of the settings' kind every pass, and never change its size.
 // Failures raise the platform's errors (EReadError, EWriteError naming the file), a signal
 // EInterrupted between passes and a stop request EInterrupted "Stopped".
 TestFigures RunProfileTest(const IoFile& file, const ProfileTest& test, Direction direction,

@@ -93,6 +93,75 @@ TEST_F(CliProfile, CsvHasARowPerTestAndDirection) {
   EXPECT_EQ(Count(lines[4], ","), Count(lines[0], ","));
 }
 
+// The user's own rows, one of them mixed: a custom set, each row in its order, the mixed one
+// with its reads and writes apart in every form, and the run's data and ramp in the inputs.
+TEST_F(CliProfile, CustomRowsAndAMixedRowInEveryForm) {
+  const std::vector<std::string> rows = {"--profile", "--row", "RND4K:Q4T2:mix60", "--row",
+                                         "SEQ64K:Q1T1:write", "--ramp", "0.01", "--buffered",
+                                         "--data", "compressible:40", "--temp-path", dir_.Path()};
+  BinaryResult result = RunCliBinary(With(rows, kShort));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<std::string> lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 6u) << result.out;
+  EXPECT_EQ(lines[0].rfind("Profile custom (RND4K Q4T2 mix60, SEQ64K Q1T1 write): buffered I/O "
+                           "on a 2.00 MB file made in ",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find(", 1 pass of 0.02 s after a ramp of 0.01 s; data written: "
+                          "compressible:40; buffers in "),
+            std::string::npos)
+      << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 36), "; latency (submission to completion)");
+  const char* labels[] = {"RND4K Q4T2 mix60 ", "RND4K Q4T2 mix60 read ",
+                          "RND4K Q4T2 mix60 write ", "SEQ64K Q1T1 write "};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[2 + i].rfind(labels[i], 0), 0u) << lines[2 + i];
+  // The first column is as wide as the longest label, "RND4K Q4T2 mix60 write".
+  EXPECT_EQ(lines[1].rfind("Test" + std::string(20, ' ') + "Best MB/s", 0), 0u) << lines[1];
+
+  result = RunCliBinary(With(With(rows, {"--format", "json"}), kShort));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const auto document = nlohmann::json::parse(result.out);
+  EXPECT_EQ(document["inputs"]["profile"], "custom");
+  EXPECT_EQ(document["inputs"]["data"], "compressible:40");
+  EXPECT_EQ(document["inputs"]["ramp_ns"], 10'000'000);
+  EXPECT_EQ(document["inputs"]["rows"],
+            (std::vector<std::string>{"RND4K Q4T2 mix60", "SEQ64K Q1T1 write"}));
+  EXPECT_EQ(document["inputs"]["latency"], "latency (submission to completion)");
+  ASSERT_EQ(document["phases"].size(), 2u);
+  const auto& mixed = document["phases"][0];
+  EXPECT_EQ(mixed["label"], "RND4K Q4T2 mix60");
+  EXPECT_EQ(mixed["read_percent"], 60);
+  EXPECT_EQ(mixed["read"]["label"], "RND4K Q4T2 mix60 read");
+  EXPECT_EQ(mixed["write"]["label"], "RND4K Q4T2 mix60 write");
+  const auto transfers = [](const nlohmann::json& phase) {
+    return phase["passes"][0]["transfers"].get<std::int64_t>();
+  };
+  EXPECT_EQ(transfers(mixed["read"]) + transfers(mixed["write"]), transfers(mixed));
+  EXPECT_TRUE(mixed["write"].contains("latency_us"));
+  EXPECT_EQ(document["phases"][1]["label"], "SEQ64K Q1T1 write");
+  EXPECT_FALSE(document["phases"][1].contains("latency_us"));
+  // A sequential mixed test has its latencies too: they are what tells its directions apart.
+  const BinaryResult sequential = RunCliBinary(With(
+      {"--profile", "--row", "SEQ64K:Q2T1:mix", "--buffered", "--temp-path", dir_.Path(),
+       "--format", "json"},
+      kShort));
+  ASSERT_EQ(sequential.exit_code, 0) << sequential.err;
+  const auto phase = nlohmann::json::parse(sequential.out)["phases"][0];
+  EXPECT_TRUE(phase.contains("latency_us"));
+  EXPECT_TRUE(phase["read"].contains("latency_us"));
+  EXPECT_TRUE(phase["write"].contains("latency_us"));
+
+  result = RunCliBinary(With(With(rows, {"--format", "csv"}), kShort));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2].rfind("RND4K Q4T2 mix60 read,4096,4,2,", 0), 0u);
+  for (const std::string& name : Names(dir_.Path())) {
+    EXPECT_EQ(name.find("korvex-testfile-"), std::string::npos) << name;
+  }
+}
+
 // On a tmpfs, direct I/O is refused with the file and the file system named, and a hint; the
 // folder is left empty. --buffered runs there.
 TEST_F(CliProfile, TmpfsRefusesDirectIOAndRunsBuffered) {
@@ -253,14 +322,50 @@ TEST_F(CliProfile, ABlockDeviceIsProfiledAsTheDriveItIs) {
     EXPECT_EQ(result.err, "");
     const std::vector<std::string> lines = SplitLines(result.out);
     ASSERT_EQ(lines.size(), 4u) << result.out;
-    EXPECT_EQ(lines[0], std::string("Profile real: ") + (buffered ? "buffered" : "direct") +
-                            " I/O on " + loop.Name() +
-                            " (block device), read only, 1 pass of 0.02 s");
+    // Then the buffers' pages, which depend on the machine, and what latency measures.
+    const std::string heading = std::string("Profile real: ") + (buffered ? "buffered" : "direct") +
+                                " I/O on " + loop.Name() +
+                                " (block device), read only, 1 pass of 0.02 s; buffers in ";
+    EXPECT_EQ(lines[0].rfind(heading, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 36), "; latency (submission to completion)");
     EXPECT_EQ(lines[1].rfind("Test ", 0), 0u);
     EXPECT_EQ(lines[2].rfind("SEQ1M Q1T1 read ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3].rfind("RND4K Q1T1 read ", 0), 0u) << lines[3];
   }
   EXPECT_EQ(ReadFile(test_file_), bytes);
+}
+
+// More threads than the system lets the user start (under prlimit --nproc, as an ordinary user):
+// the error names the limits, the threads started end, and the made file is gone.
+TEST_F(CliProfile, ThreadsTheSystemRefusesEndItCleanly) {
+  const char* setpriv = "/usr/bin/setpriv";
+  const char* prlimit = "/usr/bin/prlimit";
+  if (geteuid() != 0 || access(setpriv, X_OK) != 0 || access(prlimit, X_OK) != 0) {
+    GTEST_SKIP() << "needs root, setpriv and prlimit to run as a user under a thread limit";
+  }
+  const std::string folder = dir_.File("work");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  // The ordinary user reaches the folder (through the fixture's own) and writes in it.
+  ASSERT_EQ(chmod(dir_.Path().c_str(), 0711), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  if (RunBinary(setpriv, dir_, {"--reuid", "65534",
+          "--regid", "65534", "--clear-groups", "/usr/bin/test", "-w", folder}).exit_code != 0) {
+    GTEST_SKIP() << "the temporary folder is out of an ordinary user's reach";
+  }
+  const BinaryResult result =
+      RunBinary(setpriv, dir_,
+                With({"--reuid", "65534", "--regid", "65534", "--clear-groups", prlimit,
+                      "--nproc=8", KORVEX_CLI, "--profile", "--row", "RND4K:Q1T40", "--buffered",
+                      "--temp-path", folder},
+                     kShort));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err.rfind("Cannot start thread ", 0), 0u) << result.err;
+  const std::string end =
+      " of 40. Resource temporarily unavailable. The system limits the threads of a user "
+      "(ulimit -u, RLIMIT_NPROC) and of all (/proc/sys/kernel/threads-max).\n";
+  ASSERT_GE(result.err.size(), end.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
+  EXPECT_TRUE(Names(folder).empty());
 }
 
 TEST_F(CliProfile, BadOptionsAreUsageErrors) {
@@ -269,7 +374,7 @@ TEST_F(CliProfile, BadOptionsAreUsageErrors) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--profile", "fast"}, "--profile is default, peak or real, not fast"},
+      {{"--profile", "fast"}, "--profile is default, peak, real or nvme, not fast"},
       {{"--profile", "--duration", "0"}, "--duration takes seconds above 0 and up to 3600, not 0"},
       {{"--profile", "--duration", "2s"}, "--duration takes seconds above 0 and up to 3600, not 2s"},
       {{"--profile", "--passes", "0"}, "--passes takes a whole number from 1 to 9999, not 0"},
@@ -283,6 +388,21 @@ TEST_F(CliProfile, BadOptionsAreUsageErrors) {
       {{"--profile", "--buffered=yes"}, "--buffered takes no value"},
       {{"--profile", "--raw-size", "5"}, "unknown option --raw-size"},
       {{"--profile", "--passes"}, "--passes needs a value"},
+      {{"--profile", "--mix", "101"}, "--mix takes a percentage of reads from 0 to 100, not 101"},
+      {{"--profile", "--mix=-1"}, "--mix takes a percentage of reads from 0 to 100, not -1"},
+      {{"--profile", "--ramp", "-1"}, "--ramp takes seconds from 0 to 3600, not -1"},
+      {{"--profile", "--data", "ones"},
+       "--data is random, zeros or compressible:N (N from 0 to 100), not ones"},
+      {{"--profile", "--row", "RND4K:Q40000T1"},
+       "--row RND4K:Q40000T1: Q40000 is deeper than io_uring allows (32768 entries a ring)"},
+      {{"--profile", "peak", "--row", "RND4K:Q1T1"},
+       "--row makes a set of its own: leave out the preset name peak"},
+      {{"--profile", "--test-file", "f", "--mix"},
+       "--mix is for the file a profile makes: leave it out with --test-file"},
+      {{"--profile", "--test-file", "f", "--data", "zeros"},
+       "--data is for the file a profile makes: leave it out with --test-file"},
+      {{"--profile", "--test-file", "f", "--row", "RND4K:Q1T1:mix"},
+       "--row RND4K Q1T1 mix70 writes, and a --test-file is only read: make it :read"},
   };
   for (const Case& c : cases) {
     const BinaryResult result = RunCliBinary(c.arguments);

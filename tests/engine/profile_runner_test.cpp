@@ -85,6 +85,82 @@ TEST(ProfileRunner, ReadsLeaveTheFileAsItWasAndWritesPutNewBytes) {
   EXPECT_NE(after.substr(0, 4096), before.substr(0, 4096));
 }
 
+// A mixed test, at depth 1 and queued, on one and on several threads: its reads and writes add
+// up to the whole, and each thread's issued transfers hold exactly the set share of reads (to
+// within the one hundred it is in the middle of).
+TEST(ProfileRunner, AMixedTestSplitsItsFiguresByDirection) {
+  TempDir dir;
+  const std::string name = dir.File("data");
+  WriteFile(name, Pattern(2 * kMiB));
+  const IoFile file(name, IoFile::Access::ReadWrite, false);
+  for (ProfileTest test : {ProfileTest{4096, 1, 1, true}, ProfileTest{4096, 8, 2, true},
+                           ProfileTest{65536, 4, 1, false}}) {
+    test.transfers = Transfers::Mixed;
+    test.read_percent = 70;
+    const TestFigures figures = RunProfileTest(file, test, Direction::Mixed, Short());
+    const TestFigures reads = figures.Part(Direction::Read);
+    const TestFigures writes = figures.Part(Direction::Write);
+    EXPECT_EQ(reads.direction, Direction::Read);
+    ASSERT_EQ(reads.passes.size(), figures.passes.size());
+    for (std::size_t i = 0; i < figures.passes.size(); ++i) {
+      const PassFigures& all = figures.passes[i];
+      EXPECT_EQ(reads.passes[i].transfers + writes.passes[i].transfers, all.transfers);
+      EXPECT_EQ(reads.passes[i].bytes + writes.passes[i].bytes, all.bytes);
+      EXPECT_EQ(reads.passes[i].nanoseconds, all.nanoseconds);
+      EXPECT_EQ(reads.passes[i].latency.Count() + writes.passes[i].latency.Count(),
+                all.latency.Count());
+      ASSERT_GT(all.transfers, 200) << TestName(test);
+      EXPECT_NEAR(static_cast<double>(reads.passes[i].transfers), 0.7 * all.transfers,
+                  test.threads) << TestName(test);
+    }
+  }
+  EXPECT_EQ(file.Size(), 2 * kMiB);
+}
+
+// Each kind of written data is what a write test leaves in the file: zeros, random bytes that
+// don't repeat, or each 4 KiB half random and half zeros.
+TEST(ProfileRunner, WritesPutTheDataOfTheSetKind) {
+  TempDir dir;
+  const std::string name = dir.File("data");
+  for (const char* kind : {"zeros", "compressible:50", "random"}) {
+    WriteFile(name, Pattern(kMiB));
+    {
+      const IoFile file(name, IoFile::Access::ReadWrite, false);
+      ProfileSettings settings = Short();
+      settings.data = *ParseWrittenData(kind);
+      EXPECT_EQ(settings.data.Name(), kind);
+      RunProfileTest(file, {65536, 1, 1, false}, Direction::Write, settings);
+    }
+    const std::string after = ReadFile(name);
+    ASSERT_EQ(after.size(), static_cast<std::size_t>(kMiB));
+    const std::string zeros(2048, '\0');
+    const std::string first = after.substr(0, 4096);
+    SCOPED_TRACE(kind);
+    if (std::string(kind) == "zeros") {
+      EXPECT_EQ(after, std::string(kMiB, '\0'));
+    }
+    if (std::string(kind) == "compressible:50") {
+      EXPECT_EQ(first.substr(2048), zeros);
+      EXPECT_NE(first.substr(0, 2048).find_first_not_of('\0'), std::string::npos);
+      EXPECT_NE(first.substr(0, 2048), after.substr(4096, 2048));
+    }
+    if (std::string(kind) == "random") {
+      EXPECT_NE(first.substr(2048), zeros);
+    }
+  }
+}
+
+TEST(WrittenData, NamesAreTakenAndOthersRefused) {
+  for (const char* good : {"random", "zeros", "compressible:0", "compressible:100"}) {
+    ASSERT_TRUE(ParseWrittenData(good)) << good;
+    EXPECT_EQ(ParseWrittenData(good)->Name(), good);
+  }
+  for (const char* bad : {"", "Random", "zero", "compressible", "compressible:", "compressible:101",
+                          "compressible:-1", "compressible:5%", "compressible:0050"}) {
+    EXPECT_FALSE(ParseWrittenData(bad)) << bad;
+  }
+}
+
 TEST(ProfileRunner, AFileSmallerThanOneBlockIsAnError) {
   TempDir dir;
   WriteFile(dir.File("small"), "abc");
