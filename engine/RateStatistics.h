@@ -31,6 +31,9 @@ struct RateStatistics {
   const char* warning;
 };
 
+// The median of one or more values.
+double Median(std::vector<double> values);
+
 // The statistics of one or more rates.
 RateStatistics DescribeRates(const std::vector<double>& rates);
 
