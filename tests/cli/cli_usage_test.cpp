@@ -11,6 +11,7 @@
 #include "cli/Cli.h"
 #include "cli/host/ExitStatus.h"
 #include "cli/options/CliOptions.h"
+#include "cli/options/FleetOptions.h"
 #include "cli/options/ProfileOptions.h"
 
 namespace korvex::test {
@@ -78,8 +79,10 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
             "  history  korvex-cli --test-file big.bin --history runs.jsonl\n"
             "  compare  korvex-cli compare runs.jsonl:1 runs.jsonl:-1\n"
             "  profile  korvex-cli --profile peak --test-size 256M\n"
+            "  fleet    korvex-cli fleet -i hosts.ini --test-size 1G\n"
             "The profile runs on Linux only; korvex-cli --profile --help lists its presets\n"
-            "(default, peak, real) and its options.\n"
+            "(default, peak, real) and its options; korvex-cli fleet --help the fleet's, and\n"
+            "fleet report, which merges results collected elsewhere.\n"
             "\n"
             "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
             "whether B is faster, slower or not significantly different (Welch's test), then\n"
@@ -142,6 +145,9 @@ TEST(CliUsageTest, EachModesExampleIsTakenByItsMode) {
     if (mode == "compare") {
       // Its arguments are taken, whether or not the runs they name are there.
       EXPECT_NE(RunCli(arguments), kExitUsage) << line;
+    } else if (mode == "fleet") {
+      ASSERT_EQ(arguments.front(), "fleet") << line;
+      EXPECT_TRUE(ParseFleetRun({arguments.begin() + 1, arguments.end()}, error)) << line << ": " << error;
     } else if (mode == "profile") {
       EXPECT_TRUE(IsProfileCommand(arguments)) << line;
       EXPECT_TRUE(ParseProfileOptions(arguments, error)) << line << ": " << error;
@@ -152,7 +158,7 @@ TEST(CliUsageTest, EachModesExampleIsTakenByItsMode) {
       EXPECT_EQ(!options->history.empty(), mode == "history") << line;
     }
   }
-  EXPECT_EQ(modes, (std::set<std::string>{"run", "sweep", "history", "compare", "profile"}));
+  EXPECT_EQ(modes, (std::set<std::string>{"run", "sweep", "history", "compare", "profile", "fleet"}));
 }
 
 }  // namespace
