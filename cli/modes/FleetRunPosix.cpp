@@ -26,8 +26,15 @@ using json = nlohmann::ordered_json;
 const char* const kRunTasks[] = {"Run korvex-cli", "Run the installed korvex-cli"};
 const std::string kUnreachablePrefix = "Make sure this host can be reached over ssh: ";
 
+// A task of the role is named "korvex : <name>".
 bool IsRunTask(const std::string& task) {
-  return task == kRunTasks[0] || task == kRunTasks[1];
+  const std::string name = task.substr(task.rfind(" : ") == std::string::npos ? 0 : task.rfind(" : ") + 3);
+  return name == kRunTasks[0] || name == kRunTasks[1];
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
 }
 
 // "20261231T201500Z-3f2a": the moment and four random hex digits.
@@ -153,11 +160,11 @@ class FleetRun {
   void Finish(HostState& state, const std::string& status, const std::string& cause) {
     state.done = true;
     state.host.status = status;
-    state.host.cause = status == "ok" ? "" : cause;
+    state.host.cause = status == "ok" ? "" : Trimmed(cause);
     ++finished_;
     std::string line = "[" + std::to_string(finished_) + "] " + state.host.name + ": " + status;
     if (status != "ok") {
-      line += ": " + cause;
+      line += ": " + state.host.cause;
     } else if (!state.host.phases.empty()) {
       line += ", " + state.host.phases.front().label + " " +
               std::to_string(static_cast<long>(state.host.phases.front().statistics.mean)) + " MB/s";
