@@ -223,7 +223,9 @@ int RunFleetPlaybook(const FleetRunOptions& options) {
         {"ANSIBLE_SSH_CONTROL_PATH_DIR", control},
         {"ANSIBLE_STRATEGY", "free"},
         {"ANSIBLE_RETRY_FILES_ENABLED", "False"},
-        {"ANSIBLE_NOCOLOR", "1"}};
+        {"ANSIBLE_NOCOLOR", "1"},
+        // Ansible refuses to start under a locale whose encoding is not UTF-8 (LC_ALL=C).
+        {"LC_ALL", "C.UTF-8"}};
     if (std::getenv("ANSIBLE_PIPELINING") == nullptr) environment.emplace_back("ANSIBLE_PIPELINING", "True");
     const auto playbook_argv = [&](const std::string& playbook, const std::vector<std::string>& extra) {
       std::vector<std::string> argv = {"ansible-playbook", "-i", options.inventory,
