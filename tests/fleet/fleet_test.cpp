@@ -118,5 +118,40 @@ TEST_F(FleetTest, CtrlCStopsTheRunsAndCleansEveryHost) {
   EXPECT_FALSE(ProcessesLeft(ReadFile(dir_.File("err"))));
 }
 
+TEST_F(FleetTest, AHostCutOffMidRunIsARowThatSaysHowToCleanIt) {
+  // The throttled host's five passes of 40 MB at 20 MiB/s outlast ssh's 9 s of silence.
+  LiveCli fleet(Fleet({"--limit", "h01,h02,h05", "--test-size", "40M", "--passes", "5"}),
+                dir_.File("err"));
+  bool running = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!running && std::chrono::steady_clock::now() < deadline) {
+    running = LeftOn("h02").find("korvex-testfile-") != std::string::npos;
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(running) << ReadFile(dir_.File("err"));
+  const std::string fixture = std::string(KORVEX_FLEET_FIXTURE);
+  ASSERT_EQ(RunBinary("/bin/bash", dir_, {fixture, "partition", kHosts, "2"}).exit_code, 0);
+  const std::string out = fleet.Rest();
+  const int exit_code = fleet.Wait();
+  ASSERT_EQ(RunBinary("/bin/bash", dir_, {fixture, "heal", kHosts, "2"}).exit_code, 0);
+  EXPECT_EQ(exit_code, 3) << ReadFile(dir_.File("err"));
+  const std::size_t row = out.find("\nh02   dropped off");
+  ASSERT_NE(row, std::string::npos) << out;
+  const std::string err = ReadFile(dir_.File("err"));
+  const std::string id = err.substr(10, err.find(' ', 10) - 10);
+  const std::string cleanup = "cleanup.yml -e korvex_run_id=" + id;
+  EXPECT_NE(out.find(cleanup, row), std::string::npos) << out;
+  EXPECT_NE(out.find("No result: h02 (dropped off)."), std::string::npos) << out;
+  // The row's way to clean the host, once it is back: nothing of the run is left.
+  const BinaryResult cleaned = RunBinary(
+      "/usr/bin/ansible-playbook", dir_,
+      {"-i", kInventory, "--limit", "h02", std::string(KORVEX_ANSIBLE) + "/cleanup.yml", "-e",
+       "korvex_run_id=" + id},
+      {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(cleaned.exit_code, 0) << cleaned.out;
+  EXPECT_EQ(LeftOn("h02"), "lost+found\n");
+  EXPECT_FALSE(ProcessesLeft(err));
+}
+
 }  // namespace
 }  // namespace korvex::test
