@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -97,6 +99,25 @@ TEST_F(FleetTest, NamesTheThrottledHostAndGivesTheFaultsTheirRows) {
   }
   EXPECT_EQ(LeftOn("h04"), "filler\nlost+found\n");
   EXPECT_FALSE(ProcessesLeft(run.err));
+}
+
+TEST_F(FleetTest, SequentialRunsOneHostAtATime) {
+  const BinaryResult run =
+      RunBinary(KORVEX_CLI, dir_, Fleet({"--limit", "h01,h05,h06,h07", "--sequential"}));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // Each host's run task from its start to its result, in the playbook's events.
+  std::vector<std::pair<double, double>> spans;
+  std::map<std::string, double> started;
+  for (const std::string& line : SplitLines(ReadFile(dir_.File("out/events.jsonl")))) {
+    const nlohmann::json event = nlohmann::json::parse(line);
+    if (event.value("task", "") != "korvex : Run korvex-cli") continue;
+    const std::string host = event.value("host", "");
+    if (event["event"] == "start") started[host] = event["time"];
+    if (event["event"] == "ok") spans.emplace_back(started[host], event["time"]);
+  }
+  ASSERT_EQ(spans.size(), 4u);
+  std::sort(spans.begin(), spans.end());
+  for (std::size_t i = 1; i < spans.size(); ++i) EXPECT_GE(spans[i].first, spans[i - 1].second);
 }
 
 TEST_F(FleetTest, CtrlCStopsTheRunsAndCleansEveryHost) {
