@@ -53,6 +53,16 @@ class FleetTest : public ::testing::Test {
     return listed.out;
   }
 
+  // Waits up to a minute for the host's run to have made its test file.
+  bool TestFileMadeOn(const std::string& host) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (LeftOn(host).find("korvex-testfile-") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
   // Whether a process of the run is left: the hosts share this machine's processes, and every
   // process of a run names its id (its folders), "Fleet run <id> from ..." on standard error.
   bool ProcessesLeft(const std::string& err) {
@@ -124,13 +134,7 @@ TEST_F(FleetTest, CtrlCStopsTheRunsAndCleansEveryHost) {
   // The throttled host's run of 40 MB at 20 MiB/s lasts seconds: long enough to be stopped once
   // its test file is there.
   LiveCli fleet(Fleet({"--limit", "h01,h02,h05", "--test-size", "40M"}), dir_.File("err"));
-  bool running = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!running && std::chrono::steady_clock::now() < deadline) {
-    running = LeftOn("h02").find("korvex-testfile-") != std::string::npos;
-    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(running) << ReadFile(dir_.File("err"));
+  ASSERT_TRUE(TestFileMadeOn("h02")) << ReadFile(dir_.File("err"));
   fleet.Signal(SIGINT);
   fleet.Rest();
   EXPECT_EQ(fleet.Wait(), 130);
@@ -143,13 +147,7 @@ TEST_F(FleetTest, AHostCutOffMidRunIsARowThatSaysHowToCleanIt) {
   // The throttled host's five passes of 40 MB at 20 MiB/s outlast ssh's 9 s of silence.
   LiveCli fleet(Fleet({"--limit", "h01,h02,h05", "--test-size", "40M", "--passes", "5"}),
                 dir_.File("err"));
-  bool running = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!running && std::chrono::steady_clock::now() < deadline) {
-    running = LeftOn("h02").find("korvex-testfile-") != std::string::npos;
-    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(running) << ReadFile(dir_.File("err"));
+  ASSERT_TRUE(TestFileMadeOn("h02")) << ReadFile(dir_.File("err"));
   const std::string fixture = std::string(KORVEX_FLEET_FIXTURE);
   ASSERT_EQ(RunBinary("/bin/bash", dir_, {fixture, "partition", kHosts, "2"}).exit_code, 0);
   const std::string out = fleet.Rest();
