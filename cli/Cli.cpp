@@ -5,6 +5,7 @@
 
 #include "cli/host/StandardOutput.h"
 #include "cli/modes/Compare.h"
+#include "cli/modes/Fleet.h"
 #include "cli/modes/Profile.h"
 #include "cli/modes/Run.h"
 #include "cli/modes/Sustained.h"
@@ -18,11 +19,14 @@ int CloseOutput(int exit_code) {
   return exit_code;
 }
 
-// The mode is named by the first word (compare) or by an option anywhere (--profile,
+// The mode is named by the first word (compare, fleet) or by an option anywhere (--profile,
 // --sustained or --surface); every other command line is a run or a sweep.
 int RunCli(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "compare") {
     return RunCompare({arguments.begin() + 1, arguments.end()});
+  }
+  if (!arguments.empty() && arguments[0] == "fleet") {
+    return RunFleetCli({arguments.begin() + 1, arguments.end()});
   }
   if (IsProfileCommand(arguments)) return RunProfileCli(arguments);
   if (IsSustainedCommand(arguments)) return RunSustainedCli(arguments);

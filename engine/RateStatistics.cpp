@@ -27,6 +27,13 @@ double Variance(const std::vector<double>& rates, double mean) {
 
 }  // namespace
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 RateStatistics DescribeRates(const std::vector<double>& rates) {
   std::vector<double> sorted = rates;
   std::sort(sorted.begin(), sorted.end());
@@ -34,7 +41,7 @@ RateStatistics DescribeRates(const std::vector<double>& rates) {
   RateStatistics statistics{
       .passes = n,
       .mean = Mean(rates),
-      .median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2,
+      .median = Median(sorted),
       .min = sorted.front(),
       .max = sorted.back(),
       .stddev = std::nullopt,

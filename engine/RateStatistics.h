@@ -31,6 +31,9 @@ struct RateStatistics {
   const char* warning;
 };
 
+// The median of the values; 0 for none.
+double Median(std::vector<double> values);
+
 // The statistics of one or more rates.
 RateStatistics DescribeRates(const std::vector<double>& rates);
 

@@ -41,25 +41,25 @@ class Panel {
   int Bottom() const { return top_y_ + kPanelHeight; }
 
   std::string Frame(const std::string& title, const std::string& x_label) const {
-    std::string svg = Text(kLeft, top_y_ - 12,
+    std::string svg = SvgText(kLeft, top_y_ - 12,
                            "class=\"panel-title\" font-size=\"14\" "
                            "font-weight=\"bold\"",
                            title);
     for (int tick = 0; tick * step_ <= rate_top_ + step_ / 2; ++tick) {
       const int y = Y(tick * step_);
-      svg += Line(kLeft, y, kWidth - kRight, y, "stroke=\"#dddddd\"");
-      svg += Text(kLeft - 6, y + 4, "text-anchor=\"end\" font-size=\"11\"",
+      svg += SvgLine(kLeft, y, kWidth - kRight, y, "stroke=\"#dddddd\"");
+      svg += SvgText(kLeft - 6, y + 4, "text-anchor=\"end\" font-size=\"11\"",
                   FixedText(tick * step_, Decimals(step_)));
     }
     const double x_step = NiceStep(x_top_);
     for (int tick = 0; tick * x_step <= x_top_ * 1.0001; ++tick) {
-      svg += Text(X(tick * x_step), Bottom() + 16, "text-anchor=\"middle\" font-size=\"11\"",
+      svg += SvgText(X(tick * x_step), Bottom() + 16, "text-anchor=\"middle\" font-size=\"11\"",
                   FixedText(tick * x_step, Decimals(x_step)));
     }
-    svg += Line(kLeft, top_y_, kLeft, Bottom(), "stroke=\"black\"");
-    svg += Line(kLeft, Bottom(), kWidth - kRight, Bottom(), "stroke=\"black\"");
-    svg += RotatedText(22, top_y_ + kPanelHeight / 2 + 20, "font-size=\"12\"", "MB/s");
-    svg += Text(kLeft + (kWidth - kLeft - kRight) / 2, Bottom() + 34,
+    svg += SvgLine(kLeft, top_y_, kLeft, Bottom(), "stroke=\"black\"");
+    svg += SvgLine(kLeft, Bottom(), kWidth - kRight, Bottom(), "stroke=\"black\"");
+    svg += SvgRotatedText(22, top_y_ + kPanelHeight / 2 + 20, "font-size=\"12\"", "MB/s");
+    svg += SvgText(kLeft + (kWidth - kLeft - kRight) / 2, Bottom() + 34,
                 "class=\"axis-label\" text-anchor=\"middle\" font-size=\"12\"", x_label);
     return svg;
   }
@@ -122,16 +122,16 @@ std::string Marks(const Panel& panel, const SustainedResults& results, At at, do
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const double to = i + 1 < segments.size() ? at(i + 1) : end;
     const int y = panel.Y(segments[i].rate / kMegabyte);
-    svg += Line(panel.X(at(i)), y, panel.X(to), y,
+    svg += SvgLine(panel.X(at(i)), y, panel.X(to), y,
                 "class=\"level\" stroke=\"#009E73\" stroke-width=\"2\" stroke-dasharray=\"6 3\"");
-    svg += Text(panel.X(at(i)) + 4, y - 5, "font-size=\"11\" fill=\"#009E73\"",
+    svg += SvgText(panel.X(at(i)) + 4, y - 5, "font-size=\"11\" fill=\"#009E73\"",
                 FixedText(segments[i].rate / kMegabyte, 1) + " MB/s");
   }
   if (results.levels.cliff) {
     const int x = panel.X(at(*results.levels.cliff));
-    svg += Line(x, panel.Top(), x, panel.Bottom(),
+    svg += SvgLine(x, panel.Top(), x, panel.Bottom(),
                 "class=\"cliff\" stroke=\"#D55E00\" stroke-width=\"2\"");
-    svg += Text(x + 4, panel.Bottom() - 8, "font-size=\"12\" fill=\"#D55E00\"", "cliff");
+    svg += SvgText(x + 4, panel.Bottom() - 8, "font-size=\"12\" fill=\"#D55E00\"", "cliff");
   }
   return svg;
 }
@@ -148,12 +148,12 @@ std::string SustainedChartSvg(const SustainedResults& results, double slice_seco
       std::to_string(kWidth) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
       std::to_string(kWidth) + " " + std::to_string(height) + "\" " + kFont + ">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += Text(kWidth / 2, 26,
+  svg += SvgText(kWidth / 2, 26,
               "class=\"title\" text-anchor=\"middle\" font-size=\"18\" "
               "font-weight=\"bold\"",
               "Sustained rates");
   svg +=
-      Text(kWidth / 2, 46, "class=\"subtitle\" text-anchor=\"middle\" font-size=\"12\"", subtitle);
+      SvgText(kWidth / 2, 46, "class=\"subtitle\" text-anchor=\"middle\" font-size=\"12\"", subtitle);
   int top = kTop + 20;
   if (results.write) {
     const PositionSeries& series = results.write_series;

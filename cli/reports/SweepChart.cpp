@@ -1,11 +1,9 @@
 #include "cli/reports/SweepChart.h"
 
 #include <algorithm>
-#include <cmath>
 #include <regex>
 
 #include "cli/reports/SvgParts.h"
-#include "cli/reports/TextTable.h"
 
 namespace korvex {
 namespace {
@@ -19,12 +17,6 @@ constexpr int kBarWidth = 16;
 constexpr int kBarGap = 2;
 constexpr int kGroupGap = 24;
 constexpr int kMinWidth = 640;
-
-// A rate on a bar: whole MB/s from 100 up, one decimal from 10, two below.
-std::string RateText(double rate) {
-  const double magnitude = std::fabs(rate);
-  return FixedText(rate, magnitude >= 100 ? 0 : magnitude >= 10 ? 1 : 2);
-}
 
 // A buffer size as the sweep option writes it: 512, 4K, 64M, 1G.
 std::string SizeText(std::int32_t size) {
@@ -45,12 +37,6 @@ const char* BarColour(const Phase& phase) {
   return writes ? (stream ? "#E69F00" : "#D55E00") : (stream ? "#56B4E9" : "#0072B2");
 }
 
-std::string Rect(const char* class_name, int x, int y, int width, int height, const char* fill) {
-  return "<rect class=\"" + std::string(class_name) + "\" x=\"" + std::to_string(x) + "\" y=\"" +
-         std::to_string(y) + "\" width=\"" + std::to_string(width) + "\" height=\"" +
-         std::to_string(height) + "\" fill=\"" + fill + "\"";
-}
-
 }  // namespace
 
 std::string SweepChartSvg(const std::vector<const Phase*>& phases,
@@ -66,50 +52,29 @@ std::string SweepChartSvg(const std::vector<const Phase*>& phases,
   for (const SweepRow& row : rows) {
     for (const long double rate : row.rates) highest = std::max(highest, static_cast<double>(rate));
   }
-  // Room above the highest bar for its label.
-  const double step = highest > 0 ? NiceStep(highest * 1.2) : 1.0 / kTicks;
-  const double top = highest > 0 ? std::ceil(highest * 1.2 / step) * step : 1.0;
-  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
-  const auto y_of = [&](double value) {
-    return plot_bottom - static_cast<int>(std::lround(std::max(0.0, value) / top * kPlotHeight));
-  };
+  const SvgScale scale = ScaleFor(highest, kLeft, width - kRight, kPlotTop, plot_bottom);
   const bool writes = std::any_of(phases.begin(), phases.end(),
                                   [](const Phase* phase) { return WritesTempFile(*phase); });
 
-  const std::string font = "font-family=\"DejaVu Sans, Arial, sans-serif\"";
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
-                    "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
-                    std::to_string(width) + " " + std::to_string(height) + "\" " + font + ">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += Text(width / 2, 28,
+  std::string svg = SvgOpening(width, height);
+  svg += SvgText(width / 2, 28,
               "class=\"title\" text-anchor=\"middle\" font-size=\"18\" font-weight=\"bold\"",
               writes ? "Read and write rates by buffer size" : "Read rates by buffer size");
-  svg += Text(width / 2, 50, "class=\"subtitle\" text-anchor=\"middle\" font-size=\"12\"",
+  svg += SvgText(width / 2, 50, "class=\"subtitle\" text-anchor=\"middle\" font-size=\"12\"",
               subtitle);
 
   // The legend, in one line.
   int legend_x = kLeft;
   for (const Phase* phase : phases) {
     const std::string name = PhaseName(*phase);
-    svg += Rect("legend", legend_x, 66, 12, 12, BarColour(*phase)) + "/>\n";
-    svg += Text(legend_x + 18, 77, "font-size=\"12\"", name);
+    svg += SvgRect("legend", legend_x, 66, 12, 12, BarColour(*phase)) + "/>\n";
+    svg += SvgText(legend_x + 18, 77, "font-size=\"12\"", name);
     legend_x += 18 + static_cast<int>(name.size()) * 7 + 24;
   }
 
   // The scale: grid lines and their values, then the axes and their labels.
-  for (int tick = 0; tick * step <= top + step / 2; ++tick) {
-    const double value = tick * step;
-    const int y = y_of(value);
-    svg += Line(kLeft, y, width - kRight, y, "stroke=\"#dddddd\"");
-    svg += Text(kLeft - 8, y + 4, "text-anchor=\"end\" font-size=\"11\"", FixedText(value, decimals));
-  }
-  svg += Line(kLeft, kPlotTop, kLeft, plot_bottom, "stroke=\"black\"");
-  svg += Line(kLeft, plot_bottom, width - kRight, plot_bottom, "stroke=\"black\"");
-  svg += RotatedText(22, kPlotTop + kPlotHeight / 2,
-                     "class=\"axis-label\" text-anchor=\"middle\" font-size=\"12\"",
-                     "MB/s (1 MB = 1,000,000 bytes)");
-  svg += Text(kLeft + (width - kLeft - kRight) / 2, height - 16,
+  svg += scale.Svg();
+  svg += SvgText(kLeft + (width - kLeft - kRight) / 2, height - 16,
               "class=\"axis-label\" text-anchor=\"middle\" font-size=\"12\"",
               "Buffer size in bytes (K = 1024, M = 1024 K, G = 1024 M)");
 
@@ -117,18 +82,18 @@ std::string SweepChartSvg(const std::vector<const Phase*>& phases,
   for (std::size_t group = 0; group < rows.size(); ++group) {
     const SweepRow& row = rows[group];
     const int group_x = kLeft + kGroupGap / 2 + static_cast<int>(group) * group_width;
-    svg += Text(group_x + (group_width - kGroupGap) / 2, plot_bottom + 18,
+    svg += SvgText(group_x + (group_width - kGroupGap) / 2, plot_bottom + 18,
                 "text-anchor=\"middle\" font-size=\"11\"", SizeText(row.buffer_size));
     for (int bar = 0; bar < bars && bar < static_cast<int>(row.rates.size()); ++bar) {
       const double rate = static_cast<double>(row.rates[bar]);
       const int x = group_x + bar * (kBarWidth + kBarGap);
-      const int y = y_of(rate);
-      svg += Rect("bar", x, y, kBarWidth, plot_bottom - y, BarColour(*phases[bar])) + "><title>" +
+      const int y = scale.Y(rate);
+      svg += SvgRect("bar", x, y, kBarWidth, plot_bottom - y, BarColour(*phases[bar])) + "><title>" +
              SvgEscape(PhaseName(*phases[bar]) + ", " + SizeText(row.buffer_size) + ": " +
-                       RateText(rate) + " MB/s") +
+                    SvgRateText(rate) + " MB/s") +
              "</title></rect>\n";
-      svg += RotatedText(x + kBarWidth / 2 + 4, y - 4, "class=\"value\" font-size=\"10\"",
-                         RateText(rate));
+      svg += SvgRotatedText(x + kBarWidth / 2 + 4, y - 4, "class=\"value\" font-size=\"10\"",
+                         SvgRateText(rate));
     }
   }
   svg += "</svg>\n";

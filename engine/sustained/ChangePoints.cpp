@@ -167,13 +167,6 @@ std::vector<RateSegment> DropTransients(const std::vector<double>& y,
 
 }  // namespace
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::ranges::sort(values);
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 Interval MedianInterval(std::vector<double> values) {
   if (values.empty()) return {0, 0};
   std::ranges::sort(values);

@@ -31,6 +31,4 @@ RateLevels FindLevels(const std::vector<double>& rates);
 // A distribution-free 95 % interval of the median of `values` (order statistics).
 Interval MedianInterval(std::vector<double> values);
 
-double Median(std::vector<double> values);
-
 }  // namespace korvex

@@ -11,6 +11,7 @@
 #include "cli/Cli.h"
 #include "cli/host/ExitStatus.h"
 #include "cli/options/CliOptions.h"
+#include "cli/options/FleetOptions.h"
 #include "cli/options/ProfileOptions.h"
 #include "cli/options/SustainedOptions.h"
 
@@ -80,6 +81,7 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
             "  compare    korvex-cli compare runs.jsonl:1 runs.jsonl:-1\n"
             "  profile    korvex-cli --profile peak --test-size 256M\n"
             "  sustained  korvex-cli --sustained fill --temp-path /mnt/stick --chart s.svg\n"
+            "  fleet      korvex-cli fleet -i hosts.ini --test-size 1G\n"
             "The profile runs on Linux only, with one of these presets (--profile NAME;\n"
             "korvex-cli --profile --help lists its options):\n"
             "  default  SEQ1M Q8T1, SEQ1M Q1T1, RND4K Q32T1, RND4K Q1T1\n"
@@ -88,7 +90,8 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
             "  nvme     SEQ1M Q16T4, SEQ128K Q64T4, RND4K Q64T16, RND4K Q1T1\n"
             "The sustained test (Linux only) writes far past the drive's cache, finds the\n"
             "cliff, maps the read surface and checks the real capacity; korvex-cli\n"
-            "--sustained --help lists its options.\n"
+            "--sustained --help lists its options. korvex-cli fleet --help lists the fleet's,\n"
+            "and fleet report, which merges results collected elsewhere.\n"
             "\n"
             "compare A B: per phase the two runs' mean MB/s, B/A with its 95% interval and\n"
             "whether B is faster, slower or not significantly different (Welch's test), then\n"
@@ -165,6 +168,9 @@ TEST(CliUsageTest, EachModesExampleIsTakenByItsMode) {
     if (mode == "compare") {
       // Its arguments are taken, whether or not the runs they name are there.
       EXPECT_NE(RunCli(arguments), kExitUsage) << line;
+    } else if (mode == "fleet") {
+      ASSERT_EQ(arguments.front(), "fleet") << line;
+      EXPECT_TRUE(ParseFleetRun({arguments.begin() + 1, arguments.end()}, error)) << line << ": " << error;
     } else if (mode == "profile") {
       EXPECT_TRUE(IsProfileCommand(arguments)) << line;
       EXPECT_TRUE(ParseProfileOptions(arguments, error)) << line << ": " << error;
@@ -178,7 +184,8 @@ TEST(CliUsageTest, EachModesExampleIsTakenByItsMode) {
       EXPECT_EQ(!options->history.empty(), mode == "history") << line;
     }
   }
-  EXPECT_EQ(modes, (std::set<std::string>{"run", "sweep", "history", "compare", "profile", "sustained"}));
+  EXPECT_EQ(modes, (std::set<std::string>{"run", "sweep", "history", "compare", "profile",
+                                          "sustained", "fleet"}));
 }
 
 }  // namespace

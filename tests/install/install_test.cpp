@@ -25,6 +25,13 @@ std::set<std::string> ExpectedFiles() {
       "share/bash-completion/completions/korvex-cli",
       "share/doc/korvex/changelog.gz",
       "share/doc/korvex/copyright",
+      "share/korvex/ansible/playbook.yml",
+      "share/korvex/ansible/cleanup.yml",
+      "share/korvex/ansible/inventory.example.ini",
+      "share/korvex/ansible/callback_plugins/korvex_events.py",
+      "share/korvex/ansible/roles/korvex/defaults/main.yml",
+      "share/korvex/ansible/roles/korvex/meta/main.yml",
+      "share/korvex/ansible/roles/korvex/tasks/main.yml",
   };
   if (KORVEX_WITH_UI) {
     files.insert({"bin/korvex", "share/man/man1/korvex.1.gz",

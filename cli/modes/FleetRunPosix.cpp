@@ -1,0 +1,315 @@
+// `korvex-cli fleet -i INVENTORY`: runs the role's playbook with ansible-playbook, reads the
+// korvex_events callback's lines as hosts finish, turns each host's events into its outcome, and
+// shows the fleet's report. Ctrl-C stops the playbook and runs cleanup.yml on every host.
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+#include "cli/host/ExitStatus.h"
+#include "cli/host/StandardOutput.h"
+#include "cli/modes/Fleet.h"
+#include "cli/reports/FleetReports.h"
+#include "cli/reports/RunDocument.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/Folders.h"
+#include "platform/os/ChildProcess.h"
+#include "platform/os/Interruption.h"
+#include "platform/os/UtcTime.h"
+#include "platform/values/Random.h"
+
+namespace korvex {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const char* const kRunTasks[] = {"Run korvex-cli", "Run the installed korvex-cli"};
+const std::string kUnreachablePrefix = "Make sure this host can be reached over ssh: ";
+
+// A task of the role is named "korvex : <name>".
+bool IsRunTask(const std::string& task) {
+  const std::string name = task.substr(task.rfind(" : ") == std::string::npos ? 0 : task.rfind(" : ") + 3);
+  return name == kRunTasks[0] || name == kRunTasks[1];
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// "20261231T201500Z-3f2a": the moment and four random hex digits.
+std::string NewRunId() {
+  const std::tm utc = UtcCalendarTime(std::time(nullptr));
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  Randomize();
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, "-%04x", static_cast<unsigned>(Random(0x10000)));
+  return std::string(text) + suffix;
+}
+
+// The last line of `text` that holds more than blanks.
+std::string LastLine(const std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    const std::size_t start = text.rfind('\n', end - 1);
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    const std::string line = text.substr(from, end - from);
+    if (line.find_first_not_of(" \t\r") != std::string::npos) return line;
+    if (start == std::string::npos) break;
+    end = start;
+  }
+  return "";
+}
+
+// What the events said about one host so far.
+struct HostState {
+  bool run_started = false;
+  bool done = false;
+  FleetHost host;
+};
+
+class FleetRun {
+ public:
+  FleetRun(const FleetRunOptions& options, std::string run_id, std::string output,
+           std::string share)
+      : options_(options), run_id_(std::move(run_id)), output_(std::move(output)),
+        share_(std::move(share)) {}
+
+  // One event line of korvex_events.
+  void Take(const json& event) {
+    const std::string kind = event.value("event", "");
+    if (kind != "ok" && kind != "failed" && kind != "unreachable" && kind != "start") return;
+    const std::string name = event.value("host", "");
+    const std::string task = event.value("task", "");
+    if (name.empty()) return;
+    if (states_.count(name) == 0) order_.push_back(name);
+    HostState& state = states_[name];
+    state.host.name = name;
+    if (state.done) return;
+    if (kind == "start") {
+      state.run_started = state.run_started || IsRunTask(task);
+      return;
+    }
+    const std::string msg = event.value("msg", json("")).is_string() ? event.value("msg", "") : "";
+    if (kind == "unreachable") {
+      std::string cause = msg;
+      if (const std::size_t at = cause.find(kUnreachablePrefix); at != std::string::npos) {
+        cause = cause.substr(at + kUnreachablePrefix.size());
+      }
+      Finish(state, state.run_started ? "dropped off" : "unreachable",
+             state.run_started ? DropOffCause(cause) : cause);
+    } else if (IsRunTask(task) && kind == "ok") {
+      TakeRun(state, event);
+    } else if (kind == "failed" && IsRunTask(task) && !event.contains("rc")) {
+      Finish(state, "dropped off", DropOffCause(msg));
+    } else if (kind == "failed") {
+      const std::string stderr_line = LastLine(event.value("stderr", json("")).is_string()
+                                                   ? event.value("stderr", "")
+                                                   : "");
+      Finish(state, "failed", stderr_line.empty() ? msg : stderr_line);
+    }
+  }
+
+  // The hosts in the order they were first heard of, those without an outcome given `status`.
+  std::vector<FleetHost> Hosts(const std::string& status, const std::string& cause) {
+    std::vector<FleetHost> hosts;
+    for (const std::string& name : order_) {
+      HostState& state = states_[name];
+      if (!state.done) state.host = {name, status, cause, {}, {}, {}};
+      hosts.push_back(state.host);
+    }
+    return hosts;
+  }
+
+  std::size_t Unfinished() const {
+    std::size_t count = 0;
+    for (const auto& [name, state] : states_) count += state.done ? 0 : 1;
+    return count;
+  }
+
+ private:
+  std::string DropOffCause(const std::string& cause) const {
+    return cause + "; its run may still be going: when the host is back, ansible-playbook -i " +
+           options_.inventory + " " + share_ + "/cleanup.yml -e korvex_run_id=" + run_id_;
+  }
+
+  void TakeRun(HostState& state, const json& event) {
+    const int rc = event.value("rc", -1);
+    const std::string out = event.value("stdout", json("")).is_string() ? event.value("stdout", "") : "";
+    const json document = json::parse(out, nullptr, false);
+    const bool is_document = document.is_object() && document.contains("phases");
+    if (is_document) WriteNewFile(output_ + "/hosts/" + state.host.name + ".json", out);
+    if (rc == 124) {
+      Finish(state, "timed out",
+             "the run went past --run-timeout " + std::to_string(options_.run_timeout) +
+                 " s and was interrupted");
+    } else if (is_document) {
+      state.host = HostFromDocument(state.host.name, document);
+      Finish(state, state.host.status, state.host.cause);
+    } else {
+      const std::string err = event.value("stderr", json("")).is_string() ? event.value("stderr", "") : "";
+      const std::string line = LastLine(err);
+      Finish(state, "failed",
+             line.find("error while loading shared libraries") != std::string::npos
+                 ? "korvex-cli can't start here: " + line
+                 : line.empty() ? "korvex-cli exited with " + std::to_string(rc) : line);
+    }
+  }
+
+  void Finish(HostState& state, const std::string& status, const std::string& cause) {
+    state.done = true;
+    state.host.status = status;
+    state.host.cause = status == "ok" ? "" : Trimmed(cause);
+    ++finished_;
+    std::string line = "[" + std::to_string(finished_) + "] " + state.host.name + ": " + status;
+    if (status != "ok") {
+      line += ": " + state.host.cause;
+    } else if (!state.host.phases.empty()) {
+      line += ", " + state.host.phases.front().label + " " +
+              std::to_string(static_cast<long>(state.host.phases.front().statistics.mean)) + " MB/s";
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+
+  const FleetRunOptions& options_;
+  std::string run_id_;
+  std::string output_;
+  std::string share_;
+  std::map<std::string, HostState> states_;
+  std::vector<std::string> order_;
+  std::size_t finished_ = 0;
+};
+
+json VarsOf(const FleetRunOptions& options, const std::string& run_id) {
+  json vars = {{"korvex_run_id", run_id},
+               {"korvex_results", ""},
+               {"korvex_become", options.become},
+               {"korvex_run_throttle", options.sequential ? 1 : 0},
+               {"korvex_run_timeout", options.run_timeout}};
+  vars["korvex_cli"] = options.installed ? "" : options.korvex_cli.empty() ? ExecutablePath() : options.korvex_cli;
+  for (const auto& [name, value] : options.run) {
+    if (value == "true" || value == "false") {
+      vars[name] = value == "true";
+    } else {
+      vars[name] = value;
+    }
+  }
+  return vars;
+}
+
+}  // namespace
+
+int RunFleetPlaybook(const FleetRunOptions& options) {
+  const std::string exe = ExecutablePath();
+  const std::string share = exe.substr(0, exe.rfind('/')) + "/../share/korvex/ansible";
+  const std::string run_id = NewRunId();
+  const std::string output = options.output.empty() ? "korvex-fleet-" + run_id : options.output;
+  try {
+    // ssh's control sockets, in a folder of a short name (a socket's path has 108 bytes at most).
+    const std::string control = "/tmp/korvex-fleet-" + run_id;
+    if (!CreateFolders(output + "/hosts") || !CreateFolders(control)) {
+      std::fprintf(stderr, "korvex-cli fleet: cannot make the folders %s and %s\n",
+                   output.c_str(), control.c_str());
+      return kExitFailed;
+    }
+    WriteNewFile(output + "/vars.json", DocumentText(VarsOf(options, run_id)));
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"ANSIBLE_STDOUT_CALLBACK", "korvex_events"},
+        {"ANSIBLE_CALLBACK_PLUGINS", share + "/callback_plugins"},
+        {"ANSIBLE_TIMEOUT", std::to_string(options.ssh_timeout)},
+        {"ANSIBLE_SSH_EXTRA_ARGS", "-o ServerAliveInterval=" + std::to_string(options.ssh_timeout) +
+                                       " -o ServerAliveCountMax=3"},
+        {"ANSIBLE_SSH_CONTROL_PATH_DIR", control},
+        {"ANSIBLE_STRATEGY", "free"},
+        {"ANSIBLE_RETRY_FILES_ENABLED", "False"},
+        {"ANSIBLE_NOCOLOR", "1"},
+        // Ansible refuses to start under a locale whose encoding is not UTF-8 (LC_ALL=C).
+        {"LC_ALL", "C.UTF-8"}};
+    if (std::getenv("ANSIBLE_PIPELINING") == nullptr) environment.emplace_back("ANSIBLE_PIPELINING", "True");
+    const auto playbook_argv = [&](const std::string& playbook, const std::vector<std::string>& extra) {
+      std::vector<std::string> argv = {"ansible-playbook", "-i", options.inventory,
+                                       "-f", std::to_string(options.forks > 0 ? options.forks : 50)};
+      if (!options.limit.empty()) argv.insert(argv.end(), {"--limit", options.limit});
+      argv.insert(argv.end(), extra.begin(), extra.end());
+      argv.push_back(share + "/" + playbook);
+      return argv;
+    };
+    std::fprintf(stderr, "Fleet run %s from %s, %s; results in %s/\n", run_id.c_str(),
+                 options.inventory.c_str(), options.sequential ? "one host after another" : "at once",
+                 output.c_str());
+    CatchInterruptions();
+    FleetRun run(options, run_id, output, share);
+    const auto started = std::chrono::steady_clock::now();
+    bool interrupted = false;
+    int status = 0;
+    {
+      ChildProcess playbook(playbook_argv("playbook.yml", {"-e", "@" + output + "/vars.json"}),
+                            environment, output + "/ansible.log");
+      std::FILE* events = std::fopen((output + "/events.jsonl").c_str(), "w");
+      std::string line;
+      for (;;) {
+        const ChildProcess::Read read = playbook.ReadLine(line);
+        if (read == ChildProcess::Read::End) break;
+        if (read == ChildProcess::Read::Interrupted) {
+          interrupted = true;
+          break;
+        }
+        if (events != nullptr) std::fprintf(events, "%s\n", line.c_str());
+        const json event = json::parse(line, nullptr, false);
+        if (event.is_object()) run.Take(event);
+      }
+      if (events != nullptr) std::fclose(events);
+      if (interrupted) {
+        std::fprintf(stderr, "Interrupted: stopping the runs on %zu hosts and cleaning every host\n",
+                     run.Unfinished());
+        playbook.Interrupt();
+      }
+      status = playbook.Wait();
+    }
+    if (interrupted) {
+      ClearInterruption();
+      ChildProcess cleanup(playbook_argv("cleanup.yml", {"-e", "korvex_run_id=" + run_id,
+                                                         "-e", std::string("korvex_become=") +
+                                                                   (options.become ? "true" : "false")}),
+                           environment, output + "/ansible.log");
+      std::string line;
+      while (cleanup.ReadLine(line) == ChildProcess::Read::Line) {
+      }
+      cleanup.Wait();
+    }
+    {
+      // No ControlPersist master outlives the fleet.
+      ChildProcess close_masters({"sh", "-c",
+                                  "for s in \"$1\"/*; do [ -S \"$s\" ] && timeout 5 ssh -O exit "
+                                  "-o ControlPath=\"$s\" x 2>/dev/null; done; rm -rf \"$1\"",
+                                  "sh", control},
+                                 {}, output + "/ansible.log");
+      close_masters.Wait();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::vector<FleetHost> hosts =
+        interrupted ? run.Hosts("interrupted", "stopped by Ctrl-C on the controller")
+                    : run.Hosts("failed", "no result from ansible-playbook (see " + output + "/ansible.log)");
+    if (hosts.empty()) {
+      std::fprintf(stderr, "korvex-cli fleet: ansible-playbook reached no host (exit %d; see %s/ansible.log)\n",
+                   status, output.c_str());
+      return kExitFailed;
+    }
+    const json about = {{"run_id", run_id},
+                        {"inventory", options.inventory},
+                        {"limit", options.limit.empty() ? json(nullptr) : json(options.limit)},
+                        {"mode", "independent"},
+                        {"order", options.sequential ? "sequential" : "parallel"},
+                        {"seconds", seconds}};
+    const FleetResults results = JudgeFleet(hosts);
+    WriteNewFile(output + "/fleet.json", DocumentText(FleetDocument(results, about)));
+    const int code = ShowFleetReport(std::move(hosts), options.report, about);
+    return interrupted ? kExitSignalBase + 2 : code;
+  } catch (...) {
+    return ShowFailure("korvex-cli fleet: ").code;
+  }
+}
+
+}  // namespace korvex

@@ -1,0 +1,184 @@
+#include "cli/options/FleetOptions.h"
+
+#include <cstdlib>
+
+namespace korvex {
+namespace {
+
+// A whole number from `low` to `high`, or nothing.
+std::optional<int> WholeNumber(const std::string& text, int low, int high) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const int value = std::atoi(text.c_str());
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// Reads --format and --chart at `i` into `report`; false when the argument is neither. `error`
+// is set for a missing or wrong value.
+bool ReadReportOption(const std::vector<std::string>& arguments, std::size_t& i,
+                      FleetReportOptions& report, std::string& error) {
+  const std::string& name = arguments[i];
+  if (name != "--format" && name != "--chart") return false;
+  if (i + 1 == arguments.size()) {
+    error = name + " needs a value";
+    return true;
+  }
+  const std::string& value = arguments[++i];
+  if (name == "--chart") {
+    report.chart = value;
+  } else if (const std::optional<OutputFormat> format = ParseOutputFormat(value, error)) {
+    report.format = *format;
+  }
+  return true;
+}
+
+// The run's options the fleet passes on to every host: option, role variable.
+const std::pair<const char*, const char*> kRunValues[] = {
+    {"--test-file", "korvex_test_file"},     {"--test-size", "korvex_test_size"},
+    {"--temp-path", "korvex_temp_path"},     {"--buffer-size", "korvex_buffer_size"},
+    {"--passes", "korvex_passes"},           {"--raw-size", "korvex_raw_size"},
+};
+
+}  // namespace
+
+const char* const kFleetUsage =
+    "usage: korvex-cli fleet -i INVENTORY [--limit PATTERN] [--forks N] [--sequential]\n"
+    "                        [--korvex-cli PATH | --installed] [--become]\n"
+    "                        [--ssh-timeout SECONDS] [--run-timeout SECONDS]\n"
+    "                        [--output FOLDER] [--format text|json|csv] [--chart FILE.svg]\n"
+    "                        [run options]\n"
+    "       korvex-cli fleet report FILE... [--format text|json|csv] [--chart FILE.svg]\n"
+    "\n"
+    "Runs korvex-cli on every host of an Ansible inventory through ansible-playbook (the\n"
+    "role in share/korvex/ansible), at once or --sequential (one host's run at a time), and\n"
+    "reports per host and phase the rate with its 95% interval, the host's facts, the\n"
+    "fleet's median and spread, and a verdict per host: slow or fast only when it lies\n"
+    "beyond 3.5 scaled MADs and 5% of the median and its own interval is clear of it.\n"
+    "Hosts without a result are rows with their cause. `fleet report` merges result\n"
+    "documents (korvex-cli --format json) collected any other way into the same report.\n"
+    "\n"
+    "  -i, --inventory INVENTORY  the hosts, as ansible-playbook takes them\n"
+    "  --limit PATTERN      Ansible's --limit\n"
+    "  --forks N            hosts at once (default: the hosts, up to 50)\n"
+    "  --sequential         one host's run at a time, for hosts that share a backend\n"
+    "  --korvex-cli PATH    the korvex-cli to copy to the hosts (default: this one)\n"
+    "  --installed          run the korvex-cli installed on the hosts, copy nothing\n"
+    "  --become             run as root on the hosts (Ansible's become)\n"
+    "  --ssh-timeout SECONDS  connect timeout; a host silent for 3 times it dropped off\n"
+    "                       (default 10)\n"
+    "  --run-timeout SECONDS  a run going longer is interrupted (default 3600)\n"
+    "  --output FOLDER      fleet.json, hosts/HOST.json, events.jsonl, ansible.log\n"
+    "                       (default ./korvex-fleet-RUNID)\n"
+    "  --format FORMAT      text, json or csv on standard output (default text)\n"
+    "  --chart FILE.svg     also a bar chart, one bar per host and phase\n"
+    "  run options          --test-file, --test-size, --temp-path, --buffer-size (default\n"
+    "                       1M), --passes, --raw-size, --no-write-test, --cached (the fleet\n"
+    "                       measures uncached unless --cached)\n"
+    "\n"
+    "Exit status: 0 every host gave a result, 3 some hosts gave none (each is a row with\n"
+    "its cause), 1 failed, 64 bad options, 130 interrupted (the hosts are cleaned).\n";
+
+std::optional<FleetReportCommand> ParseFleetReport(const std::vector<std::string>& arguments,
+                                                   std::string& error) {
+  FleetReportCommand command;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (ReadReportOption(arguments, i, command.report, error)) {
+      if (!error.empty()) return std::nullopt;
+    } else if (arguments[i].rfind("--", 0) == 0) {
+      error = "unknown option " + arguments[i];
+      return std::nullopt;
+    } else {
+      command.files.push_back(arguments[i]);
+    }
+  }
+  if (command.files.empty()) {
+    error = "fleet report needs one or more result files";
+    return std::nullopt;
+  }
+  return command;
+}
+
+std::optional<FleetRunOptions> ParseFleetRun(const std::vector<std::string>& arguments,
+                                             std::string& error) {
+  FleetRunOptions options;
+  bool buffer_given = false, cached = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& name = arguments[i];
+    if (ReadReportOption(arguments, i, options.report, error)) {
+      if (!error.empty()) return std::nullopt;
+      continue;
+    }
+    if (name == "--help") {
+      options.help = true;
+      continue;
+    }
+    const std::pair<const char*, bool*> flags[] = {{"--sequential", &options.sequential},
+                                                   {"--installed", &options.installed},
+                                                   {"--become", &options.become},
+                                                   {"--cached", &cached}};
+    bool flag = false;
+    for (const auto& [flag_name, target] : flags) {
+      if (name == flag_name) *target = flag = true;
+    }
+    if (name == "--no-write-test") {
+      options.run.emplace_back("korvex_write_test", "false");
+      flag = true;
+    }
+    if (flag) continue;
+    const char* variable = nullptr;
+    for (const auto& [option, role_variable] : kRunValues) {
+      if (name == option) variable = role_variable;
+    }
+    const bool takes_value = variable != nullptr || name == "-i" || name == "--inventory" ||
+                             name == "--limit" || name == "--forks" || name == "--korvex-cli" ||
+                             name == "--ssh-timeout" || name == "--run-timeout" ||
+                             name == "--output";
+    if (!takes_value) {
+      error = "unknown option " + name;
+      return std::nullopt;
+    }
+    if (i + 1 == arguments.size()) {
+      error = name + " needs a value";
+      return std::nullopt;
+    }
+    const std::string& value = arguments[++i];
+    if (variable != nullptr) {
+      options.run.emplace_back(variable, value);
+      buffer_given = buffer_given || name == "--buffer-size";
+    } else if (name == "-i" || name == "--inventory") {
+      options.inventory = value;
+    } else if (name == "--limit") {
+      options.limit = value;
+    } else if (name == "--korvex-cli") {
+      options.korvex_cli = value;
+    } else if (name == "--output") {
+      options.output = value;
+    } else {
+      const int high = name == "--forks" ? 1000 : 86400;
+      const std::optional<int> number = WholeNumber(value, 1, high);
+      if (!number) {
+        error = name + " must be a whole number from 1 to " + std::to_string(high);
+        return std::nullopt;
+      }
+      (name == "--forks"         ? options.forks
+       : name == "--ssh-timeout" ? options.ssh_timeout
+                                 : options.run_timeout) = *number;
+    }
+  }
+  if (options.help) return options;
+  if (options.inventory.empty()) {
+    error = "fleet: --inventory is required";
+    return std::nullopt;
+  }
+  if (options.installed && !options.korvex_cli.empty()) {
+    error = "--installed and --korvex-cli go not together";
+    return std::nullopt;
+  }
+  if (!buffer_given) options.run.emplace_back("korvex_buffer_size", "1M");
+  options.run.emplace_back("korvex_uncached", cached ? "false" : "true");
+  return options;
+}
+
+}  // namespace korvex

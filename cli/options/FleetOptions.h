@@ -1,0 +1,53 @@
+// The command lines of `korvex-cli fleet`: a run on the hosts of an Ansible inventory, and
+// `fleet report`, which merges result documents collected any other way.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/options/CliOptions.h"
+
+namespace korvex {
+
+// How the report is shown: on standard output in a form, and as an SVG chart when asked.
+struct FleetReportOptions {
+  OutputFormat format = OutputFormat::Text;
+  std::string chart;  // the SVG file; "" for none
+};
+
+struct FleetReportCommand {
+  std::vector<std::string> files;
+  FleetReportOptions report;
+};
+
+struct FleetRunOptions {
+  std::string inventory;
+  std::string limit;
+  int forks = 0;  // 0: as many as hosts, up to 50
+  bool sequential = false;
+  std::string korvex_cli;  // the program to copy; "" with `installed`, or this very program
+  bool installed = false;
+  bool become = false;
+  int ssh_timeout = 10;
+  int run_timeout = 3600;
+  std::string output;  // "" for ./korvex-fleet-<run id>
+  FleetReportOptions report;
+  // The run's options, each passed on only when given: --test-file, --test-size, --temp-path,
+  // --buffer-size, --passes, --raw-size, and the two flags.
+  std::vector<std::pair<std::string, std::string>> run;  // role variable, value
+  bool help = false;
+};
+
+// `fleet report FILE... [--format F] [--chart FILE]`, or nothing with `error` set.
+std::optional<FleetReportCommand> ParseFleetReport(const std::vector<std::string>& arguments,
+                                                   std::string& error);
+
+// `fleet -i INVENTORY [options]`, or nothing with `error` set.
+std::optional<FleetRunOptions> ParseFleetRun(const std::vector<std::string>& arguments,
+                                             std::string& error);
+
+// The fleet's usage, ending in a line break.
+extern const char* const kFleetUsage;
+
+}  // namespace korvex

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# CTest's set-up and clean-up of the fleet tests' hosts (fleet-fixture.sh): skipped (77) where
+# they can't be made (not root, or no sshd, ansible-playbook or ip netns); `down` then checks that
+# nothing of them is left: no namespace, loop device, mount, bridge or process.
+#   fleet-hosts.sh up DIR | down DIR
+set -euo pipefail
+here="$(dirname "$0")"
+action=$1 dir=$2
+if [ "$(id -u)" -ne 0 ] || ! command -v ansible-playbook >/dev/null || [ ! -x /usr/sbin/sshd ] ||
+   ! ip netns list >/dev/null 2>&1; then
+  echo "fleet-hosts: skipped: needs root, ansible-playbook, sshd and ip netns"
+  exit 77
+fi
+if [ "$action" = up ]; then
+  # Host 2 capped at 20 MiB/s (measured uncached, so the cap shows), 3 down, 4 with a full drive.
+  exec bash "$here/fleet-fixture.sh" up 8 "$dir" --throttle 2:20971520 --down 3 --full 4
+fi
+tag=$(printf '%s' "$(realpath -m "$dir")" | sha1sum | cut -c1-5)
+bash "$here/fleet-fixture.sh" down "$dir"
+left=()
+ip netns list | grep -q "^kvx${tag}-" && left+=("namespaces: $(ip netns list | grep -c "^kvx${tag}-")")
+losetup -a | grep -q "$dir/" && left+=("loop devices: $(losetup -a | grep -c "$dir/")")
+grep -q "$dir/" /proc/mounts && left+=("mounts")
+ip link show "kvx${tag}br" >/dev/null 2>&1 && left+=("bridge kvx${tag}br")
+pgrep -f "sshd.*$dir/" >/dev/null && left+=("sshd processes: $(pgrep -f "sshd.*$dir/" | wc -l)")
+if [ ${#left[@]} -gt 0 ]; then
+  echo "fleet-hosts: left after down: ${left[*]}" >&2
+  exit 1
+fi
+echo "fleet-hosts: down, nothing left"

@@ -1,0 +1,176 @@
+// korvex-cli fleet on real hosts: eight namespaces with their own sshd and drive (fleet-hosts.sh),
+// one throttled, one down, one with a full drive. The report names the throttled host, gives the
+// down and the full host their rows with their causes, exits with "some hosts failed", and leaves
+// nothing on any host; Ctrl-C stops the runs and cleans every host.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/LiveCli.h"
+#include "tests/support/RunBinary.h"
+#include "tests/support/TempDir.h"
+
+namespace korvex::test {
+namespace {
+
+const std::string kHosts = KORVEX_FLEET_HOSTS;
+const std::string kInventory = kHosts + "/inventory.ini";
+
+// The host's address in the fixture's inventory: "h02 ansible_host=198.18.X.3 ...".
+std::string AddressOf(const std::string& host) {
+  for (const std::string& line : SplitLines(ReadFile(kInventory))) {
+    if (line.rfind(host + " ansible_host=", 0) != 0) continue;
+    const std::size_t at = line.find('=') + 1;
+    return line.substr(at, line.find(' ', at) - at);
+  }
+  return "";
+}
+
+class FleetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0 || !IsFile(kInventory)) GTEST_SKIP() << "no fleet hosts (needs root)";
+    // The program the hosts get: the build's, without its debug information.
+    ASSERT_EQ(RunBinary("/usr/bin/strip", dir_, {"-o", cli_, KORVEX_CLI}).exit_code, 0);
+  }
+
+  static bool IsFile(const std::string& name) { return access(name.c_str(), R_OK) == 0; }
+
+  // What the host holds of runs: its drive's entries and the run folders under /tmp.
+  std::string LeftOn(const std::string& host) {
+    const BinaryResult listed = RunBinary(
+        "/usr/bin/ssh", dir_,
+        {"-i", kHosts + "/id_ed25519", "-o", "UserKnownHostsFile=" + kHosts + "/known_hosts",
+         "-o", "StrictHostKeyChecking=yes", "-o", "IdentitiesOnly=yes", "root@" + AddressOf(host),
+         "ls -A /mnt/korvex-drive; ls -d /tmp/korvex-2* 2>/dev/null; ls /mnt/korvex-drive/korvex-2*/ 2>/dev/null"});
+    return listed.out;
+  }
+
+  // Waits up to a minute for the host's run to have made its test file.
+  bool TestFileMadeOn(const std::string& host) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (LeftOn(host).find("korvex-testfile-") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Whether a process of the run is left: the hosts share this machine's processes, and every
+  // process of a run names its id (its folders), "Fleet run <id> from ..." on standard error.
+  bool ProcessesLeft(const std::string& err) {
+    const std::string id = err.substr(10, err.find(' ', 10) - 10);
+    return RunBinary("/usr/bin/pgrep", dir_, {"-f", "korvex-" + id}).exit_code == 0;
+  }
+
+  std::vector<std::string> Fleet(const std::vector<std::string>& extra) {
+    std::vector<std::string> arguments = {"fleet",       "-i",        kInventory, "--korvex-cli",
+                                          cli_,          "--test-size", "8M",     "--passes",
+                                          "3",           "--no-write-test", "--ssh-timeout", "3",
+                                          "--output",    dir_.File("out")};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+  }
+
+  TempDir dir_;
+  const std::string cli_ = dir_.File("korvex-cli");
+};
+
+TEST_F(FleetTest, NamesTheThrottledHostAndGivesTheFaultsTheirRows) {
+  const BinaryResult run = RunBinary(KORVEX_CLI, dir_, Fleet({}));
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  const std::string ip3 = AddressOf("h03");
+  EXPECT_NE(run.out.find("h02   ok           slow     "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("h03   unreachable  unreachable  -          -                    -    -  "
+                         "     -            -           -        ssh: connect to host " +
+                         ip3 + " port 22: Connection refused\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Not enough free space in \"/mnt/korvex-drive/korvex-"), std::string::npos);
+  EXPECT_NE(run.out.find("\nSlow: h02. No result: h03 (unreachable), h04 (failed).\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.err.find("] h03: unreachable: ssh: connect to host " + ip3), std::string::npos);
+
+  const nlohmann::json fleet = nlohmann::json::parse(ReadFile(dir_.File("out/fleet.json")));
+  EXPECT_EQ(fleet["fleet"]["hosts"], 8);
+  EXPECT_EQ(fleet["verdict"]["slow"], nlohmann::json::array({"h02"}));
+  EXPECT_EQ(fleet["verdict"]["failed"], nlohmann::json::array({"h03", "h04"}));
+  EXPECT_TRUE(IsFile(dir_.File("out/hosts/h01.json")));
+  for (const char* host : {"h01", "h02", "h05", "h08"}) {
+    EXPECT_EQ(LeftOn(host), "lost+found\n") << host;
+  }
+  EXPECT_EQ(LeftOn("h04"), "filler\nlost+found\n");
+  EXPECT_FALSE(ProcessesLeft(run.err));
+}
+
+TEST_F(FleetTest, SequentialRunsOneHostAtATime) {
+  const BinaryResult run =
+      RunBinary(KORVEX_CLI, dir_, Fleet({"--limit", "h01,h05,h06,h07", "--sequential"}));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // Each host's run task from its start to its result, in the playbook's events.
+  std::vector<std::pair<double, double>> spans;
+  std::map<std::string, double> started;
+  for (const std::string& line : SplitLines(ReadFile(dir_.File("out/events.jsonl")))) {
+    const nlohmann::json event = nlohmann::json::parse(line);
+    if (event.value("task", "") != "korvex : Run korvex-cli") continue;
+    const std::string host = event.value("host", "");
+    if (event["event"] == "start") started[host] = event["time"];
+    if (event["event"] == "ok") spans.emplace_back(started[host], event["time"]);
+  }
+  ASSERT_EQ(spans.size(), 4u);
+  std::sort(spans.begin(), spans.end());
+  for (std::size_t i = 1; i < spans.size(); ++i) EXPECT_GE(spans[i].first, spans[i - 1].second);
+}
+
+TEST_F(FleetTest, CtrlCStopsTheRunsAndCleansEveryHost) {
+  // The throttled host's run of 40 MB at 20 MiB/s lasts seconds: long enough to be stopped once
+  // its test file is there.
+  LiveCli fleet(Fleet({"--limit", "h01,h02,h05", "--test-size", "40M"}), dir_.File("err"));
+  ASSERT_TRUE(TestFileMadeOn("h02")) << ReadFile(dir_.File("err"));
+  fleet.Signal(SIGINT);
+  fleet.Rest();
+  EXPECT_EQ(fleet.Wait(), 130);
+  EXPECT_NE(ReadFile(dir_.File("err")).find("Interrupted: stopping the runs on "), std::string::npos);
+  for (const char* host : {"h01", "h02", "h05"}) EXPECT_EQ(LeftOn(host), "lost+found\n") << host;
+  EXPECT_FALSE(ProcessesLeft(ReadFile(dir_.File("err"))));
+}
+
+TEST_F(FleetTest, AHostCutOffMidRunIsARowThatSaysHowToCleanIt) {
+  // The throttled host's five passes of 40 MB at 20 MiB/s outlast ssh's 9 s of silence.
+  LiveCli fleet(Fleet({"--limit", "h01,h02,h05", "--test-size", "40M", "--passes", "5"}),
+                dir_.File("err"));
+  ASSERT_TRUE(TestFileMadeOn("h02")) << ReadFile(dir_.File("err"));
+  const std::string fixture = std::string(KORVEX_FLEET_FIXTURE);
+  ASSERT_EQ(RunBinary("/bin/bash", dir_, {fixture, "partition", kHosts, "2"}).exit_code, 0);
+  const std::string out = fleet.Rest();
+  const int exit_code = fleet.Wait();
+  ASSERT_EQ(RunBinary("/bin/bash", dir_, {fixture, "heal", kHosts, "2"}).exit_code, 0);
+  EXPECT_EQ(exit_code, 3) << ReadFile(dir_.File("err"));
+  const std::size_t row = out.find("\nh02   dropped off");
+  ASSERT_NE(row, std::string::npos) << out;
+  const std::string err = ReadFile(dir_.File("err"));
+  const std::string id = err.substr(10, err.find(' ', 10) - 10);
+  const std::string cleanup = "cleanup.yml -e korvex_run_id=" + id;
+  EXPECT_NE(out.find(cleanup, row), std::string::npos) << out;
+  EXPECT_NE(out.find("No result: h02 (dropped off)."), std::string::npos) << out;
+  // The row's way to clean the host, once it is back: nothing of the run is left.
+  const BinaryResult cleaned = RunBinary(
+      "/usr/bin/ansible-playbook", dir_,
+      {"-i", kInventory, "--limit", "h02", std::string(KORVEX_ANSIBLE) + "/cleanup.yml", "-e",
+       "korvex_run_id=" + id},
+      {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(cleaned.exit_code, 0) << cleaned.out;
+  EXPECT_EQ(LeftOn("h02"), "lost+found\n");
+  EXPECT_FALSE(ProcessesLeft(err));
+}
+
+}  // namespace
+}  // namespace korvex::test
