@@ -127,7 +127,13 @@ TEST_F(FleetTest, SequentialRunsOneHostAtATime) {
   }
   ASSERT_EQ(spans.size(), 4u);
   std::sort(spans.begin(), spans.end());
-  for (std::size_t i = 1; i < spans.size(); ++i) EXPECT_GE(spans[i].first, spans[i - 1].second);
+  // The events are stamped by the controller as it hears of them, so the next host's start may
+  // be heard a moment before the last one's result; overlapping runs would share most of a run
+  // (about a second each), far more than that moment.
+  constexpr double kHeardLate = 0.1;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    EXPECT_GE(spans[i].first, spans[i - 1].second - kHeardLate);
+  }
 }
 
 TEST_F(FleetTest, CtrlCStopsTheRunsAndCleansEveryHost) {
