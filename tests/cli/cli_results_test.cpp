@@ -460,6 +460,9 @@ TEST_F(CompareTest, LineNumbersCountEveryLineAsSedDoes) {
 // A file far larger than any document is refused once the largest document's bytes are read,
 // without holding more: under a limit that the whole file's text would break.
 TEST_F(CompareTest, ARunPastTheLargestDocumentIsRefusedWithoutReadingIt) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, which the limit refuses";
+#endif
   const std::string good = Save("good.json", Synthetic({}, {{"AssignFile() read", 4096, {1.0}}}));
   const std::string big = dir_.File("big.jsonl");
   WriteFile(big, "");
