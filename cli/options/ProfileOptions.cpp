@@ -72,7 +72,7 @@ const Option kOptions[] = {
      .optional_value = true,
      .text = &Inputs::profile},
     {.name = "--row",
-     .value = "SPEC",
+     .value = "ROW",
      .help = "instead of a preset, a test of your own, again for more\n"
              "(the set is named custom): RND or SEQ, a block size in K\n"
              "or M, :Q depth T threads, then :read, :write or :mix[N]\n"

@@ -107,7 +107,7 @@ TEST(CliUsageTest, UsageIsTheWholeText) {
 // between them.
 TEST(CliUsageTest, ProfileUsageIsTheWholeText) {
   EXPECT_EQ(ProfileUsage(),
-            "usage: korvex-cli --profile [default|peak|real|nvme] [--row SPEC] [--mix [R]]\n"
+            "usage: korvex-cli --profile [default|peak|real|nvme] [--row ROW] [--mix [R]]\n"
             "                  [--test-file PATH] [--test-size SIZE] [--temp-path FOLDER]\n"
             "                  [--duration SECONDS] [--ramp SECONDS] [--passes N]\n"
             "                  [--data KIND] [--buffered] [--format text|json|csv]\n"
@@ -125,7 +125,7 @@ TEST(CliUsageTest, ProfileUsageIsTheWholeText) {
             "\n"
             "  --profile [default|peak|real|nvme]\n"
             "                      the tests, as listed above (default when left out)\n"
-            "  --row SPEC          instead of a preset, a test of your own, again for more\n"
+            "  --row ROW           instead of a preset, a test of your own, again for more\n"
             "                      (the set is named custom): RND or SEQ, a block size in K\n"
             "                      or M, :Q depth T threads, then :read, :write or :mix[N]\n"
             "                      (N% reads; read then write when left out): RND16K:Q4T2,\n"

@@ -219,9 +219,9 @@ up() {
     case "$1" in
       --drive-size) drive_mib=$2; shift 2 ;;
       --throttle)
-        local spec=$2 host rate
-        host=${spec%%:*}; rate=10485760
-        [[ "$spec" == *:* ]] && rate=${spec#*:}
+        local host_rate=$2 host rate
+        host=${host_rate%%:*}; rate=10485760
+        [[ "$host_rate" == *:* ]] && rate=${host_rate#*:}
         throttle[$host]=$rate; shift 2 ;;
       --down) down_hosts+=" $2"; shift 2 ;;
       --full) full_hosts+=" $2"; shift 2 ;;
