@@ -2,20 +2,15 @@
 
 #include <array>
 
-#include "platform/formats/IniFile.h"
 #include "platform/os/FileName.h"
+#include "ui/files/IniSection.h"
 
 namespace korvex {
 namespace {
 
 constexpr char kSection[] = "Settings";
 
-struct Key {
-  const char* name;
-  std::string Settings::*text;
-};
-
-constexpr std::array<Key, 6> kKeys = {{
+constexpr std::array<IniKey<Settings>, 6> kKeys = {{
     {"BufferSize", &Settings::buffer_size},
     {"TestFile", &Settings::test_file},
     {"TempPath", &Settings::temp_path},
@@ -34,18 +29,11 @@ std::string SettingsFileName(const std::string& executable_path) {
 }
 
 Settings LoadSettings(const std::string& file_name) {
-  const TIniFile ini(file_name);
-  const Settings defaults;
-  Settings settings;
-  for (const Key& key : kKeys) {
-    settings.*key.text = ini.ReadString(kSection, key.name, defaults.*key.text);
-  }
-  return settings;
+  return LoadIniSection(file_name, kSection, kKeys);
 }
 
 void SaveSettings(const std::string& file_name, const Settings& settings) {
-  TIniFile ini(file_name);
-  for (const Key& key : kKeys) ini.WriteString(kSection, key.name, settings.*key.text);
+  SaveIniSection(file_name, kSection, kKeys, settings);
 }
 
 }  // namespace korvex

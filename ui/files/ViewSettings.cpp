@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/formats/IniFile.h"
+#include "ui/files/IniSection.h"
 #include "ui/files/Settings.h"
 
 namespace korvex {
@@ -10,12 +10,7 @@ namespace {
 
 constexpr char kSection[] = "Profiles";
 
-struct Key {
-  const char* name;
-  std::string ViewSettings::*text;
-};
-
-constexpr std::array<Key, 7> kKeys = {{
+constexpr std::array<IniKey<ViewSettings>, 7> kKeys = {{
     {"Profile", &ViewSettings::profile},
     {"TestSize", &ViewSettings::test_size},
     {"Passes", &ViewSettings::passes},
@@ -33,18 +28,11 @@ std::string ViewSettingsFileName(const std::string& executable_path) {
 }
 
 ViewSettings LoadViewSettings(const std::string& file_name) {
-  const TIniFile ini(file_name);
-  const ViewSettings defaults;
-  ViewSettings settings;
-  for (const Key& key : kKeys) {
-    settings.*key.text = ini.ReadString(kSection, key.name, defaults.*key.text);
-  }
-  return settings;
+  return LoadIniSection(file_name, kSection, kKeys);
 }
 
 void SaveViewSettings(const std::string& file_name, const ViewSettings& settings) {
-  TIniFile ini(file_name);
-  for (const Key& key : kKeys) ini.WriteString(kSection, key.name, settings.*key.text);
+  SaveIniSection(file_name, kSection, kKeys, settings);
 }
 
 }  // namespace korvex
