@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "cli/reports/CsvReport.h"
 #include "engine/Phase.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/os/Process.h"
+#include "reports/CsvReport.h"
 
 namespace korvex {
 

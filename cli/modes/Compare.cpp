@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "cli/host/ExitStatus.h"
-#include "cli/reports/StoredRun.h"
-#include "cli/reports/TextTable.h"
 #include "engine/RateStatistics.h"
 #include "helpers/HelperVarnask.h"
+#include "reports/StoredRun.h"
+#include "reports/TextTable.h"
 
 namespace korvex {
 namespace {

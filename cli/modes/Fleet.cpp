@@ -5,9 +5,9 @@
 
 #include "cli/host/ExitStatus.h"
 #include "cli/host/StandardOutput.h"
-#include "cli/reports/FleetReports.h"
-#include "cli/reports/RunDocument.h"
 #include "platform/files/FileStream.h"
+#include "reports/FleetReports.h"
+#include "reports/RunDocument.h"
 
 namespace korvex {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/options/FleetOptions.h"
-#include "cli/reports/FleetResults.h"
+#include "reports/FleetResults.h"
 
 namespace korvex {
 

@@ -9,14 +9,14 @@
 #include "cli/host/ExitStatus.h"
 #include "cli/host/StandardOutput.h"
 #include "cli/modes/Fleet.h"
-#include "cli/reports/FleetReports.h"
-#include "cli/reports/RunDocument.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/Folders.h"
 #include "platform/os/ChildProcess.h"
 #include "platform/os/Interruption.h"
 #include "platform/os/UtcTime.h"
 #include "platform/values/Random.h"
+#include "reports/FleetReports.h"
+#include "reports/RunDocument.h"
 
 namespace korvex {
 namespace {

@@ -1,11 +1,11 @@
 #include "cli/modes/OutputNames.h"
 
-#include "cli/reports/SweepChart.h"
 #include "engine/SameFileCheck.h"
 #include "engine/TempFileName.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/files/FileStream.h"
 #include "platform/os/SystemError.h"
+#include "reports/SweepChart.h"
 
 namespace korvex {
 namespace {

@@ -5,12 +5,13 @@
 #include "cli/host/ExitStatus.h"
 #include "cli/host/StandardOutput.h"
 #include "cli/options/OptionTable.h"
-#include "cli/reports/ProfileReport.h"
+#include "cli/options/ProfileOptions.h"
 #include "engine/profile/ProfileRun.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/linux/IoBuffer.h"
 #include "platform/os/Interruption.h"
+#include "reports/ProfileReport.h"
 
 namespace korvex {
 namespace {
@@ -104,7 +105,7 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   }
   if (options->format == OutputFormat::Json) {
     try {
-      WriteOutput(ProfileJson(*options, results, status.failure.error));
+      WriteOutput(ProfileJson(options->run, results, status.failure.error));
     } catch (...) {
       return ShowFailure().code;
     }

@@ -4,14 +4,13 @@
 
 #include "cli/host/ConsoleHost.h"
 #include "cli/host/ExitStatus.h"
+#include "cli/host/RunOutput.h"
 #include "cli/host/StandardOutput.h"
 #include "cli/host/TestFileMaking.h"
 #include "cli/modes/OutputNames.h"
 #include "cli/modes/Sweep.h"
 #include "cli/options/CliOptions.h"
 #include "cli/options/OptionTable.h"
-#include "cli/reports/CsvReport.h"
-#include "cli/reports/RunOutput.h"
 #include "engine/BenchmarkRun.h"
 #include "engine/DataNotes.h"
 #include "engine/TempFileName.h"
@@ -19,6 +18,7 @@
 #include "platform/files/NameReservation.h"
 #include "platform/os/Interruption.h"
 #include "platform/values/IntConvert.h"
+#include "reports/CsvReport.h"
 
 namespace korvex {
 namespace {

@@ -7,15 +7,15 @@
 #include "cli/host/StandardOutput.h"
 #include "cli/options/OptionTable.h"
 #include "cli/options/SustainedOptions.h"
-#include "cli/reports/History.h"
-#include "cli/reports/RunDocument.h"
-#include "cli/reports/SustainedChart.h"
-#include "cli/reports/SustainedReport.h"
 #include "engine/sustained/SustainedRun.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/files/NewFile.h"
 #include "platform/os/Interruption.h"
 #include "platform/os/SystemError.h"
+#include "reports/History.h"
+#include "reports/RunDocument.h"
+#include "reports/SustainedChart.h"
+#include "reports/SustainedReport.h"
 
 namespace korvex {
 namespace {
@@ -48,7 +48,7 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   ExitStatus status;
   try {
     results = RunSustained(options->run, [&](const SustainedPlace& place) {
-      heading = SustainedHeading(*options, place);
+      heading = SustainedHeading(options->run, place);
       if (options->format == OutputFormat::Text) {
         WriteOutput(heading);
       } else {
@@ -81,9 +81,9 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   try {
     if (options->format == OutputFormat::Json) {
       WriteOutput(DocumentText(
-          SustainedDocument(*options, results ? *results : SustainedResults{}, failure)));
+          SustainedDocument(options->run, options->size_text, results ? *results : SustainedResults{}, failure)));
     } else if (results) {
-      WriteOutput(options->format == OutputFormat::Csv ? SustainedCsv(*options, *results)
+      WriteOutput(options->format == OutputFormat::Csv ? SustainedCsv(options->run, *results)
                                                        : SustainedText(*results));
     }
     if (results && !options->chart.empty()) {
@@ -96,7 +96,7 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   }
   if (results && results->write && !options->history.empty()) {
     try {
-      AppendDocumentToHistory(options->history, SustainedDocument(*options, *results, failure));
+      AppendDocumentToHistory(options->history, SustainedDocument(options->run, options->size_text, *results, failure));
     } catch (const std::exception& history_failure) {
       std::fprintf(stderr, "%s\n", DescribeFailure(history_failure).error.c_str());
       if (status.code == kExitDone) status.code = kExitFailed;

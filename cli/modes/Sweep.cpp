@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/reports/SweepChart.h"
-#include "cli/reports/SweepTable.h"
 #include "engine/BufferSweep.h"
 #include "engine/TempFileName.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/files/FileStream.h"
+#include "reports/SweepChart.h"
+#include "reports/SweepTable.h"
 
 namespace korvex {
 namespace {

@@ -7,8 +7,8 @@
 #include "cli/options/OptionTable.h"
 #include "cli/options/ProfileOptions.h"
 #include "cli/options/SizeText.h"
-#include "cli/reports/History.h"
 #include "platform/os/Process.h"
+#include "reports/History.h"
 
 namespace korvex {
 namespace {

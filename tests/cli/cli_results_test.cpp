@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/reports/CsvReport.h"
 #include "platform/os/SystemCodes.h"
 #include "platform/os/SystemError.h"
+#include "reports/CsvReport.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/Failures.h"
 

@@ -2,8 +2,8 @@
 // fixed order, and the run read back from a document or a history line as it was written.
 #include <gtest/gtest.h>
 
-#include "cli/reports/RunDocument.h"
-#include "cli/reports/StoredRun.h"
+#include "reports/RunDocument.h"
+#include "reports/StoredRun.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex::test {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <regex>
 
-#include "cli/reports/SweepChart.h"
 #include "engine/Phases.h"
+#include "reports/SweepChart.h"
 #include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 

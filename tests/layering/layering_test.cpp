@@ -1,7 +1,7 @@
 // The layering rule, checked over every C++ source of the tree: a file includes headers of its own
-// folder and of the layers below it only (platform < helpers < engine < the front ends cli and ui
-// < app), and operating-system headers are included in platform/ only. Inside platform/ the same
-// holds for its rooms (errors < os < values < files < formats, and linux over os and files), and
+// folder and of the layers below it only (platform < helpers < engine < reports < the front ends
+// cli and ui < app), and operating-system headers are included in platform/ only. Inside platform/
+// the same holds for its rooms (errors < os < values < files < formats, and linux over os and files), and
 // of them only os/ and linux/ include operating-system headers. Tests and benchmarks may include
 // anything.
 #include <gtest/gtest.h>
@@ -27,16 +27,17 @@ struct Layer {
   bool system_headers;
 };
 
-const std::vector<std::string> kEveryFolder = {"platform", "helpers", "engine", "cli",
+const std::vector<std::string> kEveryFolder = {"platform", "helpers", "engine", "reports", "cli",
                                                "ui",       "app",     "tests",  "bench"};
 
 const std::vector<Layer> kLayers = {
     {"platform", {"platform"}, true},
     {"helpers", {"helpers", "platform"}, false},
     {"engine", {"engine", "helpers", "platform"}, false},
-    {"cli", {"cli", "engine", "helpers", "platform"}, false},
-    {"ui", {"ui", "engine", "helpers", "platform"}, false},
-    {"app", {"app", "cli", "ui", "engine", "helpers", "platform"}, false},
+    {"reports", {"reports", "engine", "helpers", "platform"}, false},
+    {"cli", {"cli", "reports", "engine", "helpers", "platform"}, false},
+    {"ui", {"ui", "reports", "engine", "helpers", "platform"}, false},
+    {"app", {"app", "cli", "ui", "reports", "engine", "helpers", "platform"}, false},
     {"tests", kEveryFolder, true},
     {"bench", kEveryFolder, true},
 };
@@ -192,6 +193,7 @@ TEST(LayeringTest, TellsTheIncludesAllowedFromThoseRefused) {
       {"ui/Unit1.cpp", "#include <QDir>", ""},
       {"ui/Unit1.cpp", "#include \"ui/SelPath.h\"", ""},
       {"cli/Cli.cpp", "#include \"engine/BenchmarkRun.h\"", ""},
+      {"ui/ProfilesWindow.cpp", "#include \"reports/ProfileReport.h\"", ""},
       {"app/main.cpp", "#include \"ui/Unit1.h\"", ""},
       {"app/cli_main.cpp", "#include \"cli/Cli.h\"", ""},
       {"platform/os/EnvPosix.cpp", "#include <sys/file.h>", ""},
@@ -210,6 +212,9 @@ TEST(LayeringTest, TellsTheIncludesAllowedFromThoseRefused) {
        "engine/Phase.cpp:1: includes \"ui/Settings.h\" of ui/, which engine/ may not"},
       {"ui/Unit1.cpp", "#include \"cli/Cli.h\"",
        "ui/Unit1.cpp:1: includes \"cli/Cli.h\" of cli/, which ui/ may not"},
+      {"reports/RunDocument.cpp", "#include \"cli/options/CliOptions.h\"",
+       "reports/RunDocument.cpp:1: includes \"cli/options/CliOptions.h\" of cli/, which reports/ "
+       "may not"},
       {"cli/Cli.cpp", "#include \"app/main.h\"",
        "cli/Cli.cpp:1: includes \"app/main.h\" of app/, which cli/ may not"},
       {"helpers/HelperVarnask.cpp", "#include \"tests/support/TempDir.h\"",

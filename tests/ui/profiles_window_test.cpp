@@ -22,8 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options/ProfileOptions.h"
-#include "cli/reports/ProfileReport.h"
+#include "reports/ProfileReport.h"
 #include "tests/support/TempDir.h"
 #include "ui/ProfileFigures.h"
 #include "ui/ProfilesWindow.h"
@@ -126,9 +125,9 @@ class ProfilesWindowTest : public QObject {
     }
 
     // The console host's JSON document of the same results.
-    ProfileOptions options;
-    options.run = {FindProfile("real"), "", profiles.folder, 4 << 20, false, {1'000'000'000, 2}};
-    const json document = json::parse(ProfileJson(options, window.Results(), ""));
+    const ProfileRunInputs run = {FindProfile("real"), "", profiles.folder, 4 << 20, false,
+                                  {1'000'000'000, 2}};
+    const json document = json::parse(ProfileJson(run, window.Results(), ""));
     QCOMPARE(document["phases"].size(), std::size_t{4});
     struct UnitCase {
       const char* unit;

@@ -1,9 +1,9 @@
-#include "cli/reports/SweepChart.h"
+#include "reports/SweepChart.h"
 
 #include <algorithm>
 #include <regex>
 
-#include "cli/reports/SvgParts.h"
+#include "reports/SvgParts.h"
 
 namespace korvex {
 namespace {

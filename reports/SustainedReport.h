@@ -5,25 +5,24 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "cli/options/SustainedOptions.h"
 #include "engine/sustained/SustainedRun.h"
 
 namespace korvex {
 
 // The first line: how and where it runs.
-std::string SustainedHeading(const SustainedOptions& options, const SustainedPlace& place);
+std::string SustainedHeading(const SustainedInputs& run, const SustainedPlace& place);
 
 // The figures, a line each, ending in a line break.
 std::string SustainedText(const SustainedResults& results);
 
 // The JSON document: "inputs" (with "mode": "sustained"), "phases" (the write's and the read's
 // strides as passes, as compare reads them), "write", "surface", "verify" and "error" (the run's
-// failure, when `error` is not "").
-nlohmann::ordered_json SustainedDocument(const SustainedOptions& options,
+// failure, when `error` is not ""); `size_text` is the size as the user gave it ("fill", "4G").
+nlohmann::ordered_json SustainedDocument(const SustainedInputs& run, const std::string& size_text,
                                          const SustainedResults& results, const std::string& error);
 
 // "t,bytes,mb_per_s" and a row a time slice.
-std::string SustainedCsv(const SustainedOptions& options, const SustainedResults& results);
+std::string SustainedCsv(const SustainedInputs& run, const SustainedResults& results);
 
 // What the check found wrong, in a line ("" when it found the drive good or did not run).
 std::string VerdictProblem(const SustainedResults& results);

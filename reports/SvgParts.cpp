@@ -1,9 +1,9 @@
-#include "cli/reports/SvgParts.h"
+#include "reports/SvgParts.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cli/reports/TextTable.h"
+#include "reports/TextTable.h"
 
 namespace korvex {
 

@@ -1,4 +1,4 @@
-#include "cli/reports/StoredRun.h"
+#include "reports/StoredRun.h"
 
 #include <nlohmann/json.hpp>
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "cli/reports/FleetReports.h"
-#include "cli/reports/RunDocument.h"
+#include "reports/FleetReports.h"
+#include "reports/RunDocument.h"
 
 namespace korvex {
 namespace {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "cli/reports/FleetReports.h"
-#include "cli/reports/SvgParts.h"
+#include "reports/FleetReports.h"
+#include "reports/SvgParts.h"
 
 namespace korvex {
 namespace {

@@ -1,6 +1,6 @@
-#include "cli/reports/CsvReport.h"
+#include "reports/CsvReport.h"
 
-#include "cli/reports/RunDocument.h"
+#include "reports/RunDocument.h"
 
 namespace korvex {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "cli/reports/FleetResults.h"
+#include "reports/FleetResults.h"
 
 namespace korvex {
 

@@ -1,11 +1,11 @@
-#include "cli/reports/SustainedReport.h"
+#include "reports/SustainedReport.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cli/reports/RunDocument.h"
-#include "cli/reports/TextTable.h"
 #include "platform/values/Units.h"
+#include "reports/RunDocument.h"
+#include "reports/TextTable.h"
 
 namespace korvex {
 namespace {
@@ -224,8 +224,7 @@ json SurfaceJson(const SustainedResults& results) {
 
 }  // namespace
 
-std::string SustainedHeading(const SustainedOptions& options, const SustainedPlace& place) {
-  const SustainedInputs& run = options.run;
+std::string SustainedHeading(const SustainedInputs& run, const SustainedPlace& place) {
   std::string text = std::string(run.surface_of.empty() ? "Sustained" : "Surface") + ": " +
                      (run.direct ? "direct I/O" : "buffered I/O") + ", " + Place(run.block_size) +
                      " blocks, Q" + std::to_string(run.queue_depth) + ", " + Place(place.size) +
@@ -265,12 +264,11 @@ std::string VerdictProblem(const SustainedResults& results) {
   return "";
 }
 
-nlohmann::ordered_json SustainedDocument(const SustainedOptions& options,
+nlohmann::ordered_json SustainedDocument(const SustainedInputs& run, const std::string& size_text,
                                          const SustainedResults& results,
                                          const std::string& error) {
-  const SustainedInputs& run = options.run;
   json inputs = {{"mode", "sustained"},
-                 {"size", options.size_text},
+                 {"size", size_text},
                  {"margin", results.place.margin},
                  {"block_size", run.block_size},
                  {"queue_depth", run.queue_depth},
@@ -313,9 +311,9 @@ nlohmann::ordered_json SustainedDocument(const SustainedOptions& options,
   return document;
 }
 
-std::string SustainedCsv(const SustainedOptions& options, const SustainedResults& results) {
+std::string SustainedCsv(const SustainedInputs& run, const SustainedResults& results) {
   std::string text = "t,bytes,mb_per_s\n";
-  const double slice = static_cast<double>(options.run.slice_nanos) / 1e9;
+  const double slice = static_cast<double>(run.slice_nanos) / 1e9;
   double bytes = 0;
   for (std::size_t i = 0; i < results.slices.size(); ++i) {
     bytes += results.slices[i] * slice;

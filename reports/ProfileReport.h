@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options/ProfileOptions.h"
+#include "engine/profile/ProfileRun.h"
 #include "engine/profile/ProfileRunner.h"
 
 namespace korvex {
@@ -38,7 +38,7 @@ std::string ProfileCsvHeader();
 std::string ProfileCsvRow(const TestFigures& figures);
 
 // The JSON document, ending in a line break; "error" only when `error` isn't empty.
-std::string ProfileJson(const ProfileOptions& options, const std::vector<TestFigures>& results,
+std::string ProfileJson(const ProfileRunInputs& run, const std::vector<TestFigures>& results,
                         const std::string& error);
 
 }  // namespace korvex

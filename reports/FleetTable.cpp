@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "cli/reports/FleetReports.h"
-#include "cli/reports/TextTable.h"
 #include "helpers/HelperVarnask.h"
+#include "reports/FleetReports.h"
+#include "reports/TextTable.h"
 
 namespace korvex {
 namespace {

@@ -1,6 +1,5 @@
-#include "cli/reports/History.h"
+#include "reports/History.h"
 
-#include "cli/reports/RunDocument.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/files/Folders.h"
 #include "platform/formats/AppendFile.h"
@@ -9,6 +8,7 @@
 #include "platform/os/Storage.h"
 #include "platform/os/SystemCodes.h"
 #include "platform/os/SystemError.h"
+#include "reports/RunDocument.h"
 
 namespace korvex {
 

@@ -1,4 +1,4 @@
-#include "cli/reports/TextTable.h"
+#include "reports/TextTable.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,11 +1,11 @@
-#include "cli/reports/SustainedChart.h"
+#include "reports/SustainedChart.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cli/reports/SvgParts.h"
-#include "cli/reports/TextTable.h"
 #include "platform/values/Units.h"
+#include "reports/SvgParts.h"
+#include "reports/TextTable.h"
 
 namespace korvex {
 namespace {

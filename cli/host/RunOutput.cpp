@@ -1,14 +1,14 @@
-#include "cli/reports/RunOutput.h"
+#include "cli/host/RunOutput.h"
 
 #include <cstdio>
 #include <exception>
 
 #include "cli/host/ExitStatus.h"
 #include "cli/host/StandardOutput.h"
-#include "cli/reports/History.h"
-#include "cli/reports/RunDocument.h"
-#include "cli/reports/RunSummary.h"
 #include "engine/results/FailureText.h"
+#include "reports/History.h"
+#include "reports/RunDocument.h"
+#include "reports/RunSummary.h"
 
 namespace korvex {
 

@@ -1,4 +1,4 @@
-#include "cli/reports/SweepTable.h"
+#include "reports/SweepTable.h"
 
 #include <algorithm>
 

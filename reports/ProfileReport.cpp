@@ -1,14 +1,14 @@
-#include "cli/reports/ProfileReport.h"
+#include "reports/ProfileReport.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "cli/reports/CsvReport.h"
-#include "cli/reports/RunDocument.h"
 #include "engine/RateStatistics.h"
 #include "platform/values/Units.h"
+#include "reports/CsvReport.h"
+#include "reports/RunDocument.h"
 
 namespace korvex {
 namespace {
@@ -181,22 +181,22 @@ std::string ProfileCsvRow(const TestFigures& figures) {
                        latency.p999);
 }
 
-std::string ProfileJson(const ProfileOptions& options, const std::vector<TestFigures>& results,
+std::string ProfileJson(const ProfileRunInputs& run, const std::vector<TestFigures>& results,
                         const std::string& error) {
-  json inputs = {{"profile", options.run.profile->name},
-                 {"test_file", options.run.test_file},
-                 {"direct", options.run.direct},
-                 {"duration_ns", options.run.settings.duration_nanos},
-                 {"passes", options.run.settings.passes},
-                 {"ramp_ns", options.run.settings.ramp_nanos},
-                 {"data", options.run.settings.data.Name()},
+  json inputs = {{"profile", run.profile->name},
+                 {"test_file", run.test_file},
+                 {"direct", run.direct},
+                 {"duration_ns", run.settings.duration_nanos},
+                 {"passes", run.settings.passes},
+                 {"ramp_ns", run.settings.ramp_nanos},
+                 {"data", run.settings.data.Name()},
                  {"latency", kLatencyMeasured}};
-  if (options.tests && options.run.profile->name == std::string("custom")) {
-    inputs["rows"] = RowNames(*options.run.profile);
+  if (run.profile->name == std::string("custom")) {
+    inputs["rows"] = RowNames(*run.profile);
   }
-  if (options.run.test_file.empty()) {
-    inputs["temp_path"] = options.run.temp_folder;
-    inputs["test_size"] = options.run.test_size;
+  if (run.test_file.empty()) {
+    inputs["temp_path"] = run.temp_folder;
+    inputs["test_size"] = run.test_size;
   }
   json phases = json::array();
   for (const TestFigures& figures : results) phases.push_back(PhaseJson(figures));

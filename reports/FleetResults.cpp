@@ -1,4 +1,4 @@
-#include "cli/reports/FleetResults.h"
+#include "reports/FleetResults.h"
 
 #include <algorithm>
 

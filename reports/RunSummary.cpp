@@ -1,7 +1,7 @@
-#include "cli/reports/RunSummary.h"
+#include "reports/RunSummary.h"
 
-#include "cli/reports/TextTable.h"
 #include "platform/values/Units.h"
+#include "reports/TextTable.h"
 
 namespace korvex {
 

@@ -1,4 +1,4 @@
-#include "cli/reports/RunDocument.h"
+#include "reports/RunDocument.h"
 
 namespace korvex {
 namespace {
