@@ -10,6 +10,7 @@ namespace {
 constexpr double kMadScale = 1.4826;    // makes the MAD estimate sigma for normal data
 constexpr double kOutlierScore = 3.5;   // Iglewicz and Hoaglin's cut-off
 constexpr double kLeastDeviation = 0.05;  // of the median
+constexpr double kLeastRate = 1e-9;     // MB/s: a rate of 0 taken as this on the log scale
 constexpr double kBytesPerMb = 1e6;
 constexpr double kNsPerSecond = 1e9;
 
@@ -31,6 +32,14 @@ double BytesWithin(const std::vector<PassSpan>& spans, std::int64_t from, std::i
   return bytes;
 }
 
+// 1.4826 x the median absolute deviation of `values` from their median.
+double ScaledMad(const std::vector<double>& values) {
+  const double median = Median(values);
+  std::vector<double> deviations;
+  for (const double value : values) deviations.push_back(std::fabs(value - median));
+  return kMadScale * Median(deviations);
+}
+
 }  // namespace
 
 const char* HostVerdictText(HostVerdict verdict) {
@@ -49,19 +58,28 @@ std::optional<FleetPhaseFigures> JudgeHosts(const std::vector<RateStatistics>& h
   if (hosts.size() < kFewestJudgedHosts) return std::nullopt;
   std::vector<double> means;
   for (const RateStatistics& host : hosts) means.push_back(host.mean);
-  FleetPhaseFigures figures{Median(means), 0, {}};
-  std::vector<double> deviations;
-  for (const double mean : means) deviations.push_back(std::fabs(mean - figures.median));
-  figures.scaled_mad = kMadScale * Median(deviations);
+  FleetPhaseFigures figures{Median(means), ScaledMad(means), {}};
   const double m = figures.median;
-  const double margin = std::max(kOutlierScore * figures.scaled_mad, kLeastDeviation * m);
+  // The score is taken on the logarithms of the rates: rates are ratios (half the median is as
+  // far off as twice it), and on the rates themselves a fleet whose healthy hosts scatter by a
+  // third has 3.5 scaled MADs past the median itself, so no host could ever be slow.
+  std::vector<double> logs;
+  for (const double mean : means) logs.push_back(std::log(std::max(mean, kLeastRate)));
+  const double log_mad = ScaledMad(logs);
+  const double log_m = std::log(std::max(m, kLeastRate));
   for (const RateStatistics& host : hosts) {
     HostJudgement judgement{m != 0 ? (host.mean - m) / m : 0, std::nullopt, HostVerdict::Ok};
-    if (figures.scaled_mad > 0) judgement.robust_z = (host.mean - m) / figures.scaled_mad;
+    if (log_mad > 0) {
+      judgement.robust_z = (std::log(std::max(host.mean, kLeastRate)) - log_m) / log_mad;
+    }
+    const bool beyond_score = !judgement.robust_z || std::fabs(*judgement.robust_z) > kOutlierScore;
+    const bool beyond_floor = std::fabs(judgement.deviation) > kLeastDeviation;
     const bool below = !host.interval || host.interval->high < m;
     const bool above = !host.interval || host.interval->low > m;
-    if (host.mean < m - margin && below) judgement.verdict = HostVerdict::Slow;
-    if (host.mean > m + margin && above) judgement.verdict = HostVerdict::Fast;
+    if (beyond_score && beyond_floor) {
+      if (host.mean < m && below) judgement.verdict = HostVerdict::Slow;
+      if (host.mean > m && above) judgement.verdict = HostVerdict::Fast;
+    }
     figures.judgements.push_back(judgement);
   }
   return figures;

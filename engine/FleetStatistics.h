@@ -1,6 +1,6 @@
 // What a fleet's results say across its hosts: the median of the hosts' mean rates, their
 // spread as a scaled MAD, and which hosts stand out (a host is slow or fast only when the robust
-// score and the host's own 95% interval both say so); and, for hosts that tested one shared file
+// score of its rate's logarithm and the host's own 95% interval both say so); and, for hosts that tested one shared file
 // system at once, the aggregate rate, the stonewall rate and the fairness across hosts.
 // Pure computation on MB/s figures and pass spans.
 #pragma once
@@ -19,8 +19,9 @@ enum class HostVerdict { Ok, Slow, Fast };
 const char* HostVerdictText(HostVerdict verdict);
 
 struct HostJudgement {
-  double deviation;                 // (mean - median) / median; 0 when the median is 0
-  std::optional<double> robust_z;   // (mean - median) / scaled MAD; none when the MAD is 0
+  double deviation;  // (mean - median) / median; 0 when the median is 0
+  // ln(mean / median) over the scaled MAD of the hosts' ln(mean); none when that MAD is 0.
+  std::optional<double> robust_z;
   HostVerdict verdict;
 };
 
@@ -33,10 +34,11 @@ struct FleetPhaseFigures {
 // The fewest hosts whose figures give a verdict.
 constexpr std::size_t kFewestJudgedHosts = 3;
 
-// The hosts' statistics of one phase judged against each other: a host is slow when its mean
-// lies below the median by more than 3.5 scaled MADs and by more than 5% of the median, and its
-// own interval lies wholly below the median (a host without an interval, one pass, is judged on
-// the first two alone); fast in the mirror case. None for fewer than kFewestJudgedHosts hosts.
+// The hosts' statistics of one phase judged against each other: a host is slow when its robust
+// score lies below -3.5 (or the hosts' logarithms have no spread), its mean lies more than 5%
+// below the median, and its own interval lies wholly below the median (a host without an
+// interval, one pass, is judged on the first two alone); fast in the mirror case. None for fewer
+// than kFewestJudgedHosts hosts.
 std::optional<FleetPhaseFigures> JudgeHosts(const std::vector<RateStatistics>& hosts);
 
 // One pass of a host in a shared test: its span in ns from a start common to all hosts, and the

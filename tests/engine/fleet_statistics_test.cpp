@@ -2,6 +2,7 @@
 // which hosts are flagged (and which noisy or near ones are not), and the shared figures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ TEST(FleetStatisticsTest, JudgesHostsByTheRobustScoreAndTheirOwnInterval) {
       {"a fast host, and a one-pass host judged without an interval",
        {Host(200, 2), Host(201, 2), Host(199, 2), Host(400, 2), Host(100, -1)},
        200, 1.4826 * 1, "ok ok ok fast slow"},
+      {"a host at 1% of the rest, whose healthy spread (a third) puts 3.5 MADs past the median",
+       {Host(3196, 570), Host(21.5, 1.4), Host(2467, 2600), Host(3643, 1000), Host(2100, 900),
+        Host(3900, 800)},
+       2831.5, 1.4826 * 771.5, "ok slow ok ok ok ok"},
       {"ties at the median",
        {Host(10, 0.1), Host(10, 0.1), Host(12, 0.1)},
        10, 0, "ok ok fast"},
@@ -66,7 +71,8 @@ TEST(FleetStatisticsTest, ScoresAndTooFewHosts) {
   ASSERT_TRUE(figures);
   EXPECT_DOUBLE_EQ(figures->judgements[1].deviation, 0.1);
   ASSERT_TRUE(figures->judgements[1].robust_z);
-  EXPECT_NEAR(*figures->judgements[1].robust_z, 10 / (1.4826 * 10), 1e-12);
+  // The logarithms' deviations from ln 100 are ln 1.1 and ln(10/9); their median is ln 1.1.
+  EXPECT_NEAR(*figures->judgements[1].robust_z, std::log(1.1) / (1.4826 * std::log(1.1)), 1e-12);
   EXPECT_FALSE(JudgeHosts({Host(100, 1), Host(200, 1)}));
   const std::optional<FleetPhaseFigures> flat = JudgeHosts({Host(5, 0), Host(5, 0), Host(5, 0)});
   ASSERT_TRUE(flat);
