@@ -65,6 +65,10 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   } catch (const EDirectIORefused&) {
     status = ShowFailure();
     Problem("Run with --buffered to measure through the page cache instead.");
+  } catch (const EDeviceRefused&) {
+    // The command line named a device that is not to be written: a usage error, nothing done.
+    status = ShowFailure();
+    status.code = kExitUsage;
   } catch (...) {
     status = ShowFailure();
     if (status.output_failed) return status.code;

@@ -231,7 +231,9 @@ std::string SustainedHeading(const SustainedOptions& options, const SustainedPla
                      " blocks, Q" + std::to_string(run.queue_depth) + ", " + Place(place.size) +
                      (run.surface_of.empty() ? " written in " : " read from ") + place.file + " (" +
                      place.file_system + ")";
-  if (run.surface_of.empty() && !run.size) text += ", " + Place(place.margin) + " kept free";
+  if (run.surface_of.empty() && run.device.empty() && !run.size) {
+    text += ", " + Place(place.margin) + " kept free";
+  }
   return text + "\n";
 }
 

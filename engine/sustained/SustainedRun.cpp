@@ -6,6 +6,7 @@
 
 #include "platform/errors/Exceptions.h"
 #include "platform/files/NewFile.h"
+#include "platform/linux/DeviceClaim.h"
 #include "platform/linux/IoBuffer.h"
 #include "platform/linux/IoFile.h"
 #include "platform/os/BlockDevice.h"
@@ -144,6 +145,35 @@ void CheckRoom(const std::string& folder, const SustainedPlace& place, bool size
                       " or another folder");
 }
 
+// The new file in the folder: a fill's size from the free space, a size refused when it won't fit.
+void PlaceFile(const SustainedInputs& inputs, SustainedPlace& place) {
+  const std::string folder = AbsolutePath(inputs.folder);
+  place.file = folder + (folder.ends_with('/') ? "" : "/") + "korvex-sustained.bin";
+  const auto facts = DescribeFileSystem(folder);
+  place.file_system = FileSystemType(folder);
+  place.free_bytes = facts ? facts->free_bytes : -1;
+  place.margin = inputs.margin >= 0 ? inputs.margin : DefaultMargin(place.free_bytes);
+  place.size = inputs.size ? *inputs.size / inputs.block_size * inputs.block_size
+                           : FillSize(place.free_bytes, place.margin, inputs.block_size);
+  CheckRoom(folder, place, inputs.size.has_value());
+}
+
+// The device itself, claimed: a fill is all of it, a size larger than it is refused.
+void PlaceDevice(const SustainedInputs& inputs, const std::string& device, SustainedPlace& place) {
+  place.file = device;
+  place.file_system = FileSystemType(device);
+  place.device_size = BlockDeviceSize(device);
+  if (place.device_size < 0) {
+    throw EFOpenError(FileErrorText("Cannot open", device, "Its size can't be read"));
+  }
+  const std::int64_t size = inputs.size.value_or(place.device_size);
+  if (size > place.device_size) {
+    throw EFCreateError("Cannot write " + MiBText(size) + " on \"" + device + "\": it holds " +
+                        MiBText(place.device_size) + ". Use fill or a smaller size");
+  }
+  place.size = size / inputs.block_size * inputs.block_size;
+}
+
 }  // namespace
 
 std::int64_t DefaultMargin(std::int64_t free_bytes) {
@@ -159,21 +189,22 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   if (!inputs.surface_of.empty()) return SurfaceOnly(inputs, starting);
   SustainedResults results;
   SustainedPlace& place = results.place;
-  const std::string folder = AbsolutePath(inputs.folder);
-  place.file = folder + (folder.ends_with('/') ? "" : "/") + "korvex-sustained.bin";
-  const auto facts = DescribeFileSystem(folder);
-  place.file_system = FileSystemType(folder);
-  place.free_bytes = facts ? facts->free_bytes : -1;
-  place.margin = inputs.margin >= 0 ? inputs.margin : DefaultMargin(place.free_bytes);
-  place.size = inputs.size ? *inputs.size / inputs.block_size * inputs.block_size
-                           : FillSize(place.free_bytes, place.margin, inputs.block_size);
-  CheckRoom(folder, place, inputs.size.has_value());
+  // Held from before the first write to after the last read: nothing mounts the device meanwhile.
+  std::optional<DeviceClaim> claim;
+  if (!inputs.device.empty()) {
+    claim.emplace(inputs.device, inputs.destroy_named);
+    PlaceDevice(inputs, claim->Name(), place);
+  } else {
+    PlaceFile(inputs, place);
+  }
   starting(place);
   results.run_id = NewRunId();
   MadeFile made;
-  NewFile::Create(place.file).Close();
-  made.name = place.file;
-  made.keep = inputs.keep_file;
+  if (!claim) {
+    NewFile::Create(place.file).Close();
+    made.name = place.file;
+    made.keep = inputs.keep_file;
+  }
   PassInputs pass{place.file,         place.size,    inputs.block_size,
                   inputs.queue_depth, inputs.direct, results.run_id};
   SteadyStop steady(inputs);
@@ -191,7 +222,8 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   // What was written in one piece from the start is read back: up to the failed write.
   pass.size = write.failed_at >= 0 ? write.failed_at : write.bytes;
   ReadSurface(inputs, pass, true, results);
-  results.verdict = JudgeCapacity(results.read->tally, pass.size, facts ? place.free_bytes : -1,
+  results.verdict = JudgeCapacity(results.read->tally, pass.size,
+                                  claim ? place.device_size : place.free_bytes,
                                   write.full ? write.failed_at : -1);
   return results;
 }

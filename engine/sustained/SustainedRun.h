@@ -32,6 +32,10 @@ struct SustainedInputs {
   bool verify = true;  // read back and check; false: the write only
   bool keep_file = false;
   std::string surface_of;     // an existing file or device: its surface only
+  // A block device written whole instead of a file, everything on it destroyed; only when
+  // `destroy_named` (the destructive flag's value) names the same device.
+  std::string device;
+  std::string destroy_named;
   double slow_below = 0.5;    // a slow region's points are below this share of the median
   std::int64_t stretch = -1;  // a slow region's least length; -1: max(64 MiB, 8 strides)
 };
@@ -42,6 +46,7 @@ struct SustainedPlace {
   std::int64_t free_bytes = -1;  // before the run
   std::int64_t size = 0;         // the bytes to write (or read)
   std::int64_t margin = 0;       // what a fill keeps free
+  std::int64_t device_size = -1;  // a device written whole: its size
 };
 
 struct SustainedResults {
@@ -66,7 +71,8 @@ std::int64_t FillSize(std::int64_t free_bytes, std::int64_t margin, std::uint32_
 std::int64_t DefaultMargin(std::int64_t free_bytes);
 
 // Runs the test; `starting` is told the place before anything is written. The platform's
-// errors raise (the open, EInterrupted), the file gone by then; a write that fails midway ends
+// errors raise (the open, EInterrupted, EDeviceRefused for a device not to be written), the
+// file gone by then; a write that fails midway ends
 // the write with the failure in the write's result, and what was written is still checked.
 SustainedResults RunSustained(const SustainedInputs& inputs,
                               const std::function<void(const SustainedPlace&)>& starting);
