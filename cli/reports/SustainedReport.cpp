@@ -1,5 +1,6 @@
 #include "cli/reports/SustainedReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -149,15 +150,19 @@ json Rates(const std::vector<double>& rates) {
   return list;
 }
 
+// A position series: its stride in bytes and a rate a stride.
+json Series(const PositionSeries& series) {
+  return {{"bytes", series.stride}, {"mb_per_s", Rates(series.rates)}};
+}
+
 json WriteJson(const SustainedResults& results) {
   const PassResult& write = *results.write;
   json document = {{"bytes", write.bytes},
                    {"seconds", WriteSeconds(write)},
                    {"mb_per_s", Mb(PassRate(write))},
                    {"slices_mb_per_s", Rates(results.slices)},
-                   {"strides",
-                    {{"bytes", results.write_series.stride},
-                     {"mb_per_s", Rates(results.write_series.rates)}}}};
+                   {"strides", Series(results.write_series)},
+                   {"per_gib", Series(results.write_per_gib)}};
   if (write.failed_at >= 0) {
     document["failed_at"] = write.failed_at;
     document["full"] = write.full;
@@ -217,9 +222,8 @@ json SurfaceJson(const SustainedResults& results) {
           {"slow_regions", std::move(regions)},
           {"slowest_stretch",
            {{"offset", surface.slowest_offset}, {"mb_per_s", Mb(surface.slowest_rate)}}},
-          {"strides",
-           {{"bytes", results.read_series.stride},
-            {"mb_per_s", Rates(results.read_series.rates)}}}};
+          {"strides", Series(results.read_series)},
+          {"per_gib", Series(results.read_per_gib)}};
 }
 
 }  // namespace
@@ -325,6 +329,17 @@ std::string SustainedCsv(const SustainedOptions& options, const SustainedResults
     std::snprintf(row, sizeof row, "%.3f,%.0f,%.3f\n", slice * static_cast<double>(i + 1), bytes,
                   Mb(results.slices[i]));
     text += row;
+  }
+  // The rate over each whole GiB, written and read, as a second table after a blank line.
+  const std::vector<double>& written = results.write_per_gib.rates;
+  const std::vector<double>& read = results.read_per_gib.rates;
+  const std::size_t gibs = std::max(written.size(), read.size());
+  if (gibs > 0) text += "\ngib,write_mb_per_s,read_mb_per_s\n";
+  const auto cell = [](const std::vector<double>& rates, std::size_t i) {
+    return i < rates.size() ? FixedText(Mb(rates[i]), 3) : "";
+  };
+  for (std::size_t i = 0; i < gibs; ++i) {
+    text += std::to_string(i + 1) + "," + cell(written, i) + "," + cell(read, i) + "\n";
   }
   return text;
 }

@@ -18,6 +18,7 @@ namespace korvex {
 namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+constexpr std::int64_t kGiB = 1024 * kMiB;
 // How often the writer looks for the cliff while running, for the steady stop (slices).
 constexpr std::size_t kLevelsEvery = 10;
 // The first look for a wrap, in bytes written.
@@ -87,7 +88,6 @@ class WrapWatch {
   bool KeepGoing(const std::vector<TransferSample>& samples) {
     const std::int64_t written = samples.back().bytes;
     if (written < next_) return true;
-    constexpr std::int64_t kGiB = 1024 * kMiB;
     const std::int64_t power = std::int64_t{1}
                                << (63 - std::countl_zero(static_cast<std::uint64_t>(written)));
     next_ = std::min(power * 2, (written / kGiB + 1) * kGiB);
@@ -111,6 +111,7 @@ void ReadSurface(const SustainedInputs& inputs, const PassInputs& pass, bool ver
   results.read = ReadPass(pass, verify);
   results.read_series =
       ByPosition(results.read->samples, StrideFor(results.read->bytes, inputs.block_size));
+  results.read_per_gib = ByPosition(results.read->samples, kGiB);
   const std::int64_t stretch = inputs.stretch > 0 ? inputs.stretch
                                                   : DefaultStretch(results.read_series.stride);
   results.surface = DescribeSurface(results.read_series, stretch, inputs.slow_below);
@@ -216,6 +217,7 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   results.wrapped = wrap.Wrapped();
   results.steady = write.stopped && !results.wrapped;
   results.write_series = ByPosition(write.samples, StrideFor(write.bytes, inputs.block_size));
+  results.write_per_gib = ByPosition(write.samples, kGiB);
   results.slices = ByTime(write.samples, inputs.slice_nanos);
   results.levels = FindLevels(results.write_series.rates);
   if (!inputs.verify) return results;

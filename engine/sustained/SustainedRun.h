@@ -54,12 +54,14 @@ struct SustainedResults {
   std::uint64_t run_id = 0;
   std::optional<PassResult> write;
   PositionSeries write_series;
+  PositionSeries write_per_gib;  // the write's rate over each whole GiB
   std::vector<double> slices;  // bytes per second over each time slice of the write
   RateLevels levels;
   bool steady = false;   // the steady stop ended the write
   bool wrapped = false;  // the write stopped as the first block came back overwritten
   std::optional<PassResult> read;
   PositionSeries read_series;
+  PositionSeries read_per_gib;
   SurfaceFigures surface;
   std::optional<CapacityVerdict> verdict;
   std::vector<std::string> notes;

@@ -114,6 +114,36 @@ TEST_F(SustainedFixture, TheSteadyStopEndsAFillOnceTheRateHoldsAfterTheCliff) {
   ExpectEmpty();
 }
 
+TEST_F(SustainedFixture, EachGibHasItsRateInTheJsonTheCsvAndTheChart) {
+  // 512 MiB/s for the first GiB, 256 MiB/s for the second.
+  Mount({"--write-steps", "512M,1G=256M"});
+  const std::string chart = dir_.File("gib.svg");
+  const json run = Run({"--sustained", "2G", "--margin", "0", "--no-verify", "--chart", chart});
+  const json& per_gib = run["write"]["per_gib"];
+  EXPECT_EQ(per_gib["bytes"], 1024 * kMiB);
+  ASSERT_EQ(per_gib["mb_per_s"].size(), 2u);
+  EXPECT_NEAR(per_gib["mb_per_s"][0].get<double>(), 512 * kMiBps, 512 * kMiBps * 0.05);
+  EXPECT_NEAR(per_gib["mb_per_s"][1].get<double>(), 256 * kMiBps, 256 * kMiBps * 0.05);
+  // The chart draws them as a step a GiB over the strides' curve.
+  EXPECT_THAT(ReadFile(chart), MatchesRegex("(.|\n)*<polyline class=\"per-gib\"[^>]* points=\""
+                                            "([0-9]+,[0-9]+ ){4}\"/>(.|\n)*"));
+  ExpectEmpty();
+
+  Mount({"--write-steps", "512M,1G=256M"});
+  const BinaryResult csv = RunBinary(KORVEX_CLI, dir_,
+                                     {"--sustained", "2G", "--margin", "0", "--no-verify",
+                                      "--temp-path", drive_->Path(), "--format", "csv"});
+  ASSERT_EQ(csv.exit_code, 0) << csv.err;
+  std::smatch rows;
+  ASSERT_TRUE(std::regex_search(csv.out, rows,
+                                std::regex("\n\ngib,write_mb_per_s,read_mb_per_s\n"
+                                           "1,([0-9.]+),\n2,([0-9.]+),\n$")))
+      << csv.out;
+  // Each GiB's rate as the fixture paced it: the second half the first.
+  EXPECT_NEAR(std::stod(rows[2]) / std::stod(rows[1]), 0.5, 0.05);
+  ExpectEmpty();
+}
+
 TEST_F(SustainedFixture, CompareSetsTwoDrivesCliffsAndSteadyRatesSideBySide) {
   const std::string history = dir_.File("runs.jsonl");
   for (const char* after : {"32M", "24M"}) {
