@@ -14,7 +14,9 @@
 #include "engine/sustained/SustainedRun.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/files/NewFile.h"
+#include "platform/os/Env.h"
 #include "platform/os/Interruption.h"
+#include "platform/os/SystemCodes.h"
 #include "platform/os/SystemError.h"
 
 namespace korvex {
@@ -35,6 +37,20 @@ void WriteChart(const std::string& name, const std::string& svg) {
   }
 }
 
+// The made file should be gone by now (the run removes it at the end, on an error and on a
+// signal); when it is still there, one more try, and when that fails too, the user is told, as a
+// fill left behind would leave the drive full. False then.
+bool RemovedOrTold(const std::string& made) {
+  FileInfo info;
+  Env& env = Env::Current();
+  if (made.empty() || env.LookupLink(made.c_str(), info) != 0 || env.Remove(made.c_str()) == 0) {
+    return true;
+  }
+  Problem(FileErrorText("Cannot remove", made, SystemMessage(LastSystemError())) +
+          ". It holds the test's data: remove it by hand.");
+  return false;
+}
+
 }  // namespace
 
 int RunSustainedCli(const std::vector<std::string>& arguments) {
@@ -45,9 +61,13 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   CatchInterruptions();
   std::optional<SustainedResults> results;
   std::string heading;
+  std::string made;  // the file the run makes, to be gone after it
   ExitStatus status;
   try {
     results = RunSustained(options->run, [&](const SustainedPlace& place) {
+      // Only a file of the run's own making: never a surface's nor a device.
+      const SustainedInputs& run = options->run;
+      if (run.surface_of.empty() && run.device.empty() && !run.keep_file) made = place.file;
       heading = SustainedHeading(*options, place);
       if (options->format == OutputFormat::Text) {
         WriteOutput(heading);
@@ -73,6 +93,7 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
     status = ShowFailure();
     if (status.output_failed) return status.code;
   }
+  if (!RemovedOrTold(made) && status.code == kExitDone) status.code = kExitFailed;
   std::string failure = status.failure.error;
   if (results && results->write && !results->write->error.empty()) {
     failure = results->write->error;

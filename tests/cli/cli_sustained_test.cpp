@@ -111,6 +111,30 @@ TEST_F(CliSustained, AFailedWriteIsToldWithItsOffsetAndTheFileIsRemoved) {
   }
 }
 
+TEST_F(CliSustained, AFileThatCannotBeRemovedIsToldAndATryMoreRemovesIt) {
+  const std::string made = folder_ + "/korvex-sustained.bin";
+  for (const int failing : {1, 2}) {
+    SCOPED_TRACE(failing);
+    FaultEnv env;
+    const ScopedEnv scoped(env);
+    for (int remove = 1; remove <= failing; ++remove) env.FailNthOf(Call::Remove, remove, EROFS);
+    testing::internal::CaptureStderr();
+    const BinaryResult result = RunCliHere(Small());
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (failing == 1) {
+      // The run's own removal failed; the one more try after it took the file away.
+      EXPECT_EQ(result.exit_code, 0) << err;
+      EXPECT_TRUE(Names(folder_).empty());
+    } else {
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_THAT(err, HasSubstr("korvex-cli: Cannot remove file \"" + made +
+                                        "\". Read-only file system. It holds the test's data: "
+                                        "remove it by hand.\n"));
+      EXPECT_EQ(Names(folder_), std::vector<std::string>{"korvex-sustained.bin"});
+    }
+  }
+}
+
 TEST_F(CliSustained, ASizeBeyondTheFreeSpaceIsRefusedBeforeAnythingIsWritten) {
   const BinaryResult result =
       RunCliBinary({"--sustained", "1000T", "--temp-path", folder_, "--buffered"});
