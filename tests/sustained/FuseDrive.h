@@ -119,10 +119,11 @@ class LoopDevices {
     error_ = up.err;
     return up.exit_code == 0 ? up.out.substr(0, up.out.find('\n')) : "";
   }
-  // ext4 on the device made as `name`, or on one partition of it, mounted at MountPoint(name).
-  bool Mount(const std::string& name, bool partition) {
+  // ext4 on the device made as `name` mounted at MountPoint(name); `how` "part": on one partition
+  // of it, "ro": mounted read-only.
+  bool Mount(const std::string& name, const std::string& how = "") {
     std::vector<std::string> arguments{FixtureScript("loop_device.sh"), "mount", state_, name};
-    if (partition) arguments.push_back("part");
+    if (!how.empty()) arguments.push_back(how);
     const BinaryResult mounted = RunBinary("/bin/bash", dir_, arguments);
     error_ = mounted.err;
     return mounted.exit_code == 0;

@@ -3,8 +3,9 @@
 # with a file system of its own or on one partition of it mounted when asked, all of them torn
 # down together. State in DIR: NAME.loop (the device), NAME.mnt (the mount point).
 #   loop_device.sh up DIR NAME SIZE [BACKING]  -> prints /dev/loopN, over DIR/NAME.img or BACKING
-#   loop_device.sh mount DIR NAME [part]       -> ext4 on the device (or on a partition that takes
+#   loop_device.sh mount DIR NAME [part|ro]    -> ext4 on the device (or on a partition that takes
 #                                                 all of it but the first MiB), mounted at DIR/NAME.mnt
+#                                                 (read-only with ro)
 #   loop_device.sh down DIR                    -> unmounts, detaches and removes what DIR holds
 set -u
 
@@ -39,13 +40,14 @@ PY
 }
 
 mount_fs() {
-  local dir=$1 name=$2 part=${3:-}
-  local loop target
+  local dir=$1 name=$2 how=${3:-}
+  local loop target options=rw
   loop=$(cat "$dir/$name.loop") || return 1
   target=$loop
-  if [ "$part" = part ]; then target=$(partition "$loop") || return 1; fi
+  if [ "$how" = part ]; then target=$(partition "$loop") || return 1; fi
+  [ "$how" = ro ] && options=ro
   mkfs.ext4 -q -F "$target" || return 1
-  mkdir -p "$dir/$name.mnt" && mount "$target" "$dir/$name.mnt"
+  mkdir -p "$dir/$name.mnt" && mount -o "$options" "$target" "$dir/$name.mnt"
 }
 
 down() {

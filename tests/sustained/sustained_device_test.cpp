@@ -43,8 +43,8 @@ TEST(SustainedDevice, ADeviceIsWrittenOnlyWhenTheFlagNamesItAndNothingHoldsIt) {
   const std::string mounted = loops.Add("fs", "32M");
   const std::string parted = loops.Add("parted", "32M");
   ASSERT_FALSE(b.empty() || mounted.empty() || parted.empty()) << loops.Error();
-  ASSERT_TRUE(loops.Mount("fs", false)) << loops.Error();
-  ASSERT_TRUE(loops.Mount("parted", true)) << loops.Error();
+  ASSERT_TRUE(loops.Mount("fs")) << loops.Error();
+  ASSERT_TRUE(loops.Mount("parted", "part")) << loops.Error();
   WriteFile(loops.MountPoint("fs") + "/keep.txt", "kept");
   const std::string link = dir.File("stick");
   std::filesystem::create_symlink(a, link);

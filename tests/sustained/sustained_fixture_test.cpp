@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/statvfs.h>
 
 #include <chrono>
 #include <cstdio>
@@ -303,6 +304,71 @@ TEST_F(SustainedFixture, CtrlCInAFillRemovesTheFile) {
   EXPECT_EQ(cli.Wait(), 130);
   EXPECT_THAT(ReadFile(dir_.File("err.txt")), HasSubstr("Interrupted by SIGINT"));
   ExpectEmpty();
+}
+
+// The free bytes of the file system that holds `folder`, once the kernel has let go of a removed
+// file (an io_uring gives its files back a moment after the process ends): as they were, or -1.
+std::int64_t FreeBytesBackTo(const std::string& folder, std::int64_t before) {
+  std::int64_t now = -1;
+  for (int tenth = 0; tenth < 50 && now != before; ++tenth) {
+    struct statvfs space;
+    if (statvfs(folder.c_str(), &space) != 0) return -1;
+    now = static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
+    if (now != before) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return now;
+}
+
+TEST(SustainedLoop, OnARealExt4AFillLeavesNoFullDriveAndRefusalsMakeNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+  const TempDir dir;
+  LoopDevices loops(dir);
+  if (loops.Add("rw", "128M").empty()) GTEST_SKIP() << "no loop device here: " << loops.Error();
+  ASSERT_TRUE(loops.Mount("rw")) << loops.Error();
+  ASSERT_FALSE(loops.Add("ro", "32M").empty()) << loops.Error();
+  ASSERT_TRUE(loops.Mount("ro", "ro")) << loops.Error();
+  const std::string rw = loops.MountPoint("rw");
+  const std::string ro = loops.MountPoint("ro");
+  const std::int64_t free = FreeBytesBackTo(rw, -2);
+
+  // A read-only file system refuses the file: nothing is made.
+  const BinaryResult read_only =
+      RunBinary(KORVEX_CLI, dir, {"--sustained", "8M", "--margin", "0", "--temp-path", ro});
+  EXPECT_EQ(read_only.exit_code, 1);
+  EXPECT_THAT(read_only.err, HasSubstr("Cannot create file \"" + ro +
+                                       "/korvex-sustained.bin\". Read-only file system.\n"));
+  EXPECT_EQ(Names(ro), std::vector<std::string>{"lost+found"});
+
+  // A size one MiB more than the free space is refused before anything is made.
+  const std::string too_much = std::to_string(free / kMiB + 1) + "M";
+  const BinaryResult refused =
+      RunBinary(KORVEX_CLI, dir, {"--sustained", too_much, "--margin", "0", "--temp-path", rw});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "Cannot write " + std::to_string(free / kMiB + 1) + " MiB in \"" + rw +
+                             "\": " + std::to_string(free / kMiB) +
+                             " MiB free and 0 MiB kept free. Use fill, a smaller size or another "
+                             "folder.\n");
+  EXPECT_EQ(Names(rw), std::vector<std::string>{"lost+found"});
+
+  // A fill to the last whole block: checked, removed, and the free space back as it was.
+  const BinaryResult fill = RunBinary(
+      KORVEX_CLI, dir, {"--sustained", "fill", "--margin", "0", "--temp-path", rw, "--format",
+                        "json"});
+  ASSERT_EQ(fill.exit_code, 0) << fill.err;
+  const json run = json::parse(fill.out);
+  EXPECT_EQ(run["write"]["bytes"], free / kMiB * kMiB);
+  EXPECT_EQ(run["verify"]["verdict"], "good");
+  EXPECT_EQ(Names(rw), std::vector<std::string>{"lost+found"});
+  EXPECT_EQ(FreeBytesBackTo(rw, free), free);
+
+  // Ctrl-C as the fill begins (the throttled FUSE drive's test sends it in the middle): the same.
+  LiveCli cli({"--sustained", "fill", "--margin", "0", "--temp-path", rw}, dir.File("err.txt"));
+  ASSERT_TRUE(cli.WaitFor("Sustained: "));
+  cli.Signal(SIGINT);
+  EXPECT_EQ(cli.Wait(), 130);
+  EXPECT_THAT(ReadFile(dir.File("err.txt")), HasSubstr("Interrupted by SIGINT"));
+  EXPECT_EQ(Names(rw), std::vector<std::string>{"lost+found"});
+  EXPECT_EQ(FreeBytesBackTo(rw, free), free);
 }
 
 TEST(SustainedLoop, AThrottledLoopDeviceWritesDirectAtItsThrottle) {
