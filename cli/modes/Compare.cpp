@@ -113,8 +113,9 @@ std::string BufferMismatches(const std::vector<PhasePair>& pairs) {
 }
 
 // The sustained figures of two runs side by side, when either is a sustained run: the fast
-// phase's rate, the cliff (where and when, so how long the fast phase lasted), the steady rate with its interval and, as the phases' rates are, B's steady
-// strides tested against A's, and the check's verdict. Empty for other runs.
+// phase's rate, the cliff (where and when, so how long the fast phase lasted), the steady rate with
+// its interval and, as the phases' rates are, B's steady strides tested against A's, and the
+// check's verdict. Empty for other runs.
 std::string SustainedRows(const StoredRun& a, const StoredRun& b) {
   if (!a.sustained && !b.sustained) return "";
   const auto cell = [](const StoredRun& run, auto text) -> std::string {
@@ -161,8 +162,9 @@ std::string SustainedRows(const StoredRun& a, const StoredRun& b) {
     steady[5] = VerdictText(c.verdict);
   }
   return FormatTable(rows, "lllrrl") +
-         "The fast phase lasts from the start to the cliff; steady: the level after the cliff (the\n"
-         "first without one), its median [95% interval], B/A and the verdict from its strides\n\n";
+         "The fast phase lasts from the start to the cliff; steady: the level after the cliff "
+         "(the\nfirst without one), its median [95% interval], B/A and the verdict from its "
+         "strides\n\n";
 }
 
 }  // namespace

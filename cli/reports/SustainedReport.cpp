@@ -64,8 +64,8 @@ double PassRate(const PassResult& pass) {
 
 std::string WriteLines(const SustainedResults& results) {
   const PassResult& write = *results.write;
-  std::string text = "Written: " + PositionText(write.bytes) + " in " + Seconds(WriteSeconds(write)) +
-                     ", " + Rate(PassRate(write)) + "\n";
+  std::string text = "Written: " + PositionText(write.bytes) + " in " +
+                     Seconds(WriteSeconds(write)) + ", " + Rate(PassRate(write)) + "\n";
   const auto& segments = results.levels.segments;
   if (segments.empty()) return text;
   if (!results.levels.cliff) {
@@ -75,16 +75,16 @@ std::string WriteLines(const SustainedResults& results) {
     const std::size_t cliff = *results.levels.cliff;
     const Point at = Start(results, cliff);
     const Interval interval = AfterInterval(results);
-    text += "Fast phase: " + Rate(segments[cliff - 1].rate) + " for " + PositionText(at.offset) + " (" +
-            Seconds(at.seconds) + ")\n";
+    text += "Fast phase: " + Rate(segments[cliff - 1].rate) + " for " + PositionText(at.offset) +
+            " (" + Seconds(at.seconds) + ")\n";
     text += "Cliff: at " + PositionText(at.offset) + ", " + Seconds(at.seconds) + "\n";
     text += "After the cliff: " + Rate(segments[cliff].rate) + " [" +
             FixedText(Mb(interval.low), 1) + ", " + FixedText(Mb(interval.high), 1) + "]\n";
   }
   for (const auto& [segment, kind] : Steps(results)) {
     const Point at = Start(results, segment);
-    text += std::string("Step: ") + kind + " at " + PositionText(at.offset) + ", " + Seconds(at.seconds) +
-            " to " + Rate(segments[segment].rate) + "\n";
+    text += std::string("Step: ") + kind + " at " + PositionText(at.offset) + ", " +
+            Seconds(at.seconds) + " to " + Rate(segments[segment].rate) + "\n";
   }
   if (segments.size() > 1) text += "End rate: " + Rate(segments.back().rate) + "\n";
   if (results.steady) {
@@ -102,8 +102,8 @@ std::string SurfaceLines(const SustainedResults& results) {
   std::string text = "Read surface: min " + Rate(surface.min) + ", p1 " + Rate(surface.p1) +
                      ", p5 " + Rate(surface.p5) + ", p50 " + Rate(surface.p50) + "\n";
   for (const SlowRegion& region : surface.slow_regions) {
-    text += "Slow region: " + PositionText(region.from) + " to " + PositionText(region.to) + " at " +
-            Rate(region.rate) + "\n";
+    text += "Slow region: " + PositionText(region.from) + " to " + PositionText(region.to) +
+            " at " + Rate(region.rate) + "\n";
   }
   text += "Slowest stretch: at " + PositionText(surface.slowest_offset) + ", " +
           Rate(surface.slowest_rate) + "\n";
@@ -113,7 +113,8 @@ std::string SurfaceLines(const SustainedResults& results) {
 std::string VerifyLines(const SustainedResults& results) {
   const VerifyTally& tally = results.read->tally;
   const CapacityVerdict& verdict = *results.verdict;
-  std::string text = "Verified: " + PositionText(verdict.verified) + ", good " + PositionText(tally.good);
+  std::string text = "Verified: " + PositionText(verdict.verified) + ", good " +
+                     PositionText(tally.good);
   const std::pair<const char*, std::int64_t> kinds[] = {
       {"moved", tally.moved},          {"zeros", tally.zeros}, {"erased", tally.erased},
       {"flipped", tally.flipped},      {"stale", tally.stale}, {"garbage", tally.garbage},
@@ -231,8 +232,9 @@ json SurfaceJson(const SustainedResults& results) {
 std::string SustainedHeading(const SustainedOptions& options, const SustainedPlace& place) {
   const SustainedInputs& run = options.run;
   std::string text = std::string(run.surface_of.empty() ? "Sustained" : "Surface") + ": " +
-                     (run.direct ? "direct I/O" : "buffered I/O") + ", " + PositionText(run.block_size) +
-                     " blocks, Q" + std::to_string(run.queue_depth) + ", " + PositionText(place.size) +
+                     (run.direct ? "direct I/O" : "buffered I/O") + ", " +
+                     PositionText(run.block_size) + " blocks, Q" + std::to_string(run.queue_depth) +
+                     ", " + PositionText(place.size) +
                      (run.surface_of.empty() ? " written in " : " read from ") + place.file + " (" +
                      place.file_system + ")";
   if (run.surface_of.empty() && run.device.empty() && !run.size) {

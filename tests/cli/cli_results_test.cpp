@@ -372,7 +372,8 @@ TEST_F(CompareTest, SustainedRunsSetTheirCliffsSteadyRatesAndVerdictsSideBySide)
       "plain.json", Synthetic({{"test_file", "/t"}}, {{"sustained write", 1 << 20, {1, 2, 3}}}));
   const BinaryResult one_side = RunCliBinary({"compare", a, plain});
   EXPECT_EQ(one_side.exit_code, 0) << one_side.err;
-  EXPECT_NE(one_side.out.find("Steady MB/s      40.0 [39.0, 41.0]        -    -             -  -\n"),
+  EXPECT_NE(one_side.out.find(
+                "Steady MB/s      40.0 [39.0, 41.0]        -    -             -  -\n"),
             std::string::npos)
       << one_side.out;
 }

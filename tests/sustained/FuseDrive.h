@@ -102,7 +102,9 @@ class LoopDevices {
   explicit LoopDevices(const TempDir& dir) : dir_(dir), state_(dir.File("loops")) {
     RunBinary("/bin/mkdir", dir_, {"-p", state_});
   }
-  ~LoopDevices() { RunBinary("/bin/bash", dir_, {FixtureScript("loop_device.sh"), "down", state_}); }
+  ~LoopDevices() {
+    RunBinary("/bin/bash", dir_, {FixtureScript("loop_device.sh"), "down", state_});
+  }
   LoopDevices(const LoopDevices&) = delete;
   LoopDevices& operator=(const LoopDevices&) = delete;
 

@@ -151,18 +151,18 @@ TEST_F(SustainedFixture, CompareSetsTwoDrivesCliffsAndSteadyRatesSideBySide) {
     Mount({"--write-steps", std::string("128M,32M=") + after});
     Run({"--sustained", "64M", "--margin", "0", "--slice", "0.1", "--history", history});
   }
-  const BinaryResult compared = RunBinary(KORVEX_CLI, dir_, {"compare", history + ":1",
-                                                             history + ":2"});
+  const BinaryResult compared =
+      RunBinary(KORVEX_CLI, dir_, {"compare", history + ":1", history + ":2"});
   ASSERT_EQ(compared.exit_code, 0) << compared.err;
   // 128 MiB/s = 134.2 MB/s until 32 MiB (0.25 s) on both; then 33.6 and 25.2 MB/s.
-  EXPECT_THAT(compared.out,
-              testing::ContainsRegex("\nFast phase MB/s +13[0-9]\\.[0-9] +13[0-9]\\.[0-9] +- +- +-\n"
-                                     "Cliff at +3[12]\\.0 MiB, 0\\.2[0-9] s +3[12]\\.0 MiB, "
-                                     "0\\.2[0-9] s +- +- +-\n"
-                                     "Steady MB/s +3[34]\\.[0-9] \\[[0-9.]+, [0-9.]+\\] +2[45]\\.[0-9] "
-                                     "\\[[0-9.]+, [0-9.]+\\] +0\\.7[0-9]+ +0\\.[0-9]+\\.\\.0\\.[0-9]+ "
-                                     "+slower\n"
-                                     "Check +good, 64\\.0 MiB verified +good, 64\\.0 MiB verified"))
+  EXPECT_THAT(compared.out, testing::ContainsRegex(
+                                "\nFast phase MB/s +13[0-9]\\.[0-9] +13[0-9]\\.[0-9] +- +- +-\n"
+                                "Cliff at +3[12]\\.0 MiB, 0\\.2[0-9] s +3[12]\\.0 MiB, "
+                                "0\\.2[0-9] s +- +- +-\n"
+                                "Steady MB/s +3[34]\\.[0-9] \\[[0-9.]+, [0-9.]+\\] +2[45]\\.[0-9] "
+                                "\\[[0-9.]+, [0-9.]+\\] +0\\.7[0-9]+ +0\\.[0-9]+\\.\\.0\\.[0-9]+ "
+                                "+slower\n"
+                                "Check +good, 64\\.0 MiB verified +good, 64\\.0 MiB verified"))
       << compared.out;
 }
 
