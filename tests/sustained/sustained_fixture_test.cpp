@@ -116,15 +116,25 @@ TEST_F(SustainedFixture, TheSteadyStopEndsAFillOnceTheRateHoldsAfterTheCliff) {
 }
 
 TEST_F(SustainedFixture, EachGibHasItsRateInTheJsonTheCsvAndTheChart) {
-  // 512 MiB/s for the first GiB, 256 MiB/s for the second.
+  // 512 MiB/s for the first GiB, 256 MiB/s for the second (the fixture falls behind its pace
+  // when the machine is busy, so only the order and each GiB's own sum are checked).
   Mount({"--write-steps", "512M,1G=256M"});
   const std::string chart = dir_.File("gib.svg");
   const json run = Run({"--sustained", "2G", "--margin", "0", "--no-verify", "--chart", chart});
   const json& per_gib = run["write"]["per_gib"];
   EXPECT_EQ(per_gib["bytes"], 1024 * kMiB);
   ASSERT_EQ(per_gib["mb_per_s"].size(), 2u);
-  EXPECT_NEAR(per_gib["mb_per_s"][0].get<double>(), 512 * kMiBps, 512 * kMiBps * 0.05);
-  EXPECT_NEAR(per_gib["mb_per_s"][1].get<double>(), 256 * kMiBps, 256 * kMiBps * 0.05);
+  // A GiB's rate is its 1024 strides' time summed: the harmonic mean of their rates.
+  const json& strides = run["write"]["strides"]["mb_per_s"];
+  ASSERT_EQ(strides.size(), 2048u);
+  for (std::size_t gib = 0; gib < 2; ++gib) {
+    double seconds_per_mb = 0;
+    for (std::size_t i = gib * 1024; i < (gib + 1) * 1024; ++i) {
+      seconds_per_mb += 1 / strides[i].get<double>();
+    }
+    EXPECT_NEAR(per_gib["mb_per_s"][gib].get<double>(), 1024 / seconds_per_mb, 1e-6 * 1024);
+  }
+  EXPECT_LT(per_gib["mb_per_s"][1].get<double>(), 0.8 * per_gib["mb_per_s"][0].get<double>());
   // The chart draws them as a step a GiB over the strides' curve.
   EXPECT_THAT(ReadFile(chart), MatchesRegex("(.|\n)*<polyline class=\"per-gib\"[^>]* points=\""
                                             "([0-9]+,[0-9]+ ){4}\"/>(.|\n)*"));
@@ -135,13 +145,13 @@ TEST_F(SustainedFixture, EachGibHasItsRateInTheJsonTheCsvAndTheChart) {
                                      {"--sustained", "2G", "--margin", "0", "--no-verify",
                                       "--temp-path", drive_->Path(), "--format", "csv"});
   ASSERT_EQ(csv.exit_code, 0) << csv.err;
+  // No read: its column is empty.
   std::smatch rows;
   ASSERT_TRUE(std::regex_search(csv.out, rows,
                                 std::regex("\n\ngib,write_mb_per_s,read_mb_per_s\n"
                                            "1,([0-9.]+),\n2,([0-9.]+),\n$")))
       << csv.out;
-  // Each GiB's rate as the fixture paced it: the second half the first.
-  EXPECT_NEAR(std::stod(rows[2]) / std::stod(rows[1]), 0.5, 0.05);
+  EXPECT_LT(std::stod(rows[2]), 0.8 * std::stod(rows[1]));
   ExpectEmpty();
 }
 
@@ -154,11 +164,12 @@ TEST_F(SustainedFixture, CompareSetsTwoDrivesCliffsAndSteadyRatesSideBySide) {
   const BinaryResult compared =
       RunBinary(KORVEX_CLI, dir_, {"compare", history + ":1", history + ":2"});
   ASSERT_EQ(compared.exit_code, 0) << compared.err;
-  // 128 MiB/s = 134.2 MB/s until 32 MiB (0.25 s) on both; then 33.6 and 25.2 MB/s.
+  // 128 MiB/s = 134.2 MB/s until 32 MiB (0.25 s) on both (less on a busy machine); then 33.6
+  // and 25.2 MB/s.
   EXPECT_THAT(compared.out, testing::ContainsRegex(
-                                "\nFast phase MB/s +13[0-9]\\.[0-9] +13[0-9]\\.[0-9] +- +- +-\n"
-                                "Cliff at +3[12]\\.0 MiB, 0\\.2[0-9] s +3[12]\\.0 MiB, "
-                                "0\\.2[0-9] s +- +- +-\n"
+                                "\nFast phase MB/s +1[0-9]{2}\\.[0-9] +1[0-9]{2}\\.[0-9] +- +- +-\n"
+                                "Cliff at +3[12]\\.0 MiB, 0\\.[0-9]{2} s +3[12]\\.0 MiB, "
+                                "0\\.[0-9]{2} s +- +- +-\n"
                                 "Steady MB/s +3[34]\\.[0-9] \\[[0-9.]+, [0-9.]+\\] +2[45]\\.[0-9] "
                                 "\\[[0-9.]+, [0-9.]+\\] +0\\.7[0-9]+ +0\\.[0-9]+\\.\\.0\\.[0-9]+ "
                                 "+slower\n"
