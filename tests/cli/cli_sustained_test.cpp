@@ -111,6 +111,18 @@ TEST_F(CliSustained, AFailedWriteIsToldWithItsOffsetAndTheFileIsRemoved) {
   }
 }
 
+TEST_F(CliSustained, AFailedFlushAtTheEndIsToldAndTheFileRemoved) {
+  FaultEnv env;
+  const ScopedEnv scoped(env);
+  env.FailNthOf(Call::Flush, 1, EIO);
+  const BinaryResult result = RunCliHere(Small({"--format", "json"}));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(nlohmann::json::parse(result.out)["error"].get<std::string>(),
+              MatchesRegex(
+                  "Cannot write file \".*korvex-sustained.bin\"\\. Input/output error\\.?"));
+  EXPECT_TRUE(Names(folder_).empty());
+}
+
 TEST_F(CliSustained, AFileThatCannotBeRemovedIsToldAndATryMoreRemovesIt) {
   const std::string made = folder_ + "/korvex-sustained.bin";
   for (const int failing : {1, 2}) {
