@@ -37,16 +37,25 @@ void WriteChart(const std::string& name, const std::string& svg) {
   }
 }
 
+// The file the run makes: its name, and what stood there before the run, if anything (a file
+// the run refuses to replace, such as a link or another run's file, is never its own).
+struct MadeName {
+  std::string name;
+  std::optional<FileId> before;
+};
+
 // The made file should be gone by now (the run removes it at the end, on an error and on a
-// signal); when it is still there, one more try, and when that fails too, the user is told, as a
-// fill left behind would leave the drive full. False then.
-bool RemovedOrTold(const std::string& made) {
+// signal); when a file of the run's making is still there, one more try, and when that fails
+// too, the user is told, as a fill left behind would leave the drive full. False then. What
+// stood at the name before the run is left alone.
+bool RemovedOrTold(const MadeName& made) {
   FileInfo info;
   Env& env = Env::Current();
-  if (made.empty() || env.LookupLink(made.c_str(), info) != 0 || env.Remove(made.c_str()) == 0) {
+  if (made.name.empty() || env.LookupLink(made.name.c_str(), info) != 0 ||
+      (made.before && *made.before == info.id) || env.Remove(made.name.c_str()) == 0) {
     return true;
   }
-  Problem(FileErrorText("Cannot remove", made, SystemMessage(LastSystemError())) +
+  Problem(FileErrorText("Cannot remove", made.name, SystemMessage(LastSystemError())) +
           ". It holds the test's data: remove it by hand.");
   return false;
 }
@@ -61,13 +70,17 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   CatchInterruptions();
   std::optional<SustainedResults> results;
   std::string heading;
-  std::string made;  // the file the run makes, to be gone after it
+  MadeName made;  // the file the run makes, to be gone after it
   ExitStatus status;
   try {
     results = RunSustained(options->run, [&](const SustainedPlace& place) {
       // Only a file of the run's own making: never a surface's nor a device.
       const SustainedInputs& run = options->run;
-      if (run.surface_of.empty() && run.device.empty() && !run.keep_file) made = place.file;
+      if (run.surface_of.empty() && run.device.empty() && !run.keep_file) {
+        made.name = place.file;
+        FileInfo there;
+        if (Env::Current().LookupLink(made.name.c_str(), there) == 0) made.before = there.id;
+      }
       heading = SustainedHeading(*options, place);
       if (options->format == OutputFormat::Text) {
         WriteOutput(heading);

@@ -147,6 +147,20 @@ TEST_F(CliSustained, AFileThatCannotBeRemovedIsToldAndATryMoreRemovesIt) {
   }
 }
 
+TEST_F(CliSustained, WhatStoodAtTheFilesNameIsLeftAsItWas) {
+  // A link the run refuses to replace: neither it nor what it names is touched afterwards.
+  const std::string target = dir_.File("precious.txt");
+  WriteFile(target, "precious");
+  const std::string made = folder_ + "/korvex-sustained.bin";
+  ASSERT_EQ(symlink(target.c_str(), made.c_str()), 0);
+  const BinaryResult result = RunCliBinary(Small());
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, HasSubstr("Cannot create file \"" + made + "\". It is a symbolic link"));
+  EXPECT_THAT(result.err, testing::Not(HasSubstr("Cannot remove")));
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"korvex-sustained.bin"});
+  EXPECT_EQ(ReadFile(made), "precious");
+}
+
 TEST_F(CliSustained, ASizeBeyondTheFreeSpaceIsRefusedBeforeAnythingIsWritten) {
   const BinaryResult result =
       RunCliBinary({"--sustained", "1000T", "--temp-path", folder_, "--buffered"});
