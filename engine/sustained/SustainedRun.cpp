@@ -175,6 +175,16 @@ void PlaceDevice(const SustainedInputs& inputs, const std::string& device, Susta
   place.size = size / inputs.block_size * inputs.block_size;
 }
 
+// A drive that refused a write for want of space while its file system still claims room for
+// another block keeps less than it claims. One whose file system is full by now was filled (by
+// another program while the test ran) and tells the truth. A device has no file system to ask.
+bool RefusedWithRoom(const SustainedPlace& place, const PassResult& write, std::uint32_t block,
+                     bool device) {
+  if (!write.full || device) return write.full;
+  const auto facts = DescribeFileSystem(place.file);
+  return !facts || facts->free_bytes < 0 || facts->free_bytes >= std::int64_t{block};
+}
+
 }  // namespace
 
 std::int64_t DefaultMargin(std::int64_t free_bytes) {
@@ -214,6 +224,8 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
     return wrap.KeepGoing(samples) && (inputs.steady_band <= 0 || steady.KeepGoing(samples));
   });
   const PassResult& write = *results.write;
+  const bool refused_with_room =
+      RefusedWithRoom(place, write, inputs.block_size, claim.has_value());
   results.wrapped = wrap.Wrapped();
   results.steady = write.stopped && !results.wrapped;
   results.write_series = ByPosition(write.samples, StrideFor(write.bytes, inputs.block_size));
@@ -226,7 +238,7 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   ReadSurface(inputs, pass, true, results);
   results.verdict = JudgeCapacity(results.read->tally, pass.size,
                                   claim ? place.device_size : place.free_bytes,
-                                  write.full ? write.failed_at : -1);
+                                  refused_with_room ? write.failed_at : -1);
   return results;
 }
 

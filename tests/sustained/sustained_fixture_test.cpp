@@ -317,15 +317,20 @@ TEST_F(SustainedFixture, CtrlCInAFillRemovesTheFile) {
   ExpectEmpty();
 }
 
-// The free bytes of the file system that holds `folder`, once the kernel has let go of a removed
-// file (an io_uring gives its files back a moment after the process ends): as they were, or -1.
+// The free bytes of the file system that holds `folder`, or -1.
+std::int64_t FreeBytes(const std::string& folder) {
+  struct statvfs space;
+  if (statvfs(folder.c_str(), &space) != 0) return -1;
+  return static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
+}
+
+// FreeBytes once the kernel has let go of a removed file (an io_uring gives its files back a
+// moment after the process ends): `before` again, or what it is after five seconds.
 std::int64_t FreeBytesBackTo(const std::string& folder, std::int64_t before) {
-  std::int64_t now = -1;
+  std::int64_t now = FreeBytes(folder);
   for (int tenth = 0; tenth < 50 && now != before; ++tenth) {
-    struct statvfs space;
-    if (statvfs(folder.c_str(), &space) != 0) return -1;
-    now = static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
-    if (now != before) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    now = FreeBytes(folder);
   }
   return now;
 }
@@ -340,7 +345,7 @@ TEST(SustainedLoop, OnARealExt4AFillLeavesNoFullDriveAndRefusalsMakeNothing) {
   ASSERT_TRUE(loops.Mount("ro", "ro")) << loops.Error();
   const std::string rw = loops.MountPoint("rw");
   const std::string ro = loops.MountPoint("ro");
-  const std::int64_t free = FreeBytesBackTo(rw, -2);
+  const std::int64_t free = FreeBytes(rw);
 
   // A read-only file system refuses the file: nothing is made.
   const BinaryResult read_only =
@@ -380,6 +385,38 @@ TEST(SustainedLoop, OnARealExt4AFillLeavesNoFullDriveAndRefusalsMakeNothing) {
   EXPECT_THAT(ReadFile(dir.File("err.txt")), HasSubstr("Interrupted by SIGINT"));
   EXPECT_EQ(Names(rw), std::vector<std::string>{"lost+found"});
   EXPECT_EQ(FreeBytesBackTo(rw, free), free);
+}
+
+TEST(SustainedLoop, AFileSystemFilledByAnotherProgramIsNoFakeDrive) {
+  if (geteuid() != 0) GTEST_SKIP() << "the loop device needs root";
+  const TempDir dir;
+  const ThrottledLoop loop(dir, "128M", 20 * kMiB);
+  if (!loop.Ready()) GTEST_SKIP() << "no loop device or blkio throttle here: " << loop.Error();
+  // A second from the start (20 MiB written of 64), another program takes all but 8 MiB of what
+  // is free: the write runs out of space, and the file system says so.
+  BinaryResult filled{};
+  std::thread other([&] {
+    const TempDir own;  // RunBinary's output files apart from the run's
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::int64_t free = FreeBytes(loop.Path());
+    filled = RunBinary("/usr/bin/fallocate", own,
+                       {"-l", std::to_string(free - 8 * kMiB), loop.Path() + "/other.bin"});
+  });
+  const BinaryResult result =
+      loop.Run(KORVEX_CLI, {"--sustained", "64M", "--margin", "0", "--temp-path", loop.Path(),
+                            "--format", "json"});
+  other.join();
+  ASSERT_EQ(filled.exit_code, 0) << filled.err;
+  EXPECT_EQ(result.exit_code, 1);
+  const json run = json::parse(result.out);
+  EXPECT_TRUE(run["write"]["full"]);
+  EXPECT_LT(run["write"]["bytes"].get<std::int64_t>(), 64 * kMiB);
+  EXPECT_THAT(run["error"].get<std::string>(), HasSubstr("No space left on device"));
+  EXPECT_THAT(result.err, HasSubstr("The drive was full before the size asked for.\n"));
+  // What was written reads back whole: the drive kept all it took, so it failed no check.
+  EXPECT_EQ(run["verify"]["verdict"], "good");
+  EXPECT_THAT(result.err, testing::Not(HasSubstr("failed the check")));
+  EXPECT_EQ(Names(loop.Path()), (std::vector<std::string>{"lost+found", "other.bin"}));
 }
 
 TEST(SustainedLoop, AThrottledLoopDeviceWritesDirectAtItsThrottle) {
