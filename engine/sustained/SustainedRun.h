@@ -46,7 +46,7 @@ struct SustainedPlace {
   std::int64_t free_bytes = -1;  // before the run
   std::int64_t size = 0;         // the bytes to write (or read)
   std::int64_t margin = 0;       // what a fill keeps free
-  std::int64_t device_size = -1;  // a device written whole: its size
+  std::int64_t device_size = -1; // a device written whole: its size
 };
 
 struct SustainedResults {
@@ -74,8 +74,8 @@ std::int64_t DefaultMargin(std::int64_t free_bytes);
 
 // Runs the test; `starting` is told the place before anything is written. The platform's
 // errors raise (the open, EInterrupted, EDeviceRefused for a device not to be written), the
-// file gone by then; a write that fails midway ends
-// the write with the failure in the write's result, and what was written is still checked.
+// file gone by then; a write that fails midway ends the write with the failure in the write's
+// result, and what was written is still checked.
 SustainedResults RunSustained(const SustainedInputs& inputs,
                               const std::function<void(const SustainedPlace&)>& starting);
 
