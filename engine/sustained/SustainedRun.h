@@ -41,12 +41,12 @@ struct SustainedInputs {
 };
 
 struct SustainedPlace {
-  std::string file;              // the file written (or read, for a surface)
-  std::string file_system;       // its type, "ext4"
-  std::int64_t free_bytes = -1;  // before the run
-  std::int64_t size = 0;         // the bytes to write (or read)
-  std::int64_t margin = 0;       // what a fill keeps free
-  std::int64_t device_size = -1; // a device written whole: its size
+  std::string file;               // the file written (or read, for a surface)
+  std::string file_system;        // its type, "ext4"
+  std::int64_t free_bytes = -1;   // before the run
+  std::int64_t size = 0;          // the bytes to write (or read)
+  std::int64_t margin = 0;        // what a fill keeps free
+  std::int64_t device_size = -1;  // a device written whole: its size
 };
 
 struct SustainedResults {
