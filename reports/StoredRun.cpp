@@ -128,12 +128,58 @@ void Flatten(const json& value, const std::string& name, Members& out) {
   for (const auto& [key, member] : value.items()) Flatten(member, name + "." + key, out);
 }
 
+// A sustained document's figures, none when it has no write (or not as this reads it: compare
+// then shows its phases alone).
+std::optional<StoredSustained> SustainedOf(const json& document) {
+  if (!document.contains("write") || !document["write"].is_object()) return std::nullopt;
+  try {
+    const json& write = document["write"];
+    const json& cliff = write.at("cliff");
+    StoredSustained figures;
+    std::int64_t steady_from = 0;
+    if (cliff.at("found").get<bool>()) {
+      figures.cliff_offset = cliff.at("offset").get<std::int64_t>();
+      figures.cliff_seconds = cliff.at("seconds").get<double>();
+      figures.fast_mb_per_s = cliff.at("fast_mb_per_s").get<double>();
+      const json& interval = cliff.at("after_interval");
+      figures.steady_interval = {interval.at(0).get<double>(), interval.at(1).get<double>()};
+      steady_from = *figures.cliff_offset;
+    }
+    const json& strides = write.at("strides");
+    const auto stride = strides.at("bytes").get<std::int64_t>();
+    const json& rates = strides.at("mb_per_s");
+    for (const json& segment : write.at("segments")) {
+      if (segment.at("from").get<std::int64_t>() != steady_from) continue;
+      figures.steady_mb_per_s = segment.at("mb_per_s").get<double>();
+      if (segment.contains("interval")) {
+        figures.steady_interval = {segment["interval"].at(0).get<double>(),
+                                   segment["interval"].at(1).get<double>()};
+      }
+      const auto to = static_cast<std::size_t>(segment.at("to").get<std::int64_t>() / stride);
+      for (auto i = static_cast<std::size_t>(steady_from / stride); i < to && i < rates.size();
+           ++i) {
+        figures.steady_rates.push_back(rates[i].get<double>());
+      }
+    }
+    if (document.contains("verify")) {
+      const json& verify = document["verify"];
+      figures.verdict = verify.at("verdict").get<std::string>();
+      figures.verified = verify.at("bytes_verified").get<std::int64_t>();
+      figures.real_capacity = verify.at("real_capacity").get<std::int64_t>();
+    }
+    return figures;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 StoredRun LoadStoredRun(const std::string& name) {
   const json document = LoadDocument(name);
   StoredRun run;
   for (const json& phase : document["phases"]) run.phases.push_back(PhaseOf(phase));
+  run.sustained = SustainedOf(document);
   for (const char* part : {"inputs", "metadata"}) {
     if (document.contains(part)) Flatten(document[part], part, run.described);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -18,8 +19,23 @@ struct StoredPhase {
   std::vector<double> rates;  // the MB/s of each pass, in order
 };
 
+// A sustained run's figures (its document's "write" and "verify"), as compare sets them side by
+// side. The steady level is the one after the cliff, or the write's first without one.
+struct StoredSustained {
+  std::optional<std::int64_t> cliff_offset;  // bytes written before the cliff; none without one
+  double cliff_seconds = 0;
+  double fast_mb_per_s = 0;  // the rate before the cliff
+  double steady_mb_per_s = 0;
+  std::optional<std::pair<double, double>> steady_interval;  // its median's 95% interval
+  std::vector<double> steady_rates;  // the MB/s of the strides of that level
+  std::string verdict;               // the check's: "good", "wrap" ...; empty when none ran
+  std::int64_t verified = -1;        // bytes read back and checked
+  std::int64_t real_capacity = -1;   // what the drive keeps; -1 when nothing says less
+};
+
 struct StoredRun {
   std::vector<StoredPhase> phases;
+  std::optional<StoredSustained> sustained;  // a sustained run's figures
   // Each member of "inputs" and "metadata", nested ones under "outer.inner" names, with its JSON
   // text, in the document's order: {"inputs.passes", "\"3\""}.
   std::vector<std::pair<std::string, std::string>> described;

@@ -74,6 +74,22 @@ class Panel {
            "\" stroke-width=\"1.5\" points=\"" + points + "\"/>\n";
   }
 
+  // The rate over each whole GiB as a step a GiB wide, labelled at the panel's top right; nothing
+  // below two GiB, where the steps would say no more than the curve.
+  std::string GibSteps(const PositionSeries& per_gib) const {
+    if (per_gib.rates.size() < 2) return "";
+    std::string points;
+    for (std::size_t i = 0; i < per_gib.rates.size(); ++i) {
+      const std::string y = std::to_string(Y(per_gib.rates[i] / kMegabyte));
+      points += std::to_string(X(static_cast<double>(i))) + "," + y + " " +
+                std::to_string(X(static_cast<double>(i + 1))) + "," + y + " ";
+    }
+    return "<polyline class=\"per-gib\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1\" "
+           "points=\"" + points + "\"/>\n" +
+           SvgText(kWidth - kRight, top_y_ + 12, "text-anchor=\"end\" font-size=\"11\" "
+                   "fill=\"#333333\"", "steps: each GiB's rate");
+  }
+
  private:
   int top_y_;
   double x_top_;
@@ -162,6 +178,7 @@ std::string SustainedChartSvg(const SustainedResults& results, double slice_seco
     svg += "<g class=\"panel\">\n" +
            by_position.Frame("Write rate against GiB written", "GiB written") +
            by_position.Curve(at.xs, InMb(series.rates), "#0072B2") +
+           by_position.GibSteps(results.write_per_gib) +
            Marks(
                by_position, results,
                [&](std::size_t s) {
@@ -198,7 +215,8 @@ std::string SustainedChartSvg(const SustainedResults& results, double slice_seco
              "\" width=\"" + std::to_string(std::max(width, 1)) + "\" height=\"" +
              std::to_string(kPanelHeight) + "\" fill=\"#F0E442\" fill-opacity=\"0.5\"/>\n";
     }
-    svg += surface.Curve(at.xs, InMb(series.rates), "#56B4E9") + "</g>\n";
+    svg += surface.Curve(at.xs, InMb(series.rates), "#56B4E9") +
+           surface.GibSteps(results.read_per_gib) + "</g>\n";
   }
   svg += "</svg>\n";
   return svg;

@@ -1,5 +1,6 @@
 #include "reports/SustainedReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -15,12 +16,6 @@ using json = nlohmann::ordered_json;
 double Mb(double bytes_per_second) { return bytes_per_second / kMegabyte; }
 
 std::string Rate(double bytes_per_second) { return FixedText(Mb(bytes_per_second), 1) + " MB/s"; }
-
-// A position or size: MiB below 10 GiB, GiB from there.
-std::string Place(std::int64_t bytes) {
-  const double mib = static_cast<double>(bytes) / kMebibyte;
-  return mib < 10240 ? FixedText(mib, 1) + " MiB" : FixedText(mib / 1024, 2) + " GiB";
-}
 
 std::string Seconds(double seconds) { return FixedText(seconds, 2) + " s"; }
 
@@ -46,12 +41,16 @@ std::vector<std::pair<std::size_t, const char*>> Steps(const SustainedResults& r
   return steps;
 }
 
+// The 95% interval of a level's median rate.
+Interval LevelInterval(const SustainedResults& results, const RateSegment& level) {
+  const auto& rates = results.write_series.rates;
+  return MedianInterval({rates.begin() + static_cast<std::ptrdiff_t>(level.from),
+                         rates.begin() + static_cast<std::ptrdiff_t>(level.to)});
+}
+
 // The cliff's figures: the rate after it with its interval.
 Interval AfterInterval(const SustainedResults& results) {
-  const RateSegment& after = results.levels.segments[*results.levels.cliff];
-  const auto& rates = results.write_series.rates;
-  return MedianInterval({rates.begin() + static_cast<std::ptrdiff_t>(after.from),
-                         rates.begin() + static_cast<std::ptrdiff_t>(after.to)});
+  return LevelInterval(results, results.levels.segments[*results.levels.cliff]);
 }
 
 double WriteSeconds(const PassResult& pass) {
@@ -65,34 +64,34 @@ double PassRate(const PassResult& pass) {
 
 std::string WriteLines(const SustainedResults& results) {
   const PassResult& write = *results.write;
-  std::string text = "Written: " + Place(write.bytes) + " in " + Seconds(WriteSeconds(write)) +
-                     ", " + Rate(PassRate(write)) + "\n";
+  std::string text = "Written: " + PositionText(write.bytes) + " in " +
+                     Seconds(WriteSeconds(write)) + ", " + Rate(PassRate(write)) + "\n";
   const auto& segments = results.levels.segments;
   if (segments.empty()) return text;
   if (!results.levels.cliff) {
     text += "No cliff: the rate held at " + Rate(segments.front().rate) + " for all " +
-            Place(write.bytes) + "\n";
+            PositionText(write.bytes) + "\n";
   } else {
     const std::size_t cliff = *results.levels.cliff;
     const Point at = Start(results, cliff);
     const Interval interval = AfterInterval(results);
-    text += "Fast phase: " + Rate(segments[cliff - 1].rate) + " for " + Place(at.offset) + " (" +
-            Seconds(at.seconds) + ")\n";
-    text += "Cliff: at " + Place(at.offset) + ", " + Seconds(at.seconds) + "\n";
+    text += "Fast phase: " + Rate(segments[cliff - 1].rate) + " for " + PositionText(at.offset) +
+            " (" + Seconds(at.seconds) + ")\n";
+    text += "Cliff: at " + PositionText(at.offset) + ", " + Seconds(at.seconds) + "\n";
     text += "After the cliff: " + Rate(segments[cliff].rate) + " [" +
             FixedText(Mb(interval.low), 1) + ", " + FixedText(Mb(interval.high), 1) + "]\n";
   }
   for (const auto& [segment, kind] : Steps(results)) {
     const Point at = Start(results, segment);
-    text += std::string("Step: ") + kind + " at " + Place(at.offset) + ", " + Seconds(at.seconds) +
-            " to " + Rate(segments[segment].rate) + "\n";
+    text += std::string("Step: ") + kind + " at " + PositionText(at.offset) + ", " +
+            Seconds(at.seconds) + " to " + Rate(segments[segment].rate) + "\n";
   }
   if (segments.size() > 1) text += "End rate: " + Rate(segments.back().rate) + "\n";
   if (results.steady) {
-    text += "Steady: stopped after " + Place(write.bytes) + ", the rate within the band\n";
+    text += "Steady: stopped after " + PositionText(write.bytes) + ", the rate within the band\n";
   }
   if (results.wrapped) {
-    text += "Stopped after " + Place(write.bytes) +
+    text += "Stopped after " + PositionText(write.bytes) +
             ": the first block read back as a later one, the drive wraps\n";
   }
   return text;
@@ -103,10 +102,10 @@ std::string SurfaceLines(const SustainedResults& results) {
   std::string text = "Read surface: min " + Rate(surface.min) + ", p1 " + Rate(surface.p1) +
                      ", p5 " + Rate(surface.p5) + ", p50 " + Rate(surface.p50) + "\n";
   for (const SlowRegion& region : surface.slow_regions) {
-    text += "Slow region: " + Place(region.from) + " to " + Place(region.to) + " at " +
-            Rate(region.rate) + "\n";
+    text += "Slow region: " + PositionText(region.from) + " to " + PositionText(region.to) +
+            " at " + Rate(region.rate) + "\n";
   }
-  text += "Slowest stretch: at " + Place(surface.slowest_offset) + ", " +
+  text += "Slowest stretch: at " + PositionText(surface.slowest_offset) + ", " +
           Rate(surface.slowest_rate) + "\n";
   return text;
 }
@@ -114,13 +113,14 @@ std::string SurfaceLines(const SustainedResults& results) {
 std::string VerifyLines(const SustainedResults& results) {
   const VerifyTally& tally = results.read->tally;
   const CapacityVerdict& verdict = *results.verdict;
-  std::string text = "Verified: " + Place(verdict.verified) + ", good " + Place(tally.good);
+  std::string text = "Verified: " + PositionText(verdict.verified) + ", good " +
+                     PositionText(tally.good);
   const std::pair<const char*, std::int64_t> kinds[] = {
       {"moved", tally.moved},          {"zeros", tally.zeros}, {"erased", tally.erased},
       {"flipped", tally.flipped},      {"stale", tally.stale}, {"garbage", tally.garbage},
       {"unreadable", tally.unreadable}};
   for (const auto& [name, bytes] : kinds) {
-    if (bytes > 0) text += std::string(", ") + name + " " + Place(bytes);
+    if (bytes > 0) text += std::string(", ") + name + " " + PositionText(bytes);
   }
   if (tally.flipped_bits > 0) text += " (" + std::to_string(tally.flipped_bits) + " bits)";
   text += "\n";
@@ -151,25 +151,31 @@ json Rates(const std::vector<double>& rates) {
   return list;
 }
 
+// A position series: its stride in bytes and a rate a stride.
+json Series(const PositionSeries& series) {
+  return {{"bytes", series.stride}, {"mb_per_s", Rates(series.rates)}};
+}
+
 json WriteJson(const SustainedResults& results) {
   const PassResult& write = *results.write;
   json document = {{"bytes", write.bytes},
                    {"seconds", WriteSeconds(write)},
                    {"mb_per_s", Mb(PassRate(write))},
                    {"slices_mb_per_s", Rates(results.slices)},
-                   {"strides",
-                    {{"bytes", results.write_series.stride},
-                     {"mb_per_s", Rates(results.write_series.rates)}}}};
+                   {"strides", Series(results.write_series)},
+                   {"per_gib", Series(results.write_per_gib)}};
   if (write.failed_at >= 0) {
     document["failed_at"] = write.failed_at;
     document["full"] = write.full;
   }
   json segments = json::array();
   for (const RateSegment& segment : results.levels.segments) {
+    const Interval interval = LevelInterval(results, segment);
     segments.push_back(
         {{"from", static_cast<std::int64_t>(segment.from) * results.write_series.stride},
          {"to", static_cast<std::int64_t>(segment.to) * results.write_series.stride},
-         {"mb_per_s", Mb(segment.rate)}});
+         {"mb_per_s", Mb(segment.rate)},
+         {"interval", {Mb(interval.low), Mb(interval.high)}}});
   }
   document["segments"] = std::move(segments);
   json cliff = {{"found", results.levels.cliff.has_value()}};
@@ -217,20 +223,22 @@ json SurfaceJson(const SustainedResults& results) {
           {"slow_regions", std::move(regions)},
           {"slowest_stretch",
            {{"offset", surface.slowest_offset}, {"mb_per_s", Mb(surface.slowest_rate)}}},
-          {"strides",
-           {{"bytes", results.read_series.stride},
-            {"mb_per_s", Rates(results.read_series.rates)}}}};
+          {"strides", Series(results.read_series)},
+          {"per_gib", Series(results.read_per_gib)}};
 }
 
 }  // namespace
 
 std::string SustainedHeading(const SustainedInputs& run, const SustainedPlace& place) {
   std::string text = std::string(run.surface_of.empty() ? "Sustained" : "Surface") + ": " +
-                     (run.direct ? "direct I/O" : "buffered I/O") + ", " + Place(run.block_size) +
-                     " blocks, Q" + std::to_string(run.queue_depth) + ", " + Place(place.size) +
+                     (run.direct ? "direct I/O" : "buffered I/O") + ", " +
+                     PositionText(run.block_size) + " blocks, Q" + std::to_string(run.queue_depth) +
+                     ", " + PositionText(place.size) +
                      (run.surface_of.empty() ? " written in " : " read from ") + place.file + " (" +
                      place.file_system + ")";
-  if (run.surface_of.empty() && !run.size) text += ", " + Place(place.margin) + " kept free";
+  if (run.surface_of.empty() && run.device.empty() && !run.size) {
+    text += ", " + PositionText(place.margin) + " kept free";
+  }
   return text + "\n";
 }
 
@@ -250,16 +258,16 @@ std::string VerdictProblem(const SustainedResults& results) {
     case VerdictKind::Good: return "";
     case VerdictKind::Wrap:
       return "the drive wraps: it reads back the data of later offsets, so it keeps only " +
-             std::to_string(verdict.real) + " bytes (" + Place(verdict.real) + ")";
+             std::to_string(verdict.real) + " bytes (" + PositionText(verdict.real) + ")";
     case VerdictKind::BadTail:
       return "everything from offset " + std::to_string(verdict.real) +
-             " on is lost: the drive keeps only " + Place(verdict.real);
+             " on is lost: the drive keeps only " + PositionText(verdict.real);
     case VerdictKind::Scattered:
       return std::to_string(tally.Bad()) + " bytes read back wrong, the first at offset " +
              std::to_string(tally.first_bad);
     case VerdictKind::FullEarly:
       return "the drive refused writes at offset " + std::to_string(verdict.real) +
-             " while it claimed " + Place(verdict.apparent) + " free";
+             " while it claimed " + PositionText(verdict.apparent) + " free";
   }
   return "";
 }
@@ -321,6 +329,17 @@ std::string SustainedCsv(const SustainedInputs& run, const SustainedResults& res
     std::snprintf(row, sizeof row, "%.3f,%.0f,%.3f\n", slice * static_cast<double>(i + 1), bytes,
                   Mb(results.slices[i]));
     text += row;
+  }
+  // The rate over each whole GiB, written and read, as a second table after a blank line.
+  const std::vector<double>& written = results.write_per_gib.rates;
+  const std::vector<double>& read = results.read_per_gib.rates;
+  const std::size_t gibs = std::max(written.size(), read.size());
+  if (gibs > 0) text += "\ngib,write_mb_per_s,read_mb_per_s\n";
+  const auto cell = [](const std::vector<double>& rates, std::size_t i) {
+    return i < rates.size() ? FixedText(Mb(rates[i]), 3) : "";
+  };
+  for (std::size_t i = 0; i < gibs; ++i) {
+    text += std::to_string(i + 1) + "," + cell(written, i) + "," + cell(read, i) + "\n";
   }
   return text;
 }

@@ -21,7 +21,8 @@ std::string SustainedText(const SustainedResults& results);
 nlohmann::ordered_json SustainedDocument(const SustainedInputs& run, const std::string& size_text,
                                          const SustainedResults& results, const std::string& error);
 
-// "t,bytes,mb_per_s" and a row a time slice.
+// "t,bytes,mb_per_s" and a row a time slice; then, when a whole GiB was moved, a blank line,
+// "gib,write_mb_per_s,read_mb_per_s" and a row a GiB.
 std::string SustainedCsv(const SustainedInputs& run, const SustainedResults& results);
 
 // What the check found wrong, in a line ("" when it found the drive good or did not run).

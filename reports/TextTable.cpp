@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/values/Units.h"
+
 namespace korvex {
 
 std::string FormatTable(const std::vector<std::vector<std::string>>& rows,
@@ -32,6 +34,11 @@ std::string FixedText(double value, int decimals) {
   const auto result =
       std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
   return std::string(text, result.ptr);
+}
+
+std::string PositionText(std::int64_t bytes) {
+  const double mib = static_cast<double>(bytes) / kMebibyte;
+  return mib < 10240 ? FixedText(mib, 1) + " MiB" : FixedText(mib / 1024, 2) + " GiB";
 }
 
 }  // namespace korvex

@@ -1,6 +1,7 @@
 // Plain-text tables for the console: columns that line up, and numbers in fixed notation.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,9 @@ std::string FormatTable(const std::vector<std::vector<std::string>>& rows,
 
 // The number with `decimals` digits after a "." whatever the locale, such as "12209.4".
 std::string FixedText(double value, int decimals);
+
+// A position or size in bytes as the sustained test tells it: "512.0 MiB" below 10 GiB,
+// "12.50 GiB" from there.
+std::string PositionText(std::int64_t bytes);
 
 }  // namespace korvex

@@ -112,6 +112,61 @@ std::string BufferMismatches(const std::vector<PhasePair>& pairs) {
   return text;
 }
 
+// The sustained figures of two runs side by side, when either is a sustained run: the fast
+// phase's rate, the cliff (where and when, so how long the fast phase lasted), the steady rate with
+// its interval and, as the phases' rates are, B's steady strides tested against A's, and the
+// check's verdict. Empty for other runs.
+std::string SustainedRows(const StoredRun& a, const StoredRun& b) {
+  if (!a.sustained && !b.sustained) return "";
+  const auto cell = [](const StoredRun& run, auto text) -> std::string {
+    return run.sustained ? text(*run.sustained) : "-";
+  };
+  const auto row = [&](const char* label, auto text) {
+    return std::vector<std::string>{label, cell(a, text), cell(b, text), "-", "-", "-"};
+  };
+  const auto with_cliff = [](auto text) {
+    return [text](const StoredSustained& s) {
+      return s.cliff_offset ? text(s) : std::string("no cliff");
+    };
+  };
+  std::vector<std::vector<std::string>> rows = {
+      {"Sustained", "A", "B", "B/A", "95% interval", "B against A"},
+      row("Fast phase MB/s",
+          with_cliff([](const StoredSustained& s) { return FixedText(s.fast_mb_per_s, 1); })),
+      row("Cliff at", with_cliff([](const StoredSustained& s) {
+            return PositionText(*s.cliff_offset) + ", " + FixedText(s.cliff_seconds, 2) + " s";
+          })),
+      row("Steady MB/s",
+          [](const StoredSustained& s) {
+            std::string text = FixedText(s.steady_mb_per_s, 1);
+            if (s.steady_interval) {
+              text += " [" + FixedText(s.steady_interval->first, 1) + ", " +
+                      FixedText(s.steady_interval->second, 1) + "]";
+            }
+            return text;
+          }),
+      row("Check", [](const StoredSustained& s) {
+        if (s.verdict.empty()) return std::string("not run");
+        std::string text = s.verdict + ", " + PositionText(s.verified) + " verified";
+        if (s.real_capacity >= 0) text += ", keeps " + PositionText(s.real_capacity);
+        return text;
+      })};
+  if (a.sustained && b.sustained && !a.sustained->steady_rates.empty() &&
+      !b.sustained->steady_rates.empty()) {
+    const RateComparison c = CompareRates(a.sustained->steady_rates, b.sustained->steady_rates);
+    std::vector<std::string>& steady = rows[3];
+    steady[3] = c.ratio ? FixedText(*c.ratio, 3) : "-";
+    steady[4] = c.ratio_interval ? FixedText(c.ratio_interval->low, 3) + ".." +
+                                       FixedText(c.ratio_interval->high, 3)
+                                 : "-";
+    steady[5] = VerdictText(c.verdict);
+  }
+  return FormatTable(rows, "lllrrl") +
+         "The fast phase lasts from the start to the cliff; steady: the level after the cliff "
+         "(the\nfirst without one), its median [95% interval], B/A and the verdict from its "
+         "strides\n\n";
+}
+
 }  // namespace
 
 int RunCompare(const std::vector<std::string>& arguments) {
@@ -150,7 +205,7 @@ int RunCompare(const std::vector<std::string>& arguments) {
         "A: " + names[0] + "\nB: " + names[1] + "\n\n" + FormatTable(rows, "llrrrll") +
         "Means of the pass rates; B/A's interval by Fieller, the verdict by Welch's test, both "
         "at 95%\n\n" +
-        Differences(a, b);
+        SustainedRows(a, b) + Differences(a, b);
     std::fputs(text.c_str(), stdout);
     return kExitDone;
   } catch (const UnreadableRun& failure) {

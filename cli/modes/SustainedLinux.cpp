@@ -10,7 +10,9 @@
 #include "engine/sustained/SustainedRun.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/files/NewFile.h"
+#include "platform/os/Env.h"
 #include "platform/os/Interruption.h"
+#include "platform/os/SystemCodes.h"
 #include "platform/os/SystemError.h"
 #include "reports/History.h"
 #include "reports/RunDocument.h"
@@ -35,6 +37,29 @@ void WriteChart(const std::string& name, const std::string& svg) {
   }
 }
 
+// The file the run makes: its name, and what stood there before the run, if anything (a file
+// the run refuses to replace, such as a link or another run's file, is never its own).
+struct MadeName {
+  std::string name;
+  std::optional<FileId> before;
+};
+
+// The made file should be gone by now (the run removes it at the end, on an error and on a
+// signal); when a file of the run's making is still there, one more try, and when that fails
+// too, the user is told, as a fill left behind would leave the drive full. False then. What
+// stood at the name before the run is left alone.
+bool RemovedOrTold(const MadeName& made) {
+  FileInfo info;
+  Env& env = Env::Current();
+  if (made.name.empty() || env.LookupLink(made.name.c_str(), info) != 0 ||
+      (made.before && *made.before == info.id) || env.Remove(made.name.c_str()) == 0) {
+    return true;
+  }
+  Problem(FileErrorText("Cannot remove", made.name, SystemMessage(LastSystemError())) +
+          ". It holds the test's data: remove it by hand.");
+  return false;
+}
+
 }  // namespace
 
 int RunSustainedCli(const std::vector<std::string>& arguments) {
@@ -45,9 +70,17 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   CatchInterruptions();
   std::optional<SustainedResults> results;
   std::string heading;
+  MadeName made;  // the file the run makes, to be gone after it
   ExitStatus status;
   try {
     results = RunSustained(options->run, [&](const SustainedPlace& place) {
+      // Only a file of the run's own making: never a surface's nor a device.
+      const SustainedInputs& run = options->run;
+      if (run.surface_of.empty() && run.device.empty() && !run.keep_file) {
+        made.name = place.file;
+        FileInfo there;
+        if (Env::Current().LookupLink(made.name.c_str(), there) == 0) made.before = there.id;
+      }
       heading = SustainedHeading(options->run, place);
       if (options->format == OutputFormat::Text) {
         WriteOutput(heading);
@@ -65,10 +98,15 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   } catch (const EDirectIORefused&) {
     status = ShowFailure();
     Problem("Run with --buffered to measure through the page cache instead.");
+  } catch (const EDeviceRefused&) {
+    // The command line named a device that is not to be written: a usage error, nothing done.
+    status = ShowFailure();
+    status.code = kExitUsage;
   } catch (...) {
     status = ShowFailure();
     if (status.output_failed) return status.code;
   }
+  if (!RemovedOrTold(made) && status.code == kExitDone) status.code = kExitFailed;
   std::string failure = status.failure.error;
   if (results && results->write && !results->write->error.empty()) {
     failure = results->write->error;
@@ -80,8 +118,9 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   if (!problem.empty()) status.code = kExitFailed;
   try {
     if (options->format == OutputFormat::Json) {
-      WriteOutput(DocumentText(
-          SustainedDocument(options->run, options->size_text, results ? *results : SustainedResults{}, failure)));
+      WriteOutput(DocumentText(SustainedDocument(options->run, options->size_text,
+                                                 results ? *results : SustainedResults{},
+                                                 failure)));
     } else if (results) {
       WriteOutput(options->format == OutputFormat::Csv ? SustainedCsv(options->run, *results)
                                                        : SustainedText(*results));
@@ -96,7 +135,8 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   }
   if (results && results->write && !options->history.empty()) {
     try {
-      AppendDocumentToHistory(options->history, SustainedDocument(options->run, options->size_text, *results, failure));
+      AppendDocumentToHistory(options->history, SustainedDocument(options->run, options->size_text,
+                                                                  *results, failure));
     } catch (const std::exception& history_failure) {
       std::fprintf(stderr, "%s\n", DescribeFailure(history_failure).error.c_str());
       if (status.code == kExitDone) status.code = kExitFailed;

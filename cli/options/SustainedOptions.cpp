@@ -29,6 +29,8 @@ std::optional<double> ParseNumber(const std::string& text, double low, double hi
 struct Inputs {
   std::string sustained;
   std::string surface;
+  std::string device;
+  std::string destroy_data_on;
   std::string temp_path;
   std::string margin;
   std::string block;
@@ -63,6 +65,16 @@ const Option kOptions[] = {
      .help = "only read this file or block device (never written) and map\n"
              "its rate against position",
      .text = &Inputs::surface},
+    {.name = "--device",
+     .value = "DEVICE",
+     .help = "write this block device whole instead of a file: DESTROYS\n"
+             "everything on it; only with --destroy-data-on naming it too",
+     .text = &Inputs::device},
+    {.name = "--destroy-data-on",
+     .value = "DEVICE",
+     .help = "agree that every byte on DEVICE is lost: the device of\n"
+             "--device, refused while it is mounted or in use",
+     .text = &Inputs::destroy_data_on},
     {.name = "--temp-path",
      .value = "FOLDER",
      .help = "where the file korvex-sustained.bin is made and removed at\n"
@@ -145,6 +157,31 @@ bool CheckSize(const Inputs& inputs, SustainedOptions& options, std::string& err
   return true;
 }
 
+// A device is written only when --destroy-data-on names it as well (that they are one device is
+// checked when it is claimed); a file's options don't go with it.
+bool CheckDevice(const Inputs& inputs, const std::set<std::string>& given, SustainedInputs& run,
+                 std::string& error) {
+  const bool device = given.count("--device") != 0;
+  if (!device) {
+    if (given.count("--destroy-data-on") == 0) return true;
+    return Fail(error, "--destroy-data-on goes with --device, the device to write");
+  }
+  if (inputs.device.empty()) return Fail(error, "--device needs a block device name");
+  if (given.count("--destroy-data-on") == 0) {
+    return Fail(error, "--device " + inputs.device +
+                           " destroys everything on it: name it with --destroy-data-on " +
+                           inputs.device + " as well to go on");
+  }
+  for (const char* option : {"--temp-path", "--margin", "--keep-file"}) {
+    if (given.count(option) != 0) {
+      return Fail(error, std::string(option) + " is for a file: leave it out with --device");
+    }
+  }
+  run.device = inputs.device;
+  run.destroy_named = inputs.destroy_data_on;
+  return true;
+}
+
 bool CheckSteady(const std::string& text, SustainedInputs& run, std::string& error) {
   const std::string value = text.empty() ? "5:60" : text;
   const auto colon = value.find(':');
@@ -201,7 +238,7 @@ bool CheckValues(const Inputs& inputs, const std::set<std::string>& given,
   if (given.count("--surface") != 0) {
     if (inputs.surface.empty()) return Fail(error, "--surface needs a file or device name");
     for (const char* option : {"--sustained", "--margin", "--until-steady", "--no-verify",
-                               "--keep-file", "--temp-path"}) {
+                               "--keep-file", "--temp-path", "--device", "--destroy-data-on"}) {
       if (given.count(option) != 0) {
         return Fail(error, std::string(option) +
                                " is for the written test: leave it out with "
@@ -209,7 +246,7 @@ bool CheckValues(const Inputs& inputs, const std::set<std::string>& given,
       }
     }
     run.surface_of = inputs.surface;
-  } else if (!CheckSize(inputs, options, error)) {
+  } else if (!CheckSize(inputs, options, error) || !CheckDevice(inputs, given, run, error)) {
     return false;
   }
   run.folder = inputs.temp_path;
@@ -262,7 +299,8 @@ std::string SustainedUsage() {
          "every block: each 4K sector carries its offset, the run's id and a checksum, so a\n"
          "drive that keeps less than it claims (it wraps, drops writes, returns zeros or\n"
          "garbage, flips bits) is told with its real capacity and its first bad offset.\n"
-         "The file is removed at the end, on an error and on Ctrl-C. A device is only read.\n"
+         "The file is removed at the end, on an error and on Ctrl-C. A device is only read,\n"
+         "unless --device and --destroy-data-on both name it: then all of it is written.\n"
          "\n" +
          OptionList<Inputs>(kOptions);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/errors/Exceptions.h"
 #include "platform/files/NewFile.h"
+#include "platform/linux/DeviceClaim.h"
 #include "platform/linux/IoBuffer.h"
 #include "platform/linux/IoFile.h"
 #include "platform/os/BlockDevice.h"
@@ -17,6 +18,7 @@ namespace korvex {
 namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+constexpr std::int64_t kGiB = 1024 * kMiB;
 // How often the writer looks for the cliff while running, for the steady stop (slices).
 constexpr std::size_t kLevelsEvery = 10;
 // The first look for a wrap, in bytes written.
@@ -86,7 +88,6 @@ class WrapWatch {
   bool KeepGoing(const std::vector<TransferSample>& samples) {
     const std::int64_t written = samples.back().bytes;
     if (written < next_) return true;
-    constexpr std::int64_t kGiB = 1024 * kMiB;
     const std::int64_t power = std::int64_t{1}
                                << (63 - std::countl_zero(static_cast<std::uint64_t>(written)));
     next_ = std::min(power * 2, (written / kGiB + 1) * kGiB);
@@ -110,6 +111,7 @@ void ReadSurface(const SustainedInputs& inputs, const PassInputs& pass, bool ver
   results.read = ReadPass(pass, verify);
   results.read_series =
       ByPosition(results.read->samples, StrideFor(results.read->bytes, inputs.block_size));
+  results.read_per_gib = ByPosition(results.read->samples, kGiB);
   const std::int64_t stretch = inputs.stretch > 0 ? inputs.stretch
                                                   : DefaultStretch(results.read_series.stride);
   results.surface = DescribeSurface(results.read_series, stretch, inputs.slow_below);
@@ -144,6 +146,45 @@ void CheckRoom(const std::string& folder, const SustainedPlace& place, bool size
                       " or another folder");
 }
 
+// The new file in the folder: a fill's size from the free space, a size refused when it won't fit.
+void PlaceFile(const SustainedInputs& inputs, SustainedPlace& place) {
+  const std::string folder = AbsolutePath(inputs.folder);
+  place.file = folder + (folder.ends_with('/') ? "" : "/") + "korvex-sustained.bin";
+  const auto facts = DescribeFileSystem(folder);
+  place.file_system = FileSystemType(folder);
+  place.free_bytes = facts ? facts->free_bytes : -1;
+  place.margin = inputs.margin >= 0 ? inputs.margin : DefaultMargin(place.free_bytes);
+  place.size = inputs.size ? *inputs.size / inputs.block_size * inputs.block_size
+                           : FillSize(place.free_bytes, place.margin, inputs.block_size);
+  CheckRoom(folder, place, inputs.size.has_value());
+}
+
+// The device itself, claimed: a fill is all of it, a size larger than it is refused.
+void PlaceDevice(const SustainedInputs& inputs, const std::string& device, SustainedPlace& place) {
+  place.file = device;
+  place.file_system = FileSystemType(device);
+  place.device_size = BlockDeviceSize(device);
+  if (place.device_size < 0) {
+    throw EFOpenError(FileErrorText("Cannot open", device, "Its size can't be read"));
+  }
+  const std::int64_t size = inputs.size.value_or(place.device_size);
+  if (size > place.device_size) {
+    throw EFCreateError("Cannot write " + MiBText(size) + " on \"" + device + "\": it holds " +
+                        MiBText(place.device_size) + ". Use fill or a smaller size");
+  }
+  place.size = size / inputs.block_size * inputs.block_size;
+}
+
+// A drive that refused a write for want of space while its file system still claims room for
+// another block keeps less than it claims. One whose file system is full by now was filled (by
+// another program while the test ran) and tells the truth. A device has no file system to ask.
+bool RefusedWithRoom(const SustainedPlace& place, const PassResult& write, std::uint32_t block,
+                     bool device) {
+  if (!write.full || device) return write.full;
+  const auto facts = DescribeFileSystem(place.file);
+  return !facts || facts->free_bytes < 0 || facts->free_bytes >= std::int64_t{block};
+}
+
 }  // namespace
 
 std::int64_t DefaultMargin(std::int64_t free_bytes) {
@@ -159,21 +200,22 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   if (!inputs.surface_of.empty()) return SurfaceOnly(inputs, starting);
   SustainedResults results;
   SustainedPlace& place = results.place;
-  const std::string folder = AbsolutePath(inputs.folder);
-  place.file = folder + (folder.ends_with('/') ? "" : "/") + "korvex-sustained.bin";
-  const auto facts = DescribeFileSystem(folder);
-  place.file_system = FileSystemType(folder);
-  place.free_bytes = facts ? facts->free_bytes : -1;
-  place.margin = inputs.margin >= 0 ? inputs.margin : DefaultMargin(place.free_bytes);
-  place.size = inputs.size ? *inputs.size / inputs.block_size * inputs.block_size
-                           : FillSize(place.free_bytes, place.margin, inputs.block_size);
-  CheckRoom(folder, place, inputs.size.has_value());
+  // Held from before the first write to after the last read: nothing mounts the device meanwhile.
+  std::optional<DeviceClaim> claim;
+  if (!inputs.device.empty()) {
+    claim.emplace(inputs.device, inputs.destroy_named);
+    PlaceDevice(inputs, claim->Name(), place);
+  } else {
+    PlaceFile(inputs, place);
+  }
   starting(place);
   results.run_id = NewRunId();
   MadeFile made;
-  NewFile::Create(place.file).Close();
-  made.name = place.file;
-  made.keep = inputs.keep_file;
+  if (!claim) {
+    NewFile::Create(place.file).Close();
+    made.name = place.file;
+    made.keep = inputs.keep_file;
+  }
   PassInputs pass{place.file,         place.size,    inputs.block_size,
                   inputs.queue_depth, inputs.direct, results.run_id};
   SteadyStop steady(inputs);
@@ -182,17 +224,21 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
     return wrap.KeepGoing(samples) && (inputs.steady_band <= 0 || steady.KeepGoing(samples));
   });
   const PassResult& write = *results.write;
+  const bool refused_with_room =
+      RefusedWithRoom(place, write, inputs.block_size, claim.has_value());
   results.wrapped = wrap.Wrapped();
   results.steady = write.stopped && !results.wrapped;
   results.write_series = ByPosition(write.samples, StrideFor(write.bytes, inputs.block_size));
+  results.write_per_gib = ByPosition(write.samples, kGiB);
   results.slices = ByTime(write.samples, inputs.slice_nanos);
   results.levels = FindLevels(results.write_series.rates);
   if (!inputs.verify) return results;
   // What was written in one piece from the start is read back: up to the failed write.
   pass.size = write.failed_at >= 0 ? write.failed_at : write.bytes;
   ReadSurface(inputs, pass, true, results);
-  results.verdict = JudgeCapacity(results.read->tally, pass.size, facts ? place.free_bytes : -1,
-                                  write.full ? write.failed_at : -1);
+  results.verdict = JudgeCapacity(results.read->tally, pass.size,
+                                  claim ? place.device_size : place.free_bytes,
+                                  refused_with_room ? write.failed_at : -1);
   return results;
 }
 

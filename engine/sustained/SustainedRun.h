@@ -32,16 +32,21 @@ struct SustainedInputs {
   bool verify = true;  // read back and check; false: the write only
   bool keep_file = false;
   std::string surface_of;     // an existing file or device: its surface only
+  // A block device written whole instead of a file, everything on it destroyed; only when
+  // `destroy_named` (the destructive flag's value) names the same device.
+  std::string device;
+  std::string destroy_named;
   double slow_below = 0.5;    // a slow region's points are below this share of the median
   std::int64_t stretch = -1;  // a slow region's least length; -1: max(64 MiB, 8 strides)
 };
 
 struct SustainedPlace {
-  std::string file;              // the file written (or read, for a surface)
-  std::string file_system;       // its type, "ext4"
-  std::int64_t free_bytes = -1;  // before the run
-  std::int64_t size = 0;         // the bytes to write (or read)
-  std::int64_t margin = 0;       // what a fill keeps free
+  std::string file;               // the file written (or read, for a surface)
+  std::string file_system;        // its type, "ext4"
+  std::int64_t free_bytes = -1;   // before the run
+  std::int64_t size = 0;          // the bytes to write (or read)
+  std::int64_t margin = 0;        // what a fill keeps free
+  std::int64_t device_size = -1;  // a device written whole: its size
 };
 
 struct SustainedResults {
@@ -49,12 +54,14 @@ struct SustainedResults {
   std::uint64_t run_id = 0;
   std::optional<PassResult> write;
   PositionSeries write_series;
+  PositionSeries write_per_gib;  // the write's rate over each whole GiB
   std::vector<double> slices;  // bytes per second over each time slice of the write
   RateLevels levels;
   bool steady = false;   // the steady stop ended the write
   bool wrapped = false;  // the write stopped as the first block came back overwritten
   std::optional<PassResult> read;
   PositionSeries read_series;
+  PositionSeries read_per_gib;
   SurfaceFigures surface;
   std::optional<CapacityVerdict> verdict;
   std::vector<std::string> notes;
@@ -66,8 +73,9 @@ std::int64_t FillSize(std::int64_t free_bytes, std::int64_t margin, std::uint32_
 std::int64_t DefaultMargin(std::int64_t free_bytes);
 
 // Runs the test; `starting` is told the place before anything is written. The platform's
-// errors raise (the open, EInterrupted), the file gone by then; a write that fails midway ends
-// the write with the failure in the write's result, and what was written is still checked.
+// errors raise (the open, EInterrupted, EDeviceRefused for a device not to be written), the
+// file gone by then; a write that fails midway ends the write with the failure in the write's
+// result, and what was written is still checked.
 SustainedResults RunSustained(const SustainedInputs& inputs,
                               const std::function<void(const SustainedPlace&)>& starting);
 

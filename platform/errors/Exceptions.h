@@ -29,6 +29,9 @@ class EOutOfMemory : public Exception { using Exception::Exception; };
 class EFOpenError : public Exception { using Exception::Exception; };
 // A file system that refuses direct I/O (O_DIRECT) for a file, or gives none in truth.
 class EDirectIORefused : public EFOpenError { using EFOpenError::EFOpenError; };
+// A block device that is not to be written: not the one the destructive flag names, mounted, or
+// held by another program.
+class EDeviceRefused : public EFOpenError { using EFOpenError::EFOpenError; };
 class EFCreateError : public Exception { using Exception::Exception; };
 class EReadError : public Exception { using Exception::Exception; };
 class EWriteError : public Exception { using Exception::Exception; };

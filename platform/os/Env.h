@@ -37,6 +37,10 @@ struct OpenRequest {
   // ignores for the regular files and block devices it reads and writes).
   bool no_wait = false;
   bool direct = false;  // transfers bypass the system's cache (Linux: O_DIRECT)
+  // A block device opens only when nothing holds it: no file system of it or of its partitions
+  // is mounted, it is no swap, and no other exclusive open has it (Linux: O_EXCL, failing with
+  // EBUSY); for as long as this open lasts, nothing else can. Not asked for on Windows.
+  bool exclusive = false;
 };
 
 enum class FileKind { Regular, Folder, BlockDevice, SymbolicLink, Other };

@@ -35,6 +35,7 @@ int OpenFlags(const OpenRequest& request) {
   if (request.no_follow) flags |= O_NOFOLLOW;
   if (request.no_wait) flags |= O_NONBLOCK;
   if (request.direct) flags |= O_DIRECT;
+  if (request.exclusive) flags |= O_EXCL;
   return flags;
 }
 

@@ -45,6 +45,18 @@ std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path);
 const char* InMemoryType(const std::string& path);
 std::string FileSystemType(const std::string& path);
 
+// A mount on a block device: the device or partition mounted ("sdb1") and where.
+struct DeviceMount {
+  std::string device;
+  bool partition = false;  // one of the device's partitions, not the device itself
+  std::string mount_point;
+};
+
+// Linux only: a mount of the block device `device` or of one of its partitions (by the mount's
+// device number or its source's), the first that /proc/self/mountinfo lists; none when nothing
+// on it is mounted, or `device` is no block device.
+std::optional<DeviceMount> MountOnDevice(const std::string& device);
+
 // The machine's name (uname's nodename) and its kernel ("Linux 6.1.0-18-amd64").
 std::string HostName();
 std::string KernelName();

@@ -8,6 +8,7 @@
 #include <sys/utsname.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,13 +41,13 @@ struct Mount {
   std::string type;
   std::string source;
   std::string super_options;
+  dev_t device = 0;  // the st_dev of the files on it
 };
 
-// The mount whose mount point is the longest one that contains `path` (a canonical path); of
-// equal ones the last, which hides those before it.
-std::optional<Mount> MountOf(const std::string& path) {
+// Every mount of /proc/self/mountinfo, in its order.
+std::vector<Mount> ReadMounts() {
   std::ifstream info("/proc/self/mountinfo");
-  std::optional<Mount> best;
+  std::vector<Mount> mounts;
   std::string line;
   while (std::getline(info, line)) {
     std::istringstream fields(line);
@@ -55,8 +56,21 @@ std::optional<Mount> MountOf(const std::string& path) {
     std::size_t dash = 6;
     while (dash < field.size() && field[dash] != "-") ++dash;
     if (field.size() < 5 || dash + 2 >= field.size()) continue;
-    Mount mount{Unescaped(field[4]), field[dash + 1], Unescaped(field[dash + 2]),
-                dash + 3 < field.size() ? field[dash + 3] : ""};
+    unsigned major_number = 0;
+    unsigned minor_number = 0;
+    std::sscanf(field[2].c_str(), "%u:%u", &major_number, &minor_number);
+    mounts.push_back({Unescaped(field[4]), field[dash + 1], Unescaped(field[dash + 2]),
+                      dash + 3 < field.size() ? field[dash + 3] : "",
+                      makedev(major_number, minor_number)});
+  }
+  return mounts;
+}
+
+// The mount whose mount point is the longest one that contains `path` (a canonical path); of
+// equal ones the last, which hides those before it.
+std::optional<Mount> MountOf(const std::string& path) {
+  std::optional<Mount> best;
+  for (const Mount& mount : ReadMounts()) {
     const std::string& point = mount.mount_point;
     const bool contains = point == "/" || path == point ||
                           (path.rfind(point, 0) == 0 && path.size() > point.size() &&
@@ -177,6 +191,31 @@ std::string HostName() {
 std::string KernelName() {
   struct utsname names;
   return uname(&names) == 0 ? std::string(names.sysname) + " " + names.release : "";
+}
+
+std::optional<DeviceMount> MountOnDevice(const std::string& device) {
+  struct stat node;
+  if (stat(device.c_str(), &node) != 0 || !S_ISBLK(node.st_mode)) return std::nullopt;
+  const std::optional<BlockDevice> target = DeviceOf(node.st_rdev);
+  if (!target) return std::nullopt;
+  // A mount's own device number, or its source's when that is a device node (a file system
+  // such as btrfs gives its files an anonymous device number).
+  const auto on_target = [&](dev_t number) {
+    const std::optional<BlockDevice> mounted = number != 0 ? DeviceOf(number) : std::nullopt;
+    if (!mounted || (mounted->name != target->name && mounted->disk != target->name)) {
+      return std::optional<std::string>();
+    }
+    return std::optional<std::string>(mounted->name);
+  };
+  for (const Mount& mount : ReadMounts()) {
+    struct stat source;
+    auto part = on_target(mount.device);
+    if (!part && stat(mount.source.c_str(), &source) == 0 && S_ISBLK(source.st_mode)) {
+      part = on_target(source.st_rdev);
+    }
+    if (part) return DeviceMount{*part, *part != target->name, mount.mount_point};
+  }
+  return std::nullopt;
 }
 
 }  // namespace korvex

@@ -10,6 +10,8 @@ namespace korvex {
 
 std::optional<FileSystemFacts> DescribeFileSystem(const std::string&) { return std::nullopt; }
 
+std::optional<DeviceMount> MountOnDevice(const std::string&) { return std::nullopt; }
+
 std::string HostName() {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
   DWORD length = MAX_COMPUTERNAME_LENGTH + 1;

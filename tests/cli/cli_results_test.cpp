@@ -309,6 +309,75 @@ TEST_F(CompareTest, ClearDifferenceAndNone) {
   EXPECT_NE(reverse.out.find("0.500  0.490..0.510  slower\n"), std::string::npos) << reverse.out;
 }
 
+// A sustained run's document as the sustained test writes it, its write in 1 MiB strides: a cliff
+// `before` strides in, or none when `before` is 0, and a verdict.
+json SustainedRun(const std::vector<double>& strides, std::size_t before, const json& verify) {
+  constexpr std::int64_t kMiB = 1 << 20;
+  const json inputs = {{"mode", "sustained"}, {"block_size", kMiB}};
+  json document = Synthetic(inputs, {{"sustained write", kMiB, strides}});
+  const auto at = static_cast<std::int64_t>(before) * kMiB;
+  const auto end = static_cast<std::int64_t>(strides.size()) * kMiB;
+  json cliff = {{"found", before > 0}};
+  json segments = json::array();
+  if (before > 0) {
+    cliff.update({{"offset", at},
+                  {"seconds", 0.08},
+                  {"fast_mb_per_s", strides[0]},
+                  {"after_mb_per_s", strides[before]},
+                  {"after_interval", {39.0, 41.0}}});
+    segments.push_back({{"from", 0}, {"to", at}, {"mb_per_s", strides[0]}});
+  }
+  segments.push_back({{"from", at}, {"to", end}, {"mb_per_s", strides[before]},
+                      {"interval", {strides[before] - 1, strides[before] + 1}}});
+  document["write"] = {{"strides", {{"bytes", kMiB}, {"mb_per_s", strides}}},
+                       {"segments", segments},
+                       {"cliff", cliff}};
+  document["verify"] = verify;
+  return document;
+}
+
+TEST_F(CompareTest, SustainedRunsSetTheirCliffsSteadyRatesAndVerdictsSideBySide) {
+  std::vector<double> cliff(8, 100.0);
+  for (const double rate : {40, 41, 39, 40, 40, 41, 39, 40}) cliff.push_back(rate);
+  const std::string a = Save(
+      "a.json", SustainedRun(cliff, 8,
+                             {{"verdict", "good"}, {"bytes_verified", 16 << 20},
+                              {"real_capacity", -1}}));
+  std::vector<double> held;
+  for (int i = 0; i < 16; ++i) held.push_back(i % 2 == 0 ? 50 : 51);
+  const std::string b = Save(
+      "b.json", SustainedRun(held, 0,
+                             {{"verdict", "wrap"}, {"bytes_verified", 16 << 20},
+                              {"real_capacity", 4 << 20}}));
+  const BinaryResult result = RunCliBinary({"compare", a, b});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const std::string figures =
+      "Sustained        A                        B                                         B/A  "
+      "95% interval  B against A\n"
+      "Fast phase MB/s  100.0                    no cliff                                    -  "
+      "           -  -\n"
+      "Cliff at         8.0 MiB, 0.08 s          no cliff                                    -  "
+      "           -  -\n"
+      "Steady MB/s      40.0 [39.0, 41.0]        50.0 [49.0, 51.0]                       1.262  "
+      "1.243..1.283  faster\n"
+      "Check            good, 16.0 MiB verified  wrap, 16.0 MiB verified, keeps 4.0 MiB      -  "
+      "           -  -\n"
+      "The fast phase lasts from the start to the cliff; steady: the level after the cliff (the\n"
+      "first without one), its median [95% interval], B/A and the verdict from its strides\n\n";
+  EXPECT_NE(result.out.find("at 95%\n\n" + figures + "No differences in inputs or metadata.\n"),
+            std::string::npos)
+      << result.out;
+  // Beside a run of another mode, the other's figures are "-".
+  const std::string plain = Save(
+      "plain.json", Synthetic({{"test_file", "/t"}}, {{"sustained write", 1 << 20, {1, 2, 3}}}));
+  const BinaryResult one_side = RunCliBinary({"compare", a, plain});
+  EXPECT_EQ(one_side.exit_code, 0) << one_side.err;
+  EXPECT_NE(one_side.out.find(
+                "Steady MB/s      40.0 [39.0, 41.0]        -    -             -  -\n"),
+            std::string::npos)
+      << one_side.out;
+}
+
 TEST_F(CompareTest, RefusesDifferentBufferSizesUnlessForced) {
   const json inputs = {{"test_file", "/t"}};
   const std::string a = Save("a.json", Synthetic(inputs, {{"AssignFile() read", 4096, {1, 2, 3}}}));

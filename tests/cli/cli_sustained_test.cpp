@@ -111,6 +111,56 @@ TEST_F(CliSustained, AFailedWriteIsToldWithItsOffsetAndTheFileIsRemoved) {
   }
 }
 
+TEST_F(CliSustained, AFailedFlushAtTheEndIsToldAndTheFileRemoved) {
+  FaultEnv env;
+  const ScopedEnv scoped(env);
+  env.FailNthOf(Call::Flush, 1, EIO);
+  const BinaryResult result = RunCliHere(Small({"--format", "json"}));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(nlohmann::json::parse(result.out)["error"].get<std::string>(),
+              MatchesRegex(
+                  "Cannot write file \".*korvex-sustained.bin\"\\. Input/output error\\.?"));
+  EXPECT_TRUE(Names(folder_).empty());
+}
+
+TEST_F(CliSustained, AFileThatCannotBeRemovedIsToldAndATryMoreRemovesIt) {
+  const std::string made = folder_ + "/korvex-sustained.bin";
+  for (const int failing : {1, 2}) {
+    SCOPED_TRACE(failing);
+    FaultEnv env;
+    const ScopedEnv scoped(env);
+    for (int remove = 1; remove <= failing; ++remove) env.FailNthOf(Call::Remove, remove, EROFS);
+    testing::internal::CaptureStderr();
+    const BinaryResult result = RunCliHere(Small());
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (failing == 1) {
+      // The run's own removal failed; the one more try after it took the file away.
+      EXPECT_EQ(result.exit_code, 0) << err;
+      EXPECT_TRUE(Names(folder_).empty());
+    } else {
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_THAT(err, HasSubstr("korvex-cli: Cannot remove file \"" + made +
+                                        "\". Read-only file system. It holds the test's data: "
+                                        "remove it by hand.\n"));
+      EXPECT_EQ(Names(folder_), std::vector<std::string>{"korvex-sustained.bin"});
+    }
+  }
+}
+
+TEST_F(CliSustained, WhatStoodAtTheFilesNameIsLeftAsItWas) {
+  // A link the run refuses to replace: neither it nor what it names is touched afterwards.
+  const std::string target = dir_.File("precious.txt");
+  WriteFile(target, "precious");
+  const std::string made = folder_ + "/korvex-sustained.bin";
+  ASSERT_EQ(symlink(target.c_str(), made.c_str()), 0);
+  const BinaryResult result = RunCliBinary(Small());
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.err, HasSubstr("Cannot create file \"" + made + "\". It is a symbolic link"));
+  EXPECT_THAT(result.err, testing::Not(HasSubstr("Cannot remove")));
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"korvex-sustained.bin"});
+  EXPECT_EQ(ReadFile(made), "precious");
+}
+
 TEST_F(CliSustained, ASizeBeyondTheFreeSpaceIsRefusedBeforeAnythingIsWritten) {
   const BinaryResult result =
       RunCliBinary({"--sustained", "1000T", "--temp-path", folder_, "--buffered"});

@@ -1,7 +1,8 @@
 // The fixtures of the sustained tests as scoped objects: a FUSE file system that behaves like a
-// misbehaving drive (fuse_drive.py, mounted by fuse_mount.sh) and a loop device with ext4 under
-// a blkio throttle (loop_throttle.sh), each set up in its constructor and torn down in its
-// destructor, also when the test fails. Both need root; Skipped() says why one can't be had.
+// misbehaving drive (fuse_drive.py, mounted by fuse_mount.sh), a loop device with ext4 under a
+// blkio throttle (loop_throttle.sh) and plain loop devices to be written whole (loop_device.sh),
+// each set up in its constructor (or as it is asked for) and torn down in its destructor, also
+// when the test fails. All need root; Error() says why one can't be had.
 #pragma once
 
 #include <unistd.h>
@@ -91,6 +92,49 @@ class ThrottledLoop {
   const TempDir& dir_;
   std::string state_;
   bool ready_ = false;
+  std::string error_;
+};
+
+// Loop devices over files in `dir`/loops, each with a name of its own, all of them (and what is
+// mounted from them) gone with this object.
+class LoopDevices {
+ public:
+  explicit LoopDevices(const TempDir& dir) : dir_(dir), state_(dir.File("loops")) {
+    RunBinary("/bin/mkdir", dir_, {"-p", state_});
+  }
+  ~LoopDevices() {
+    RunBinary("/bin/bash", dir_, {FixtureScript("loop_device.sh"), "down", state_});
+  }
+  LoopDevices(const LoopDevices&) = delete;
+  LoopDevices& operator=(const LoopDevices&) = delete;
+
+  // The file a device made as `name` lies on, unless another was given.
+  std::string Backing(const std::string& name) const { return state_ + "/" + name + ".img"; }
+  std::string MountPoint(const std::string& name) const { return state_ + "/" + name + ".mnt"; }
+  // A new device of `size` over Backing(name) (its bytes kept when it exists) or `backing`; ""
+  // when none can be had, with Error() saying why.
+  std::string Add(const std::string& name, const std::string& size,
+                  const std::string& backing = "") {
+    std::vector<std::string> arguments{FixtureScript("loop_device.sh"), "up", state_, name, size};
+    if (!backing.empty()) arguments.push_back(backing);
+    const BinaryResult up = RunBinary("/bin/bash", dir_, arguments);
+    error_ = up.err;
+    return up.exit_code == 0 ? up.out.substr(0, up.out.find('\n')) : "";
+  }
+  // ext4 on the device made as `name` mounted at MountPoint(name); `how` "part": on one partition
+  // of it, "ro": mounted read-only.
+  bool Mount(const std::string& name, const std::string& how = "") {
+    std::vector<std::string> arguments{FixtureScript("loop_device.sh"), "mount", state_, name};
+    if (!how.empty()) arguments.push_back(how);
+    const BinaryResult mounted = RunBinary("/bin/bash", dir_, arguments);
+    error_ = mounted.err;
+    return mounted.exit_code == 0;
+  }
+  const std::string& Error() const { return error_; }
+
+ private:
+  const TempDir& dir_;
+  std::string state_;
   std::string error_;
 };
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/statvfs.h>
 
 #include <chrono>
 #include <cstdio>
@@ -112,6 +113,68 @@ TEST_F(SustainedFixture, TheSteadyStopEndsAFillOnceTheRateHoldsAfterTheCliff) {
   EXPECT_NEAR(run["write"]["cliff"]["after_mb_per_s"].get<double>(), 32 * kMiBps,
               32 * kMiBps * 0.05);
   ExpectEmpty();
+}
+
+TEST_F(SustainedFixture, EachGibHasItsRateInTheJsonTheCsvAndTheChart) {
+  // 512 MiB/s for the first GiB, 256 MiB/s for the second (the fixture falls behind its pace
+  // when the machine is busy, so only the order and each GiB's own sum are checked).
+  Mount({"--write-steps", "512M,1G=256M"});
+  const std::string chart = dir_.File("gib.svg");
+  const json run = Run({"--sustained", "2G", "--margin", "0", "--no-verify", "--chart", chart});
+  const json& per_gib = run["write"]["per_gib"];
+  EXPECT_EQ(per_gib["bytes"], 1024 * kMiB);
+  ASSERT_EQ(per_gib["mb_per_s"].size(), 2u);
+  // A GiB's rate is its 1024 strides' time summed: the harmonic mean of their rates.
+  const json& strides = run["write"]["strides"]["mb_per_s"];
+  ASSERT_EQ(strides.size(), 2048u);
+  for (std::size_t gib = 0; gib < 2; ++gib) {
+    double seconds_per_mb = 0;
+    for (std::size_t i = gib * 1024; i < (gib + 1) * 1024; ++i) {
+      seconds_per_mb += 1 / strides[i].get<double>();
+    }
+    EXPECT_NEAR(per_gib["mb_per_s"][gib].get<double>(), 1024 / seconds_per_mb, 1e-6 * 1024);
+  }
+  EXPECT_LT(per_gib["mb_per_s"][1].get<double>(), 0.8 * per_gib["mb_per_s"][0].get<double>());
+  // The chart draws them as a step a GiB over the strides' curve.
+  EXPECT_THAT(ReadFile(chart), MatchesRegex("(.|\n)*<polyline class=\"per-gib\"[^>]* points=\""
+                                            "([0-9]+,[0-9]+ ){4}\"/>(.|\n)*"));
+  ExpectEmpty();
+
+  Mount({"--write-steps", "512M,1G=256M"});
+  const BinaryResult csv = RunBinary(KORVEX_CLI, dir_,
+                                     {"--sustained", "2G", "--margin", "0", "--no-verify",
+                                      "--temp-path", drive_->Path(), "--format", "csv"});
+  ASSERT_EQ(csv.exit_code, 0) << csv.err;
+  // No read: its column is empty.
+  std::smatch rows;
+  ASSERT_TRUE(std::regex_search(csv.out, rows,
+                                std::regex("\n\ngib,write_mb_per_s,read_mb_per_s\n"
+                                           "1,([0-9.]+),\n2,([0-9.]+),\n$")))
+      << csv.out;
+  EXPECT_LT(std::stod(rows[2]), 0.8 * std::stod(rows[1]));
+  ExpectEmpty();
+}
+
+TEST_F(SustainedFixture, CompareSetsTwoDrivesCliffsAndSteadyRatesSideBySide) {
+  const std::string history = dir_.File("runs.jsonl");
+  for (const char* after : {"32M", "24M"}) {
+    Mount({"--write-steps", std::string("128M,32M=") + after});
+    Run({"--sustained", "64M", "--margin", "0", "--slice", "0.1", "--history", history});
+  }
+  const BinaryResult compared =
+      RunBinary(KORVEX_CLI, dir_, {"compare", history + ":1", history + ":2"});
+  ASSERT_EQ(compared.exit_code, 0) << compared.err;
+  // 128 MiB/s = 134.2 MB/s until 32 MiB (0.25 s) on both (less on a busy machine); then 33.6
+  // and 25.2 MB/s.
+  EXPECT_THAT(compared.out, testing::ContainsRegex(
+                                "\nFast phase MB/s +1[0-9]{2}\\.[0-9] +1[0-9]{2}\\.[0-9] +- +- +-\n"
+                                "Cliff at +3[12]\\.0 MiB, 0\\.[0-9]{2} s +3[12]\\.0 MiB, "
+                                "0\\.[0-9]{2} s +- +- +-\n"
+                                "Steady MB/s +3[34]\\.[0-9] \\[[0-9.]+, [0-9.]+\\] +2[45]\\.[0-9] "
+                                "\\[[0-9.]+, [0-9.]+\\] +0\\.7[0-9]+ +0\\.[0-9]+\\.\\.0\\.[0-9]+ "
+                                "+slower\n"
+                                "Check +good, 64\\.0 MiB verified +good, 64\\.0 MiB verified"))
+      << compared.out;
 }
 
 // What f3write then f3read say of the drive, as their summary's sector counts (512 bytes each).
@@ -252,6 +315,108 @@ TEST_F(SustainedFixture, CtrlCInAFillRemovesTheFile) {
   EXPECT_EQ(cli.Wait(), 130);
   EXPECT_THAT(ReadFile(dir_.File("err.txt")), HasSubstr("Interrupted by SIGINT"));
   ExpectEmpty();
+}
+
+// The free bytes of the file system that holds `folder`, or -1.
+std::int64_t FreeBytes(const std::string& folder) {
+  struct statvfs space;
+  if (statvfs(folder.c_str(), &space) != 0) return -1;
+  return static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
+}
+
+// FreeBytes once the kernel has let go of a removed file (an io_uring gives its files back a
+// moment after the process ends): `before` again, or what it is after five seconds.
+std::int64_t FreeBytesBackTo(const std::string& folder, std::int64_t before) {
+  std::int64_t now = FreeBytes(folder);
+  for (int tenth = 0; tenth < 50 && now != before; ++tenth) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    now = FreeBytes(folder);
+  }
+  return now;
+}
+
+TEST(SustainedLoop, OnARealExt4AFillLeavesNoFullDriveAndRefusalsMakeNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+  const TempDir dir;
+  LoopDevices loops(dir);
+  if (loops.Add("rw", "128M").empty()) GTEST_SKIP() << "no loop device here: " << loops.Error();
+  ASSERT_TRUE(loops.Mount("rw")) << loops.Error();
+  ASSERT_FALSE(loops.Add("ro", "32M").empty()) << loops.Error();
+  ASSERT_TRUE(loops.Mount("ro", "ro")) << loops.Error();
+  const std::string rw = loops.MountPoint("rw");
+  const std::string ro = loops.MountPoint("ro");
+  const std::int64_t free = FreeBytes(rw);
+
+  // A read-only file system refuses the file: nothing is made.
+  const BinaryResult read_only =
+      RunBinary(KORVEX_CLI, dir, {"--sustained", "8M", "--margin", "0", "--temp-path", ro});
+  EXPECT_EQ(read_only.exit_code, 1);
+  EXPECT_THAT(read_only.err, HasSubstr("Cannot create file \"" + ro +
+                                       "/korvex-sustained.bin\". Read-only file system.\n"));
+  EXPECT_EQ(Names(ro), std::vector<std::string>{"lost+found"});
+
+  // A size one MiB more than the free space is refused before anything is made.
+  const std::string too_much = std::to_string(free / kMiB + 1) + "M";
+  const BinaryResult refused =
+      RunBinary(KORVEX_CLI, dir, {"--sustained", too_much, "--margin", "0", "--temp-path", rw});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "Cannot write " + std::to_string(free / kMiB + 1) + " MiB in \"" + rw +
+                             "\": " + std::to_string(free / kMiB) +
+                             " MiB free and 0 MiB kept free. Use fill, a smaller size or another "
+                             "folder.\n");
+  EXPECT_EQ(Names(rw), std::vector<std::string>{"lost+found"});
+
+  // A fill to the last whole block: checked, removed, and the free space back as it was.
+  const BinaryResult fill = RunBinary(
+      KORVEX_CLI, dir, {"--sustained", "fill", "--margin", "0", "--temp-path", rw, "--format",
+                        "json"});
+  ASSERT_EQ(fill.exit_code, 0) << fill.err;
+  const json run = json::parse(fill.out);
+  EXPECT_EQ(run["write"]["bytes"], free / kMiB * kMiB);
+  EXPECT_EQ(run["verify"]["verdict"], "good");
+  EXPECT_EQ(Names(rw), std::vector<std::string>{"lost+found"});
+  EXPECT_EQ(FreeBytesBackTo(rw, free), free);
+
+  // Ctrl-C as the fill begins (the throttled FUSE drive's test sends it in the middle): the same.
+  LiveCli cli({"--sustained", "fill", "--margin", "0", "--temp-path", rw}, dir.File("err.txt"));
+  ASSERT_TRUE(cli.WaitFor("Sustained: "));
+  cli.Signal(SIGINT);
+  EXPECT_EQ(cli.Wait(), 130);
+  EXPECT_THAT(ReadFile(dir.File("err.txt")), HasSubstr("Interrupted by SIGINT"));
+  EXPECT_EQ(Names(rw), std::vector<std::string>{"lost+found"});
+  EXPECT_EQ(FreeBytesBackTo(rw, free), free);
+}
+
+TEST(SustainedLoop, AFileSystemFilledByAnotherProgramIsNoFakeDrive) {
+  if (geteuid() != 0) GTEST_SKIP() << "the loop device needs root";
+  const TempDir dir;
+  const ThrottledLoop loop(dir, "128M", 20 * kMiB);
+  if (!loop.Ready()) GTEST_SKIP() << "no loop device or blkio throttle here: " << loop.Error();
+  // A second from the start (20 MiB written of 64), another program takes all but 8 MiB of what
+  // is free: the write runs out of space, and the file system says so.
+  BinaryResult filled{};
+  std::thread other([&] {
+    const TempDir own;  // RunBinary's output files apart from the run's
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::int64_t free = FreeBytes(loop.Path());
+    filled = RunBinary("/usr/bin/fallocate", own,
+                       {"-l", std::to_string(free - 8 * kMiB), loop.Path() + "/other.bin"});
+  });
+  const BinaryResult result =
+      loop.Run(KORVEX_CLI, {"--sustained", "64M", "--margin", "0", "--temp-path", loop.Path(),
+                            "--format", "json"});
+  other.join();
+  ASSERT_EQ(filled.exit_code, 0) << filled.err;
+  EXPECT_EQ(result.exit_code, 1);
+  const json run = json::parse(result.out);
+  EXPECT_TRUE(run["write"]["full"]);
+  EXPECT_LT(run["write"]["bytes"].get<std::int64_t>(), 64 * kMiB);
+  EXPECT_THAT(run["error"].get<std::string>(), HasSubstr("No space left on device"));
+  EXPECT_THAT(result.err, HasSubstr("The drive was full before the size asked for.\n"));
+  // What was written reads back whole: the drive kept all it took, so it failed no check.
+  EXPECT_EQ(run["verify"]["verdict"], "good");
+  EXPECT_THAT(result.err, testing::Not(HasSubstr("failed the check")));
+  EXPECT_EQ(Names(loop.Path()), (std::vector<std::string>{"lost+found", "other.bin"}));
 }
 
 TEST(SustainedLoop, AThrottledLoopDeviceWritesDirectAtItsThrottle) {
