@@ -49,8 +49,8 @@ class SteadyStop {
     if (slice == last_slice_) return true;
     last_slice_ = slice;
     if (!cliff_nanos_ && slice % kLevelsEvery == 0) {
-      const PositionSeries series =
-          ByPosition(samples, StrideFor(samples.back().bytes, inputs_.block_size));
+      const PositionSeries series = ByPosition(
+          samples, StrideFor(samples.back().bytes, inputs_.block_size, inputs_.queue_depth));
       const RateLevels levels = FindLevels(series.rates);
       if (levels.cliff) {
         const std::size_t at = levels.segments[*levels.cliff].from;
@@ -108,8 +108,8 @@ class WrapWatch {
 void ReadSurface(const SustainedInputs& inputs, const PassInputs& pass, bool verify,
                  SustainedResults& results) {
   results.read = ReadPass(pass, verify);
-  results.read_series =
-      ByPosition(results.read->samples, StrideFor(results.read->bytes, inputs.block_size));
+  results.read_series = ByPosition(
+      results.read->samples, StrideFor(results.read->bytes, inputs.block_size, inputs.queue_depth));
   const std::int64_t stretch = inputs.stretch > 0 ? inputs.stretch
                                                   : DefaultStretch(results.read_series.stride);
   results.surface = DescribeSurface(results.read_series, stretch, inputs.slow_below);
@@ -184,7 +184,8 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   const PassResult& write = *results.write;
   results.wrapped = wrap.Wrapped();
   results.steady = write.stopped && !results.wrapped;
-  results.write_series = ByPosition(write.samples, StrideFor(write.bytes, inputs.block_size));
+  results.write_series =
+      ByPosition(write.samples, StrideFor(write.bytes, inputs.block_size, inputs.queue_depth));
   results.slices = ByTime(write.samples, inputs.slice_nanos);
   results.levels = FindLevels(results.write_series.rates);
   if (!inputs.verify) return results;

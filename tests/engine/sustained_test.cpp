@@ -188,8 +188,27 @@ TEST(RateSeries, SlicesAndStridesSpreadEachTransferOverItsTime) {
   EXPECT_NEAR(series.ends[9], 1.0, 1e-9);
   EXPECT_TRUE(IsSteady({90, 100, 105, 95}, 3, 0.06));
   EXPECT_FALSE(IsSteady({90, 100, 120, 95}, 3, 0.06));
-  EXPECT_EQ(StrideFor(4096 * kMiB, kMiB), kMiB);
-  EXPECT_EQ(StrideFor(4097 * kMiB, kMiB), 2 * kMiB);
+  EXPECT_EQ(StrideFor(4096 * kMiB, kMiB, 1), kMiB);
+  EXPECT_EQ(StrideFor(4097 * kMiB, kMiB, 1), 2 * kMiB);
+}
+
+TEST(RateSeries, CompletionsInBunchesAtQueueDepthEightReadAsTheirRate) {
+  // 8 blocks in flight at a time, done 1 µs apart every 8 ms: 1 MiB a ms, 1048.576 MB/s.
+  std::vector<TransferSample> samples;
+  for (int burst = 1; burst <= 64; ++burst) {
+    for (int i = 0; i < 8; ++i) {
+      samples.push_back({burst * 8'000'000 + i * 1'000, (8 * (burst - 1) + i + 1) * kMiB});
+    }
+  }
+  const std::int64_t stride = StrideFor(512 * kMiB, kMiB, 8);
+  EXPECT_EQ(stride, 8 * kMiB);
+  EXPECT_EQ(StrideFor(8192 * kMiB, kMiB, 8), 8 * kMiB);
+  EXPECT_EQ(StrideFor(40000 * kMiB, kMiB, 8), 16 * kMiB);
+  const PositionSeries series = ByPosition(samples, stride);
+  ASSERT_EQ(series.rates.size(), 64u);
+  for (std::size_t i = 1; i < series.rates.size(); ++i) {
+    EXPECT_NEAR(series.rates[i], 1000.0 * kMiB, 0.01 * 1000 * kMiB) << i;
+  }
 }
 
 TEST(SurfaceFigures, TheSlowRegionAndTheSlowestStretchLieWhereTheRateDrops) {
