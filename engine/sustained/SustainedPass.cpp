@@ -1,5 +1,6 @@
 #include "engine/sustained/SustainedPass.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -15,6 +16,13 @@
 namespace korvex {
 namespace {
 
+// The buffers the workers fill ahead of the transfers at most, but one block always.
+constexpr std::uint32_t kMostAhead = 16 << 20;
+
+unsigned WorkersFor(const PassInputs& inputs) {
+  return std::min(inputs.workers, std::max(1u, kMostAhead / inputs.block_size));
+}
+
 // The transfers of a pass: qd in flight and the next blocks ready beside them. The workers make
 // each block before it is written, or check it once it was read, while the transfers fly; the
 // slot goes back to the kernel once that is done.
@@ -26,14 +34,14 @@ class Stream {
       : inputs_(inputs),
         work_(work),
         blocks_(inputs.size / inputs.block_size),
-        slots_(inputs.queue_depth + 1 + (work == Work::None ? 0 : inputs.workers)),
+        workers_count_(work == Work::None ? 0 : WorkersFor(inputs)),
+        slots_(inputs.queue_depth + 1 + workers_count_),
         buffer_(slots_ * std::size_t{inputs.block_size}),
         ring_(inputs.queue_depth, file.Descriptor(), buffer_.Data(), buffer_.Size()),
         index_of_(slots_),
         work_index_(slots_),
         tallies_(slots_),
-        workers_(work == Work::None ? 0 : inputs.workers, slots_,
-                 [this](unsigned slot) { DoWork(slot); }) {}
+        workers_(workers_count_, slots_, [this](unsigned slot) { DoWork(slot); }) {}
 
   // Runs the pass; `done(index, result)` after each completion gives false to stop. A read's
   // checks are in the result's tally once it returns.
@@ -109,6 +117,7 @@ class Stream {
   const PassInputs& inputs_;
   const Work work_;
   const std::int64_t blocks_;
+  const unsigned workers_count_;
   const unsigned slots_;
   IoBuffer buffer_;
   IoRing ring_;

@@ -23,7 +23,9 @@ struct PassInputs {
   unsigned queue_depth = 1;
   bool direct = true;
   std::uint64_t run_id = 0;
-  unsigned workers = BlockWorkers::DefaultThreads();  // threads making or checking the blocks
+  // Threads making or checking the blocks: fewer for large blocks, so their buffers hold at
+  // most 16 MiB (one block at least) beyond queue depth + 1.
+  unsigned workers = BlockWorkers::DefaultThreads();
 };
 
 struct PassResult {
