@@ -138,6 +138,22 @@ void VerifyTally::MarkBad(std::int64_t at, std::int64_t end) {
   last_bad_end = std::max(last_bad_end, end);
 }
 
+void VerifyTally::Add(const VerifyTally& other) {
+  good += other.good;
+  moved += other.moved;
+  zeros += other.zeros;
+  erased += other.erased;
+  flipped += other.flipped;
+  flipped_bits += other.flipped_bits;
+  stale += other.stale;
+  garbage += other.garbage;
+  unreadable += other.unreadable;
+  if (other.first_bad >= 0) MarkBad(other.first_bad, other.last_bad_end);
+  if (other.wrap_period > 0 && (wrap_period < 0 || other.wrap_period < wrap_period)) {
+    wrap_period = other.wrap_period;
+  }
+}
+
 std::uint64_t BlockChecksum(const unsigned char* block, std::size_t size) {
   XXH3_state_t state;
   XXH3_64bits_reset(&state);

@@ -37,6 +37,8 @@ struct VerifyTally {
   }
   // A bad stretch [at, at + length) counted in.
   void MarkBad(std::int64_t at, std::int64_t end);
+  // Another tally of other blocks counted in: the same figures whatever the order.
+  void Add(const VerifyTally& other);
 };
 
 // Checks the block read at `offset` against run `run_id` and adds it to the tally.

@@ -5,10 +5,11 @@
 
 namespace korvex {
 
-std::int64_t StrideFor(std::int64_t total, std::int64_t block) {
+std::int64_t StrideFor(std::int64_t total, std::int64_t block, unsigned depth) {
   constexpr std::int64_t kMostPoints = 4096;
-  const std::int64_t blocks = (total + block * kMostPoints - 1) / (block * kMostPoints);
-  return block * std::max<std::int64_t>(1, blocks);
+  const std::int64_t unit = block * std::max(1u, depth);
+  const std::int64_t units = (total + unit * kMostPoints - 1) / (unit * kMostPoints);
+  return unit * std::max<std::int64_t>(1, units);
 }
 
 PositionSeries ByPosition(const std::vector<TransferSample>& samples, std::int64_t stride) {

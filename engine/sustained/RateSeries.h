@@ -20,8 +20,11 @@ struct PositionSeries {
   std::vector<double> ends;   // the second each stride ended
 };
 
-// The stride that keeps a series of `total` bytes at no more than 4096 points: whole blocks.
-std::int64_t StrideFor(std::int64_t total, std::int64_t block);
+// The stride that keeps a series of `total` bytes at no more than 4096 points: whole multiples
+// of `depth` blocks, so a stride spans as many transfers as fly together, and completions that
+// come in a bunch (as they do at a queue depth above 1) count as the rate they make together,
+// not as a burst of speed and a stall.
+std::int64_t StrideFor(std::int64_t total, std::int64_t block, unsigned depth);
 
 PositionSeries ByPosition(const std::vector<TransferSample>& samples, std::int64_t stride);
 

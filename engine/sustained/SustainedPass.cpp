@@ -1,8 +1,10 @@
 #include "engine/sustained/SustainedPass.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
+#include "engine/sustained/BlockWorkers.h"
 #include "platform/linux/IoBuffer.h"
 #include "platform/linux/IoFile.h"
 #include "platform/linux/IoRing.h"
@@ -14,21 +16,40 @@
 namespace korvex {
 namespace {
 
-// The transfers of a pass: qd in flight, one spare buffer ready beside them.
+// The buffers the workers fill ahead of the transfers at most, but one block always.
+constexpr std::uint32_t kMostAhead = 16 << 20;
+
+unsigned WorkersFor(const PassInputs& inputs) {
+  return std::min(inputs.workers, std::max(1u, kMostAhead / inputs.block_size));
+}
+
+// The transfers of a pass: qd in flight and the next blocks ready beside them. The workers make
+// each block before it is written, or check it once it was read, while the transfers fly; the
+// slot goes back to the kernel once that is done.
 class Stream {
  public:
-  Stream(const IoFile& file, const PassInputs& inputs, bool write)
-      : inputs_(inputs),
-        write_(write),
-        blocks_(inputs.size / inputs.block_size),
-        buffer_((inputs.queue_depth + 1) * std::size_t{inputs.block_size}),
-        ring_(inputs.queue_depth, file.Descriptor(), buffer_.Data(), buffer_.Size()),
-        index_of_(inputs.queue_depth + 1) {}
+  enum class Work { Make, Check, None };
 
-  // Runs the pass; `done(block, index, result)` after each completion gives false to stop.
+  Stream(const IoFile& file, const PassInputs& inputs, Work work)
+      : inputs_(inputs),
+        work_(work),
+        blocks_(inputs.size / inputs.block_size),
+        workers_count_(work == Work::None ? 0 : WorkersFor(inputs)),
+        slots_(inputs.queue_depth + 1 + workers_count_),
+        buffer_(slots_ * std::size_t{inputs.block_size}),
+        ring_(inputs.queue_depth, file.Descriptor(), buffer_.Data(), buffer_.Size()),
+        index_of_(slots_),
+        work_index_(slots_),
+        tallies_(slots_),
+        workers_(workers_count_, slots_, [this](unsigned slot) { DoWork(slot); }) {}
+
+  // Runs the pass; `done(index, result)` after each completion gives false to stop. A read's
+  // checks are in the result's tally once it returns.
   template <class Done>
   void Run(PassResult& result, Done done) {
-    for (unsigned slot = 0; slot <= inputs_.queue_depth && next_ < blocks_; ++slot) Prepare(slot);
+    for (unsigned slot = 0; slot < slots_ && next_ < blocks_; ++slot) Prepare(slot);
+    // The blocks made ahead are there before the clock starts, as a user's data would be.
+    for (const unsigned slot : ready_) workers_.Wait(slot);
     for (unsigned slot = 0; slot < inputs_.queue_depth && !ready_.empty(); ++slot) QueueNext();
     std::int64_t in_flight = std::min<std::int64_t>(inputs_.queue_depth, blocks_);
     const std::int64_t start = Env::Current().NowNanos();
@@ -39,8 +60,8 @@ class Stream {
       const std::int64_t now = Env::Current().NowNanos();
       --in_flight;
       const unsigned slot = completion.tag;
-      // The spare goes out first, handed to the kernel at once; the freed buffer becomes the
-      // next spare while it flies.
+      // The next ready block goes out first, handed to the kernel at once; the freed slot is
+      // made or checked while it flies.
       if (!stop && !ready_.empty()) {
         QueueNext();
         ring_.Submit();
@@ -48,41 +69,64 @@ class Stream {
       }
       result.bytes += inputs_.block_size;
       result.samples.push_back({now - start, result.bytes});
-      if (!done(Block(slot), index_of_[slot], completion.result)) stop = true;
+      if (!done(index_of_[slot], completion.result)) stop = true;
+      if (work_ == Work::Check &&
+          completion.result == static_cast<std::int32_t>(inputs_.block_size)) {
+        work_index_[slot] = index_of_[slot];
+        workers_.Start(slot);
+      }
       if (!stop && next_ < blocks_) Prepare(slot);
     }
-  }
-
-  unsigned char* Block(unsigned slot) const {
-    return buffer_.Data() + std::size_t{slot} * inputs_.block_size;
+    for (unsigned slot = 0; slot < slots_; ++slot) workers_.Wait(slot);
+    for (const VerifyTally& tally : tallies_) result.tally.Add(tally);
   }
 
  private:
-  void Prepare(unsigned slot) {
-    index_of_[slot] = next_;
-    if (write_) {
-      const auto offset = static_cast<std::uint64_t>(next_) * inputs_.block_size;
+  unsigned char* Block(unsigned slot) const {
+    return buffer_.Data() + std::size_t{slot} * inputs_.block_size;
+  }
+  // On a worker: the slot's block made, or checked into the slot's own tally.
+  void DoWork(unsigned slot) {
+    const std::int64_t index = work_index_[slot];
+    const auto offset = static_cast<std::uint64_t>(index) * inputs_.block_size;
+    if (work_ == Work::Make) {
       MakeBlock(Block(slot), inputs_.block_size, inputs_.run_id, offset,
-                static_cast<std::uint64_t>(next_));
+                static_cast<std::uint64_t>(index));
+    } else {
+      CheckBlock(Block(slot), inputs_.block_size, inputs_.run_id, offset, tallies_[slot]);
     }
-    ++next_;
+  }
+  void Prepare(unsigned slot) {
+    index_of_[slot] = next_++;
+    if (work_ == Work::Make) {
+      work_index_[slot] = index_of_[slot];
+      workers_.Start(slot);
+    }
     ready_.push_back(slot);
   }
+  // The next ready block queued, once its slot's work is done: a wait here is the generator
+  // holding the drive up, and it counts.
   void QueueNext() {
     const unsigned slot = ready_.front();
     ready_.pop_front();
-    ring_.Queue(write_, Block(slot), inputs_.block_size, index_of_[slot] * inputs_.block_size,
-                slot);
+    workers_.Wait(slot);
+    ring_.Queue(work_ == Work::Make, Block(slot), inputs_.block_size,
+                index_of_[slot] * inputs_.block_size, slot);
   }
 
   const PassInputs& inputs_;
-  const bool write_;
+  const Work work_;
   const std::int64_t blocks_;
+  const unsigned workers_count_;
+  const unsigned slots_;
   IoBuffer buffer_;
   IoRing ring_;
-  std::vector<std::int64_t> index_of_;
+  std::vector<std::int64_t> index_of_;    // the block a slot's transfer moves
+  std::vector<std::int64_t> work_index_;  // the block a slot's work makes or checks
+  std::vector<VerifyTally> tallies_;      // each slot's checks
   std::deque<unsigned> ready_;
   std::int64_t next_ = 0;
+  BlockWorkers workers_;  // last: joined before the buffer goes
 };
 
 // "Cannot write file "<name>" at offset N. <system text>" ("Short write" for the text of one
@@ -99,9 +143,9 @@ PassResult WritePass(const PassInputs& inputs,
                      const std::function<bool(const std::vector<TransferSample>&)>& keep_going) {
   const IoFile file(inputs.file, IoFile::Access::ReadWrite, inputs.direct);
   PassResult result;
-  Stream stream(file, inputs, true);
+  Stream stream(file, inputs, Stream::Work::Make);
   std::optional<std::exception_ptr> interrupted;
-  stream.Run(result, [&](unsigned char*, std::int64_t index, std::int32_t got) {
+  stream.Run(result, [&](std::int64_t index, std::int32_t got) {
     if (got != static_cast<std::int32_t>(inputs.block_size)) {
       result.bytes -= inputs.block_size;
       result.samples.pop_back();
@@ -134,16 +178,13 @@ PassResult WritePass(const PassInputs& inputs,
 PassResult ReadPass(const PassInputs& inputs, bool verify) {
   const IoFile file(inputs.file, IoFile::Access::Read, inputs.direct);
   PassResult result;
-  Stream stream(file, inputs, false);
+  Stream stream(file, inputs, verify ? Stream::Work::Check : Stream::Work::None);
   std::optional<std::exception_ptr> interrupted;
-  stream.Run(result, [&](unsigned char* block, std::int64_t index, std::int32_t got) {
+  stream.Run(result, [&](std::int64_t index, std::int32_t got) {
     const std::int64_t offset = index * inputs.block_size;
     if (got != static_cast<std::int32_t>(inputs.block_size)) {
       result.tally.unreadable += inputs.block_size;
       result.tally.MarkBad(offset, offset + inputs.block_size);
-    } else if (verify) {
-      CheckBlock(block, inputs.block_size, inputs.run_id, static_cast<std::uint64_t>(offset),
-                 result.tally);
     }
     try {
       RaiseIfInterrupted();

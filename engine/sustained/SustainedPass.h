@@ -1,7 +1,8 @@
 // One sustained pass over a file: the write, sequential blocks of the block format at a queue
 // depth, direct unless told otherwise, each completion timed; or the read back, timing each
-// block and, when asked, checking it. Making the next block runs while the transfers are in
-// flight (queue depth + 1 buffers), so it never stands between two transfers.
+// block and, when asked, checking it. The blocks are made and checked by a few worker threads
+// while the transfers are in flight (queue depth + 1 + workers buffers), so neither stands
+// between two transfers.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/sustained/BlockFormat.h"
+#include "engine/sustained/BlockWorkers.h"
 #include "engine/sustained/RateSeries.h"
 
 namespace korvex {
@@ -21,6 +23,9 @@ struct PassInputs {
   unsigned queue_depth = 1;
   bool direct = true;
   std::uint64_t run_id = 0;
+  // Threads making or checking the blocks: fewer for large blocks, so their buffers hold at
+  // most 16 MiB (one block at least) beyond queue depth + 1.
+  unsigned workers = BlockWorkers::DefaultThreads();
 };
 
 struct PassResult {

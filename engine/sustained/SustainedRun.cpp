@@ -51,8 +51,8 @@ class SteadyStop {
     if (slice == last_slice_) return true;
     last_slice_ = slice;
     if (!cliff_nanos_ && slice % kLevelsEvery == 0) {
-      const PositionSeries series =
-          ByPosition(samples, StrideFor(samples.back().bytes, inputs_.block_size));
+      const PositionSeries series = ByPosition(
+          samples, StrideFor(samples.back().bytes, inputs_.block_size, inputs_.queue_depth));
       const RateLevels levels = FindLevels(series.rates);
       if (levels.cliff) {
         const std::size_t at = levels.segments[*levels.cliff].from;
@@ -109,8 +109,8 @@ class WrapWatch {
 void ReadSurface(const SustainedInputs& inputs, const PassInputs& pass, bool verify,
                  SustainedResults& results) {
   results.read = ReadPass(pass, verify);
-  results.read_series =
-      ByPosition(results.read->samples, StrideFor(results.read->bytes, inputs.block_size));
+  results.read_series = ByPosition(
+      results.read->samples, StrideFor(results.read->bytes, inputs.block_size, inputs.queue_depth));
   results.read_per_gib = ByPosition(results.read->samples, kGiB);
   const std::int64_t stretch = inputs.stretch > 0 ? inputs.stretch
                                                   : DefaultStretch(results.read_series.stride);
@@ -228,7 +228,8 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
       RefusedWithRoom(place, write, inputs.block_size, claim.has_value());
   results.wrapped = wrap.Wrapped();
   results.steady = write.stopped && !results.wrapped;
-  results.write_series = ByPosition(write.samples, StrideFor(write.bytes, inputs.block_size));
+  results.write_series =
+      ByPosition(write.samples, StrideFor(write.bytes, inputs.block_size, inputs.queue_depth));
   results.write_per_gib = ByPosition(write.samples, kGiB);
   results.slices = ByTime(write.samples, inputs.slice_nanos);
   results.levels = FindLevels(results.write_series.rates);

@@ -4,18 +4,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/sustained/BlockFormat.h"
+#include "engine/sustained/BlockWorkers.h"
 #include "engine/sustained/CapacityVerdict.h"
 #include "engine/sustained/ChangePoints.h"
 #include "engine/sustained/RateSeries.h"
 #include "engine/sustained/SurfaceFigures.h"
+#include "engine/sustained/SustainedPass.h"
 #include "engine/sustained/SustainedRun.h"
 #include "platform/os/FaultEnv.h"
 #include "tests/support/TempDir.h"
@@ -181,8 +188,27 @@ TEST(RateSeries, SlicesAndStridesSpreadEachTransferOverItsTime) {
   EXPECT_NEAR(series.ends[9], 1.0, 1e-9);
   EXPECT_TRUE(IsSteady({90, 100, 105, 95}, 3, 0.06));
   EXPECT_FALSE(IsSteady({90, 100, 120, 95}, 3, 0.06));
-  EXPECT_EQ(StrideFor(4096 * kMiB, kMiB), kMiB);
-  EXPECT_EQ(StrideFor(4097 * kMiB, kMiB), 2 * kMiB);
+  EXPECT_EQ(StrideFor(4096 * kMiB, kMiB, 1), kMiB);
+  EXPECT_EQ(StrideFor(4097 * kMiB, kMiB, 1), 2 * kMiB);
+}
+
+TEST(RateSeries, CompletionsInBunchesAtQueueDepthEightReadAsTheirRate) {
+  // 8 blocks in flight at a time, done 1 µs apart every 8 ms: 1 MiB a ms, 1048.576 MB/s.
+  std::vector<TransferSample> samples;
+  for (int burst = 1; burst <= 64; ++burst) {
+    for (int i = 0; i < 8; ++i) {
+      samples.push_back({burst * 8'000'000 + i * 1'000, (8 * (burst - 1) + i + 1) * kMiB});
+    }
+  }
+  const std::int64_t stride = StrideFor(512 * kMiB, kMiB, 8);
+  EXPECT_EQ(stride, 8 * kMiB);
+  EXPECT_EQ(StrideFor(8192 * kMiB, kMiB, 8), 8 * kMiB);
+  EXPECT_EQ(StrideFor(40000 * kMiB, kMiB, 8), 16 * kMiB);
+  const PositionSeries series = ByPosition(samples, stride);
+  ASSERT_EQ(series.rates.size(), 64u);
+  for (std::size_t i = 1; i < series.rates.size(); ++i) {
+    EXPECT_NEAR(series.rates[i], 1000.0 * kMiB, 0.01 * 1000 * kMiB) << i;
+  }
 }
 
 TEST(SurfaceFigures, TheSlowRegionAndTheSlowestStretchLieWhereTheRateDrops) {
@@ -286,6 +312,65 @@ TEST(SustainedRun, AnUnreadableBlockIsCountedAndTheReadGoesOn) {
   EXPECT_EQ(results.read->tally.first_bad, 4 * static_cast<std::int64_t>(kBlock));
   EXPECT_EQ(results.read->tally.good, 4 * kMiB - static_cast<std::int64_t>(kBlock));
   EXPECT_EQ(results.verdict->kind, VerdictKind::Scattered);
+}
+
+// Every figure of a tally, to compare two.
+std::vector<std::int64_t> Figures(const VerifyTally& t) {
+  return {t.good,  t.moved,   t.zeros,      t.erased,    t.flipped,      t.flipped_bits,
+          t.stale, t.garbage, t.unreadable, t.first_bad, t.last_bad_end, t.wrap_period};
+}
+
+TEST(SustainedPass, TheWorkersWriteAndCheckWhatOneThreadWould) {
+  const TempDir folder;
+  const std::string file = folder.File("pass.bin");
+  constexpr std::int64_t kSize = 4 * kMiB;
+  std::string written;
+  for (std::int64_t at = 0; at < kSize; at += kBlock) {
+    const auto block = Block(static_cast<std::uint64_t>(at));
+    written.append(block.begin(), block.end());
+  }
+  // A flipped bit, a zeroed sector, a sector from later on, in three different blocks.
+  std::string damaged = written;
+  damaged[kBlock + 5000] ^= 0x10;
+  std::fill_n(damaged.begin() + 9 * kBlock + 8192, 4096, '\0');
+  std::copy_n(written.begin() + 40 * kBlock, 4096, damaged.begin() + 20 * kBlock + 4096);
+  VerifyTally expected;
+  for (std::int64_t at = 0; at < kSize; at += kBlock) {
+    CheckBlock(reinterpret_cast<const unsigned char*>(damaged.data()) + at, kBlock, kRun,
+               static_cast<std::uint64_t>(at), expected);
+  }
+  ASSERT_EQ(expected.Bad(), 3 * 4096);
+  for (const unsigned workers : {0u, 1u, 3u}) {
+    for (const unsigned depth : {1u, 4u}) {
+      SCOPED_TRACE(std::to_string(workers) + " workers, Q" + std::to_string(depth));
+      WriteFile(file, "");
+      const PassInputs pass{file, kSize, kBlock, depth, false, kRun, workers};
+      EXPECT_EQ(WritePass(pass, {}).bytes, kSize);
+      EXPECT_EQ(ReadFile(file), written);
+      WriteFile(file, damaged);
+      const PassResult read = ReadPass(pass, true);
+      EXPECT_EQ(read.bytes, kSize);
+      EXPECT_EQ(Figures(read.tally), Figures(expected));
+    }
+  }
+}
+
+TEST(BlockWorkers, AFailedJobRaisesAtItsWaitAndWorkLeftDoesNotHoldTheEnd) {
+  for (const unsigned threads : {0u, 2u}) {
+    SCOPED_TRACE(threads);
+    std::vector<int> done(8);
+    BlockWorkers workers(threads, 8, [&](unsigned slot) {
+      if (slot == 3) throw std::runtime_error("slot 3");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ++done[slot];
+    });
+    for (unsigned slot = 0; slot < 8; ++slot) workers.Start(slot);
+    EXPECT_THROW(workers.Wait(3), std::runtime_error);
+    workers.Wait(3);  // raised once
+    workers.Wait(0);
+    EXPECT_EQ(done[0], 1);
+    // The rest is left queued: the workers end without doing it all.
+  }
 }
 
 }  // namespace
