@@ -5,11 +5,12 @@
 #include <random>
 
 #include "platform/errors/Exceptions.h"
+#include "platform/files/IoFile.h"
 #include "platform/files/NewFile.h"
-#include "platform/linux/IoBuffer.h"
-#include "platform/linux/IoFile.h"
 #include "platform/os/BlockDevice.h"
 #include "platform/os/Env.h"
+#include "platform/os/FileName.h"
+#include "platform/os/IoBuffer.h"
 #include "platform/os/Storage.h"
 #include "platform/os/SystemError.h"
 
@@ -160,10 +161,10 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   SustainedResults results;
   SustainedPlace& place = results.place;
   const std::string folder = AbsolutePath(inputs.folder);
-  place.file = folder + (folder.ends_with('/') ? "" : "/") + "korvex-sustained.bin";
-  const auto facts = DescribeFileSystem(folder);
+  const bool parted = !folder.empty() && IsPathSeparator(folder.back());
+  place.file = folder + (parted ? "" : std::string(1, kPathSeparator)) + "korvex-sustained.bin";
   place.file_system = FileSystemType(folder);
-  place.free_bytes = facts ? facts->free_bytes : -1;
+  place.free_bytes = FreeBytes(folder);
   place.margin = inputs.margin >= 0 ? inputs.margin : DefaultMargin(place.free_bytes);
   place.size = inputs.size ? *inputs.size / inputs.block_size * inputs.block_size
                            : FillSize(place.free_bytes, place.margin, inputs.block_size);
@@ -191,8 +192,8 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
   // What was written in one piece from the start is read back: up to the failed write.
   pass.size = write.failed_at >= 0 ? write.failed_at : write.bytes;
   ReadSurface(inputs, pass, true, results);
-  results.verdict = JudgeCapacity(results.read->tally, pass.size, facts ? place.free_bytes : -1,
-                                  write.full ? write.failed_at : -1);
+  results.verdict =
+      JudgeCapacity(results.read->tally, pass.size, place.free_bytes, write.full ? write.failed_at : -1);
   return results;
 }
 
