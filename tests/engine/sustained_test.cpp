@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -18,6 +17,8 @@
 #include "engine/sustained/SurfaceFigures.h"
 #include "engine/sustained/SustainedRun.h"
 #include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
+#include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex::test {
@@ -260,18 +261,19 @@ TEST(SustainedRun, WritesChecksAndRemovesItsFile) {
 
 TEST(SustainedRun, AFailedWriteEndsTheWriteWithItsOffsetAndWhatWasWrittenIsChecked) {
   const TempDir folder;
-  for (const int code : {EIO, ENOSPC}) {
+  for (const int code : {kIoError, kDiskFull}) {
     FaultEnv env;
     const ScopedEnv scoped(env);
     env.FailNthOf(Call::QueuedWrite, 11, code);
     const SustainedResults results = RunSustained(Small(folder), [](const SustainedPlace&) {});
     EXPECT_EQ(results.write->failed_at, 10 * static_cast<std::int64_t>(kBlock));
-    EXPECT_EQ(results.write->full, code == ENOSPC);
+    EXPECT_EQ(results.write->full, code == kDiskFull);
     EXPECT_THAT(results.write->error,
                 testing::MatchesRegex("Cannot write file \".*korvex-sustained.bin\" at offset "
                                       "655360\\. .*"));
     EXPECT_EQ(results.read->tally.good, 10 * static_cast<std::int64_t>(kBlock));
-    EXPECT_EQ(results.verdict->kind, code == ENOSPC ? VerdictKind::FullEarly : VerdictKind::Good);
+    EXPECT_EQ(results.verdict->kind,
+              code == kDiskFull ? VerdictKind::FullEarly : VerdictKind::Good);
     EXPECT_TRUE(Names(folder.Path()).empty());
   }
 }
@@ -280,7 +282,7 @@ TEST(SustainedRun, AnUnreadableBlockIsCountedAndTheReadGoesOn) {
   const TempDir folder;
   FaultEnv env;
   const ScopedEnv scoped(env);
-  env.FailNthOf(Call::QueuedRead, 5, EIO);
+  env.FailNthOf(Call::QueuedRead, 5, kIoError);
   const SustainedResults results = RunSustained(Small(folder), [](const SustainedPlace&) {});
   EXPECT_EQ(results.read->tally.unreadable, static_cast<std::int64_t>(kBlock));
   EXPECT_EQ(results.read->tally.first_bad, 4 * static_cast<std::int64_t>(kBlock));
