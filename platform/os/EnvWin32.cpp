@@ -133,8 +133,8 @@ class Win32Env final : public Env {
  public:
   // Handles are not inherited by child processes. A no_follow open opens a reparse point as
   // itself and refuses it (kIsLink). owner_only has nothing to add: a file made here gets the
-  // folder's inherited access list. no_wait has no meaning: opening a file never waits.
-  // A queued open is remembered until its close, for the queues that reopen the file.
+  // folder's inherited access list. no_wait has no meaning: opening a file never waits. A queued
+  // open is remembered until its close, for the queues that reopen the file.
   int Open(const char* path, const OpenRequest& request) override {
     const int fd = OpenHandle(path, request);
     if (fd >= 0 && request.queued) {
@@ -142,25 +142,6 @@ class Win32Env final : public Env {
       queued_[fd] = {Access(request), Flags(request)};
     }
     return fd;
-  }
-  int OpenHandle(const char* path, const OpenRequest& request) {
-    const HANDLE handle =
-        CreateFileW(Widen(path).c_str(), Access(request), ShareMode(request.sharing), nullptr,
-                    Disposition(request.creation), FILE_ATTRIBUTE_NORMAL | Flags(request),
-                    nullptr);
-    // A new file is no link: with anything at the name, CREATE_NEW fails already.
-    if (handle == INVALID_HANDLE_VALUE || !request.no_follow ||
-        request.creation == FileCreation::New) {
-      return Number(handle);
-    }
-    FILE_ATTRIBUTE_TAG_INFO tag;
-    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      CloseHandle(handle);
-      SetLastError(kIsLink);
-      return -1;
-    }
-    return Number(handle);
   }
   // A transfer takes at most 4 GiB - 1 bytes at a time; the callers move less.
   std::int64_t Read(int fd, void* buffer, std::size_t count) override {
@@ -293,13 +274,33 @@ class Win32Env final : public Env {
   }
 
  private:
+  int OpenHandle(const char* path, const OpenRequest& request) {
+    const HANDLE handle =
+        CreateFileW(Widen(path).c_str(), Access(request), ShareMode(request.sharing), nullptr,
+                    Disposition(request.creation), FILE_ATTRIBUTE_NORMAL | Flags(request),
+                    nullptr);
+    // A new file is no link: with anything at the name, CREATE_NEW fails already.
+    if (handle == INVALID_HANDLE_VALUE || !request.no_follow ||
+        request.creation == FileCreation::New) {
+      return Number(handle);
+    }
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      CloseHandle(handle);
+      SetLastError(kIsLink);
+      return -1;
+    }
+    return Number(handle);
+  }
+
   // What a queued open asked for, as its queues reopen the file.
   struct QueuedOpen {
     DWORD access = 0;
     DWORD flags = 0;
   };
 
-  std::mutex queued_mutex_;  // the profile's threads open and close at once
+  std::mutex queued_mutex_;  // a profile's threads open their queues at once
   std::map<int, QueuedOpen> queued_;
   std::int64_t frequency_ = [] {
     LARGE_INTEGER frequency;
