@@ -12,7 +12,7 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11
 
 # The Windows cross build: mingw-w64 with the posix thread model, and wine to run what it builds.
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
-                  googletest nlohmann-json3-dev python3)
+                  googletest nlohmann-json3-dev libxxhash-dev python3)
 
 sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -252,10 +252,10 @@ std::string CliUsage() {
          "  profile    korvex-cli --profile peak --test-size 256M\n"
          "  sustained  korvex-cli --sustained fill --temp-path /mnt/stick --chart s.svg\n"
          "  fleet      korvex-cli fleet -i hosts.ini --test-size 1G\n"
-         "The profile runs on Linux only, with one of these presets (--profile NAME;\n"
+         "The profile runs with one of these presets (--profile NAME;\n"
          "korvex-cli --profile --help lists its options):\n" +
          PresetList() +
-         "The sustained test (Linux only) writes far past the drive's cache, finds the\n"
+         "The sustained test writes far past the drive's cache, finds the\n"
          "cliff, maps the read surface and checks the real capacity; korvex-cli\n"
          "--sustained --help lists its options. korvex-cli fleet --help lists the fleet's,\n"
          "and fleet report, which merges results collected elsewhere.\n"

@@ -3,7 +3,8 @@
 #include <optional>
 
 #include "engine/MadeTestFile.h"
-#include "platform/linux/IoFile.h"
+#include "platform/files/IoFile.h"
+#include "platform/os/FileName.h"
 #include "platform/os/Storage.h"
 
 namespace korvex {
@@ -18,7 +19,7 @@ void RunProfile(const ProfileRunInputs& inputs,
   std::optional<MadeTestFile> made;
   if (inputs.test_file.empty()) {
     std::string folder = inputs.temp_folder;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (!folder.empty() && !IsPathSeparator(folder.back())) folder += kPathSeparator;
     // The tests write the made file in place: nothing is written beside it.
     const StopRequest* stop = inputs.settings.stop;
     made.emplace(folder, inputs.test_size, 0, [&](std::int64_t written, std::int64_t size) {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -13,10 +14,10 @@
 
 #include "engine/profile/BlockOrder.h"
 #include "platform/errors/Exceptions.h"
-#include "platform/linux/IoBuffer.h"
-#include "platform/linux/IoRing.h"
+#include "platform/files/IoRing.h"
 #include "platform/os/Env.h"
 #include "platform/os/Interruption.h"
+#include "platform/os/IoBuffer.h"
 #include "platform/os/SystemError.h"
 #include "platform/values/RandomBytes.h"
 #include "platform/values/SplitMix.h"
@@ -35,6 +36,42 @@ std::int64_t Now() { return Env::Current().NowNanos(); }
                               ". The system limits the threads of a user (ulimit -u, "
                               "RLIMIT_NPROC) and of all (/proc/sys/kernel/threads-max).");
 }
+
+// Where a pass's workers wait for each other: each arrives when ready, or drops out when it can't
+// be; the last to arrive takes the pass's start time and lets them all go. (libstdc++'s
+// std::barrier, whose waits on Windows go through a shared pool of condition variables, now and
+// then missed its wake-up there and left a worker waiting for good.)
+class StartLine {
+ public:
+  StartLine(unsigned workers, std::atomic<std::int64_t>& start)
+      : waiting_(workers), start_(start) {}
+
+  void ArriveAndWait() {
+    std::unique_lock lock(mutex_);
+    if (Arrive()) return;
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void ArriveAndDrop() {
+    const std::lock_guard lock(mutex_);
+    Arrive();
+  }
+
+ private:
+  // True for the last to arrive, which opens the line.
+  bool Arrive() {
+    if (--waiting_ > 0) return false;
+    start_ = Now();
+    open_ = true;
+    opened_.notify_all();
+    return true;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  unsigned waiting_;
+  bool open_ = false;
+  std::atomic<std::int64_t>& start_;
+};
 
 // One thread's share of a pass: its own part of the buffer, its own ring, its own figures.
 struct Worker {
@@ -145,8 +182,7 @@ void TransferQueued(Worker& worker, IoRing& ring, std::span<std::int64_t> queued
 // Sets up the worker's ring, waits until every worker of the pass is ready (the last to arrive
 // takes the start time), then transfers until the deadline, unless the pass was `abandoned`
 // meanwhile. A failure is kept for the caller.
-template <typename Barrier>
-void Work(Worker& worker, Barrier& ready, const std::atomic<std::int64_t>& start,
+void Work(Worker& worker, StartLine& ready, const std::atomic<std::int64_t>& start,
           const std::atomic<bool>& abandoned, std::int64_t duration) {
   bool arrived = false;
   try {
@@ -161,7 +197,7 @@ void Work(Worker& worker, Barrier& ready, const std::atomic<std::int64_t>& start
       queued.resize(depth);
       writes = std::make_unique<bool[]>(depth);
     }
-    ready.arrive_and_wait();
+    ready.ArriveAndWait();
     arrived = true;
     if (abandoned) return;
     const std::int64_t begin = start.load();
@@ -172,7 +208,7 @@ void Work(Worker& worker, Barrier& ready, const std::atomic<std::int64_t>& start
     }
   } catch (...) {
     worker.error = std::current_exception();
-    if (!arrived) ready.arrive_and_drop();
+    if (!arrived) ready.ArriveAndDrop();
   }
 }
 
@@ -185,8 +221,7 @@ PassFigures RunPass(const IoFile& file, const ProfileTest& test, Direction direc
                     unsigned char* buffer, std::uint64_t blocks, std::uint64_t key,
                     std::int64_t duration, const StopRequest* stop) {
   std::atomic<std::int64_t> start{0};
-  const auto take_start = [&start]() noexcept { start = Now(); };
-  std::barrier ready(static_cast<std::ptrdiff_t>(test.threads), take_start);
+  StartLine ready(test.threads, start);
   const std::size_t share = ShareBlocks(test, direction) * test.block_size;
   std::vector<Worker> workers;
   workers.reserve(test.threads);
@@ -205,10 +240,10 @@ PassFigures RunPass(const IoFile& file, const ProfileTest& test, Direction direc
             [&, worker = &worker] { Work(*worker, ready, start, abandoned, duration); });
       }
     } catch (const std::system_error& error) {
-      // The threads started are let through the barrier to end at once.
+      // The threads started are let through the start line to end at once.
       const std::size_t started = threads.size();
       abandoned = true;
-      for (std::size_t i = started; i < workers.size(); ++i) ready.arrive_and_drop();
+      for (std::size_t i = started; i < workers.size(); ++i) ready.ArriveAndDrop();
       threads.clear();
       ThrowThreadRefused(started + 1, test.threads, error.code().value());
     }

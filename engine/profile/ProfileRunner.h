@@ -10,7 +10,7 @@
 #include "engine/profile/LatencyHistogram.h"
 #include "engine/profile/ProfileTests.h"
 #include "engine/profile/WrittenData.h"
-#include "platform/linux/IoFile.h"
+#include "platform/files/IoFile.h"
 
 namespace korvex {
 

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "engine/sustained/BlockWorkers.h"
-#include "platform/linux/IoBuffer.h"
-#include "platform/linux/IoFile.h"
-#include "platform/linux/IoRing.h"
+#include "platform/files/IoFile.h"
+#include "platform/files/IoRing.h"
 #include "platform/os/Env.h"
 #include "platform/os/Interruption.h"
+#include "platform/os/IoBuffer.h"
 #include "platform/os/SystemCodes.h"
 #include "platform/os/SystemError.h"
 

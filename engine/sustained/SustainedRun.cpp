@@ -5,12 +5,13 @@
 #include <random>
 
 #include "platform/errors/Exceptions.h"
+#include "platform/files/IoFile.h"
 #include "platform/files/NewFile.h"
-#include "platform/linux/DeviceClaim.h"
-#include "platform/linux/IoBuffer.h"
-#include "platform/linux/IoFile.h"
 #include "platform/os/BlockDevice.h"
+#include "platform/os/DeviceClaim.h"
 #include "platform/os/Env.h"
+#include "platform/os/FileName.h"
+#include "platform/os/IoBuffer.h"
 #include "platform/os/Storage.h"
 #include "platform/os/SystemError.h"
 
@@ -149,10 +150,10 @@ void CheckRoom(const std::string& folder, const SustainedPlace& place, bool size
 // The new file in the folder: a fill's size from the free space, a size refused when it won't fit.
 void PlaceFile(const SustainedInputs& inputs, SustainedPlace& place) {
   const std::string folder = AbsolutePath(inputs.folder);
-  place.file = folder + (folder.ends_with('/') ? "" : "/") + "korvex-sustained.bin";
-  const auto facts = DescribeFileSystem(folder);
+  const bool parted = !folder.empty() && IsPathSeparator(folder.back());
+  place.file = folder + (parted ? "" : std::string(1, kPathSeparator)) + "korvex-sustained.bin";
   place.file_system = FileSystemType(folder);
-  place.free_bytes = facts ? facts->free_bytes : -1;
+  place.free_bytes = FreeBytes(folder);
   place.margin = inputs.margin >= 0 ? inputs.margin : DefaultMargin(place.free_bytes);
   place.size = inputs.size ? *inputs.size / inputs.block_size * inputs.block_size
                            : FillSize(place.free_bytes, place.margin, inputs.block_size);
@@ -181,8 +182,8 @@ void PlaceDevice(const SustainedInputs& inputs, const std::string& device, Susta
 bool RefusedWithRoom(const SustainedPlace& place, const PassResult& write, std::uint32_t block,
                      bool device) {
   if (!write.full || device) return write.full;
-  const auto facts = DescribeFileSystem(place.file);
-  return !facts || facts->free_bytes < 0 || facts->free_bytes >= std::int64_t{block};
+  const std::int64_t free_bytes = FreeBytes(FolderOf(place.file));
+  return free_bytes < 0 || free_bytes >= std::int64_t{block};
 }
 
 }  // namespace

@@ -36,7 +36,12 @@ struct OpenRequest {
   // Opening a FIFO or a device doesn't wait for its other end (POSIX: O_NONBLOCK, which Linux
   // ignores for the regular files and block devices it reads and writes).
   bool no_wait = false;
-  bool direct = false;  // transfers bypass the system's cache (Linux: O_DIRECT)
+  // Transfers bypass the system's cache (Linux: O_DIRECT; Windows: FILE_FLAG_NO_BUFFERING and
+  // FILE_FLAG_WRITE_THROUGH, each write on the drive before it completes).
+  bool direct = false;
+  // Transfers are positioned only, ReadAt, WriteAt and OpenQueue's queues, and may run at once
+  // from several threads (Windows: FILE_FLAG_OVERLAPPED; POSIX needs nothing for it).
+  bool queued = false;
   // A block device opens only when nothing holds it: no file system of it or of its partitions
   // is mounted, it is no swap, and no other exclusive open has it (Linux: O_EXCL, failing with
   // EBUSY); for as long as this open lasts, nothing else can. Not asked for on Windows.
@@ -69,7 +74,8 @@ class Env {
   virtual std::int64_t Read(int fd, void* buffer, std::size_t count) = 0;
   virtual std::int64_t Write(int fd, const void* buffer, std::size_t count) = 0;
   // One transfer at `offset`, the file's position left where it is (POSIX: pread and pwrite);
-  // the bytes moved. Not supported on Windows, where nothing asks for them (no profile there).
+  // the bytes moved. On Windows, for a file opened `queued` only (an overlapped ReadFile or
+  // WriteFile, waited for).
   virtual std::int64_t ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset) = 0;
   virtual std::int64_t WriteAt(int fd, const void* buffer, std::size_t count,
                                std::int64_t offset) = 0;
@@ -109,7 +115,8 @@ class Env {
   virtual int ReserveName(const std::string& key) = 0;
   // A queue for up to `depth` transfers at a time on the descriptor, into and out of
   // [buffer, buffer + size) (POSIX: an io_uring, the file and the buffer registered with the
-  // kernel where it allows); null when the system gives none. Not supported on Windows.
+  // kernel where it allows; Windows: overlapped transfers on a handle of the queue's own to the
+  // file, opened `queued`, and an I/O completion port); null when the system gives none.
   virtual std::unique_ptr<IoQueue> OpenQueue(unsigned depth, int fd, unsigned char* buffer,
                                              std::size_t size) = 0;
 

@@ -4,8 +4,11 @@
 #include <winioctl.h>
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 #include "platform/os/Env.h"
+#include "platform/os/PortQueue.h"
 #include "platform/os/SystemCodes.h"
 #include "platform/os/Utf16.h"
 
@@ -84,37 +87,61 @@ DWORD Disposition(FileCreation creation) {
                                                    : OPEN_EXISTING;
 }
 
+// The FILE_FLAG_* of an open.
+DWORD Flags(const OpenRequest& request) {
+  return (request.no_follow ? FILE_FLAG_OPEN_REPARSE_POINT : 0) |
+         (request.direct ? FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH : 0) |
+         (request.queued ? FILE_FLAG_OVERLAPPED : 0);
+}
+
 // A call that Windows has no counterpart for.
 int NotSupported() {
   SetLastError(ERROR_NOT_SUPPORTED);
   return -1;
 }
 
+// A manual-reset event of the calling thread's own, for waiting on its positioned transfers.
+struct ThreadEvent {
+  HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~ThreadEvent() {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+};
+
+// One transfer at `offset` on a handle opened queued (overlapped), waited for on the thread's
+// event: the handle's own signal would serve one transfer at a time, and other threads transfer
+// on the same handle at once. A read at the end of the file moves nothing.
+std::int64_t Positioned(HANDLE file, bool write, void* buffer, std::size_t count,
+                        std::int64_t offset) {
+  static thread_local const ThreadEvent event;
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset);
+  overlapped.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  overlapped.hEvent = event.handle;
+  const auto length = static_cast<DWORD>(count);
+  const BOOL started = write ? WriteFile(file, buffer, length, nullptr, &overlapped)
+                             : ReadFile(file, buffer, length, nullptr, &overlapped);
+  DWORD done = 0;
+  if ((started || GetLastError() == ERROR_IO_PENDING) &&
+      GetOverlappedResult(file, &overlapped, &done, TRUE)) {
+    return done;
+  }
+  return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
 class Win32Env final : public Env {
  public:
   // Handles are not inherited by child processes. A no_follow open opens a reparse point as
   // itself and refuses it (kIsLink). owner_only has nothing to add: a file made here gets the
-  // folder's inherited access list. no_wait has no meaning: opening a file never waits.
+  // folder's inherited access list. no_wait has no meaning: opening a file never waits. A queued
+  // open is remembered until its close, for the queues that reopen the file.
   int Open(const char* path, const OpenRequest& request) override {
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL |
-                        (request.no_follow ? FILE_FLAG_OPEN_REPARSE_POINT : 0) |
-                        (request.direct ? FILE_FLAG_NO_BUFFERING : 0);
-    const HANDLE handle =
-        CreateFileW(Widen(path).c_str(), Access(request), ShareMode(request.sharing), nullptr,
-                    Disposition(request.creation), flags, nullptr);
-    // A new file is no link: with anything at the name, CREATE_NEW fails already.
-    if (handle == INVALID_HANDLE_VALUE || !request.no_follow ||
-        request.creation == FileCreation::New) {
-      return Number(handle);
+    const int fd = OpenHandle(path, request);
+    if (fd >= 0 && request.queued) {
+      const std::lock_guard lock(queued_mutex_);
+      queued_[fd] = {Access(request), Flags(request)};
     }
-    FILE_ATTRIBUTE_TAG_INFO tag;
-    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      CloseHandle(handle);
-      SetLastError(kIsLink);
-      return -1;
-    }
-    return Number(handle);
+    return fd;
   }
   // A transfer takes at most 4 GiB - 1 bytes at a time; the callers move less.
   std::int64_t Read(int fd, void* buffer, std::size_t count) override {
@@ -127,14 +154,12 @@ class Win32Env final : public Env {
     if (!WriteFile(HandleOf(fd), buffer, static_cast<DWORD>(count), &done, nullptr)) return -1;
     return done;
   }
-  // Only the profiles make positioned transfers, and they are not built for Windows.
-  std::int64_t ReadAt(int /*fd*/, void* /*buffer*/, std::size_t /*count*/,
-                      std::int64_t /*offset*/) override {
-    return NotSupported();
+  std::int64_t ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset) override {
+    return Positioned(HandleOf(fd), false, buffer, count, offset);
   }
-  std::int64_t WriteAt(int /*fd*/, const void* /*buffer*/, std::size_t /*count*/,
-                       std::int64_t /*offset*/) override {
-    return NotSupported();
+  std::int64_t WriteAt(int fd, const void* buffer, std::size_t count,
+                       std::int64_t offset) override {
+    return Positioned(HandleOf(fd), true, const_cast<void*>(buffer), count, offset);
   }
   std::int64_t Seek(int fd, std::int64_t offset, int whence) override {
     const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT
@@ -151,7 +176,13 @@ class Win32Env final : public Env {
     return SetFileInformationByHandle(HandleOf(fd), FileEndOfFileInfo, &end, sizeof end) ? 0 : -1;
   }
   int Describe(int fd, FileInfo& info) override { return korvex::Describe(HandleOf(fd), info); }
-  int Close(int fd) override { return CloseHandle(HandleOf(fd)) ? 0 : -1; }
+  int Close(int fd) override {
+    {
+      const std::lock_guard lock(queued_mutex_);
+      queued_.erase(fd);
+    }
+    return CloseHandle(HandleOf(fd)) ? 0 : -1;
+  }
   int Lookup(const char* path, FileInfo& info) override { return LookupWith(path, 0, info); }
   int LookupLink(const char* path, FileInfo& info) override {
     return LookupWith(path, FILE_FLAG_OPEN_REPARSE_POINT, info);
@@ -217,11 +248,20 @@ class Win32Env final : public Env {
     return Number(mutex);
   }
 
-  // Only the profiles queue transfers.
-  std::unique_ptr<IoQueue> OpenQueue(unsigned /*depth*/, int /*fd*/, unsigned char* /*buffer*/,
+  // The buffer needs no registering: an unbuffered transfer locks its pages itself.
+  std::unique_ptr<IoQueue> OpenQueue(unsigned depth, int fd, unsigned char* /*buffer*/,
                                      std::size_t /*size*/) override {
-    NotSupported();
-    return nullptr;
+    QueuedOpen open;
+    {
+      const std::lock_guard lock(queued_mutex_);
+      const auto found = queued_.find(fd);
+      if (found == queued_.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+      }
+      open = found->second;
+    }
+    return OpenPortQueue(depth, HandleOf(fd), open.access, open.flags);
   }
 
   // QueryPerformanceCounter's ticks in nanoseconds, whole seconds and the rest apart so that no
@@ -234,6 +274,34 @@ class Win32Env final : public Env {
   }
 
  private:
+  int OpenHandle(const char* path, const OpenRequest& request) {
+    const HANDLE handle =
+        CreateFileW(Widen(path).c_str(), Access(request), ShareMode(request.sharing), nullptr,
+                    Disposition(request.creation), FILE_ATTRIBUTE_NORMAL | Flags(request),
+                    nullptr);
+    // A new file is no link: with anything at the name, CREATE_NEW fails already.
+    if (handle == INVALID_HANDLE_VALUE || !request.no_follow ||
+        request.creation == FileCreation::New) {
+      return Number(handle);
+    }
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      CloseHandle(handle);
+      SetLastError(kIsLink);
+      return -1;
+    }
+    return Number(handle);
+  }
+
+  // What a queued open asked for, as its queues reopen the file.
+  struct QueuedOpen {
+    DWORD access = 0;
+    DWORD flags = 0;
+  };
+
+  std::mutex queued_mutex_;  // a profile's threads open their queues at once
+  std::map<int, QueuedOpen> queued_;
   std::int64_t frequency_ = [] {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);

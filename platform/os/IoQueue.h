@@ -28,8 +28,13 @@ class IoQueue {
   // Hands every queued transfer to the system, waits for at least one transfer to finish and
   // stores up to `room` finished ones in `done`; gives how many, or -1 with LastSystemError()
   // set when the system fails the wait (a wait that a signal interrupts is made again). One
-  // system call at most: none when nothing is queued and a transfer has finished already.
+  // system call at most on Linux: none when nothing is queued and a transfer has finished
+  // already (Windows hands each transfer over with a call of its own, then waits with one).
   virtual int Wait(Completion* done, unsigned room) = 0;
 };
+
+// What the system's queue is called in messages: "io_uring" on POSIX, "an I/O completion port"
+// on Windows.
+extern const char* const kQueueName;
 
 }  // namespace korvex

@@ -38,12 +38,15 @@ struct FileSystemFacts {
 // device", its node as the source, no mount point or free space, and the device it is.
 std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path);
 
-// Linux only, for the direct I/O of the profile: "tmpfs" or "ramfs" when the file system that
-// holds `path` keeps its data in memory only (by statfs's magic number), null for any other, for
-// a block device, or when the path can't be looked at; and the file system's type as its mount
-// names it ("ext4"), "unknown" when the mount table doesn't say.
+// For the direct I/O of the profile and the sustained test: "tmpfs" or "ramfs" when the file
+// system that holds `path` keeps its data in memory only (by statfs's magic number; never so on
+// Windows, which doesn't tell), null for any other, for a block device, or when the path can't be
+// looked at; the file system's type as its mount names it ("ext4"; Windows: the volume's, "NTFS"),
+// "unknown" when the system doesn't say; and the bytes free to this user in the folder's file
+// system, -1 when unknown (DescribeFileSystem's free_bytes on Linux).
 const char* InMemoryType(const std::string& path);
 std::string FileSystemType(const std::string& path);
+std::int64_t FreeBytes(const std::string& folder);
 
 // A mount on a block device: the device or partition mounted ("sdb1") and where.
 struct DeviceMount {

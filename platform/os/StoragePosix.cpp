@@ -154,6 +154,11 @@ std::string FileSystemType(const std::string& path) {
   return facts && !facts->type.empty() ? facts->type : "unknown";
 }
 
+std::int64_t FreeBytes(const std::string& folder) {
+  const std::optional<FileSystemFacts> facts = DescribeFileSystem(folder);
+  return facts ? facts->free_bytes : -1;
+}
+
 std::optional<FileSystemFacts> DescribeFileSystem(const std::string& path) {
   struct stat info;
   char resolved[PATH_MAX];

@@ -99,6 +99,8 @@ class UringQueue final : public IoQueue {
 
 }  // namespace
 
+const char* const kQueueName = "io_uring";
+
 std::unique_ptr<IoQueue> OpenUringQueue(unsigned depth, int fd, unsigned char* buffer,
                                         std::size_t size) {
   auto queue = std::make_unique<UringQueue>(fd);

@@ -2,20 +2,27 @@
 // file only read, tmpfs's refusal of direct I/O and --buffered there, Ctrl-C, failed and short
 // transfers, and bad options.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
-#include <cerrno>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/os/FaultEnv.h"
+#include "platform/os/FileName.h"
+#include "platform/os/SystemError.h"
 #include "tests/cli/CliProcess.h"
+#include "tests/support/Failures.h"
+#ifndef _WIN32
 #include "tests/cli/LiveCli.h"
 #include "tests/support/LoopDevice.h"
 #include "tests/support/Tmpfs.h"
+#endif
 
 namespace korvex::test {
 namespace {
@@ -34,11 +41,18 @@ std::vector<std::string> With(std::vector<std::string> arguments,
 class CliProfile : public CliProcess {
  protected:
   CliProfile() : CliProcess({}, std::size_t{4} << 20) {}
+
+  // A folder of the fixture's, for the user alone.
+  std::string Folder(const std::string& name) const {
+    const std::string folder = dir_.File(name);
+    EXPECT_TRUE(std::filesystem::create_directory(Utf8Path(folder))) << folder;
+    std::filesystem::permissions(Utf8Path(folder), std::filesystem::perms::owner_all);
+    return folder;
+  }
 };
 
 TEST_F(CliProfile, PrintsTheTableAndLeavesNothingBehind) {
-  const std::string folder = dir_.File("work");
-  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string folder = Folder("work");
   const BinaryResult result =
       RunCliBinary(With({"--profile", "real", "--temp-path", folder}, kShort));
   if (result.exit_code == 1 && result.err.find("for direct I/O") != std::string::npos) {
@@ -162,6 +176,7 @@ TEST_F(CliProfile, CustomRowsAndAMixedRowInEveryForm) {
   }
 }
 
+#ifndef _WIN32  // tmpfs mounts, signals, FIFOs and /dev/zero
 // On a tmpfs, direct I/O is refused with the file and the file system named, and a hint; the
 // folder is left empty. --buffered runs there.
 TEST_F(CliProfile, TmpfsRefusesDirectIOAndRunsBuffered) {
@@ -215,12 +230,13 @@ TEST_F(CliProfile, ASignalEndsItAndLeavesNothingBehind) {
   EXPECT_TRUE(Names(folder).empty());
 }
 
+#endif
+
 // A transfer that fails (EIO) or comes back short, at depth 1 (pread, pwrite) and queued
 // (io_uring), reading and writing: the run ends with the error naming the made file, exit code 1,
 // the rows before it kept and the made file removed.
 TEST_F(CliProfile, FailedAndShortTransfersEndItCleanly) {
-  const std::string folder = dir_.File("work");
-  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string folder = Folder("work");
   struct Case {
     const char* profile;
     Call kind;
@@ -244,7 +260,7 @@ TEST_F(CliProfile, FailedAndShortTransfersEndItCleanly) {
     SCOPED_TRACE(std::string(c.profile) + " " + direction + (c.fail ? " failed" : " short"));
     FaultEnv env;
     if (c.fail) {
-      env.FailNthOf(c.kind, 1, EIO);
+      env.FailNthOf(c.kind, 1, kIoError);
     } else {
       env.ShortenFrom(c.kind, 1, queued ? 4096 : 0);
     }
@@ -260,9 +276,10 @@ TEST_F(CliProfile, FailedAndShortTransfersEndItCleanly) {
       GTEST_SKIP() << "the temporary folder's file system has no direct I/O: " << error;
     }
     EXPECT_EQ(result.exit_code, 1);
-    const std::string start = "Cannot " + direction + " file \"" + folder + "/korvex-testfile-";
+    const std::string start = "Cannot " + direction + " file \"" +
+                              AbsolutePath(folder + kPathSeparator) + "korvex-testfile-";
     const std::string end = "\". " +
-                            (c.fail ? std::string("Input/output error")
+                            (c.fail ? TextOf(kIoError, "Input/output error")
                                     : direction == "read" ? "Short read" : "Short write") +
                             ".";
     EXPECT_EQ(error.rfind(start, 0), 0u) << error;
@@ -275,6 +292,7 @@ TEST_F(CliProfile, FailedAndShortTransfersEndItCleanly) {
   }
 }
 
+#ifndef _WIN32  // FIFOs, devices, loop devices, setpriv and prlimit
 // A FIFO would hold the open up until a writer came, and a character device or a folder has no
 // blocks of a drive: each is refused at once, as the run refuses it, with or without direct I/O.
 TEST_F(CliProfile, ATestFileThatCantBeReadSafelyIsRefusedAtOnce) {
@@ -367,6 +385,8 @@ TEST_F(CliProfile, ThreadsTheSystemRefusesEndItCleanly) {
   EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
   EXPECT_TRUE(Names(folder).empty());
 }
+
+#endif
 
 TEST_F(CliProfile, BadOptionsAreUsageErrors) {
   struct Case {

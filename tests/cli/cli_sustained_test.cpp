@@ -5,19 +5,37 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/os/FaultEnv.h"
+#include "platform/os/FileName.h"
+#include "platform/os/SystemCodes.h"
 #include "tests/cli/CliProcess.h"
+#include "tests/support/Failures.h"
 
 namespace korvex::test {
 namespace {
 
 using testing::HasSubstr;
-using testing::MatchesRegex;
+
+// The whole text matches the POSIX extended regular expression, as testing::MatchesRegex has it on
+// POSIX (GoogleTest's own on Windows knows no bracket expressions or groups).
+MATCHER_P(MatchesRegex, pattern, "matches the regular expression " + std::string(pattern)) {
+  return std::regex_match(std::string(arg), std::regex(pattern, std::regex::extended));
+}
+
+// The system's separator in a pattern, and a file system's name as the heading gives it (Windows:
+// the volume's, "NTFS").
+const std::string kSeparator = kPathSeparator == '/' ? "/" : "\\\\";
+#ifdef _WIN32
+constexpr const char* kFileSystemName = "[A-Z0-9]+";
+#else
+constexpr const char* kFileSystemName = "[a-z0-9.]+";
+#endif
 
 class CliSustained : public CliProcess {
  protected:
@@ -31,7 +49,10 @@ class CliSustained : public CliProcess {
   }
   std::string folder_ = dir_.File("work");
 
-  void SetUp() override { ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0); }
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::create_directory(Utf8Path(folder_)));
+    std::filesystem::permissions(Utf8Path(folder_), std::filesystem::perms::owner_all);
+  }
 };
 
 TEST_F(CliSustained, ReportsTheRunAndLeavesNothingBehind) {
@@ -40,7 +61,8 @@ TEST_F(CliSustained, ReportsTheRunAndLeavesNothingBehind) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_THAT(result.out,
               MatchesRegex("Sustained: buffered I/O, 0\\.2 MiB blocks, Q1, 8\\.0 MiB written in "
-                           ".*/work/korvex-sustained\\.bin \\([a-z0-9.]+\\)\n"
+                           ".*" + kSeparator + "work" + kSeparator + "korvex-sustained\\.bin \\(" +
+                           kFileSystemName + "\\)\n"
                            "Written: 8\\.0 MiB in .*"));
   EXPECT_THAT(result.out, HasSubstr("\nVerified: 8.0 MiB, good 8.0 MiB\n"
                                     "Verdict: every byte read back as written\n"));
@@ -94,7 +116,7 @@ TEST_F(CliSustained, TheHistoryTakesEachRunAndCompareSetsTwoSideBySide) {
 }
 
 TEST_F(CliSustained, AFailedWriteIsToldWithItsOffsetAndTheFileIsRemoved) {
-  for (const int code : {EIO, ENOSPC}) {
+  for (const int code : {kIoError, kDiskFull}) {
     FaultEnv env;
     const ScopedEnv scoped(env);
     env.FailNthOf(Call::QueuedWrite, 5, code);
@@ -106,7 +128,7 @@ TEST_F(CliSustained, AFailedWriteIsToldWithItsOffsetAndTheFileIsRemoved) {
                              ".*"));
     EXPECT_EQ(document["write"]["failed_at"], 1 << 20);
     EXPECT_EQ(document["verify"]["good"], 1 << 20);
-    EXPECT_EQ(document["verify"]["verdict"], code == ENOSPC ? "full early" : "good");
+    EXPECT_EQ(document["verify"]["verdict"], code == kDiskFull ? "full early" : "good");
     EXPECT_TRUE(Names(folder_).empty());
   }
 }
@@ -152,7 +174,9 @@ TEST_F(CliSustained, WhatStoodAtTheFilesNameIsLeftAsItWas) {
   const std::string target = dir_.File("precious.txt");
   WriteFile(target, "precious");
   const std::string made = folder_ + "/korvex-sustained.bin";
-  ASSERT_EQ(symlink(target.c_str(), made.c_str()), 0);
+  std::error_code error;
+  std::filesystem::create_symlink(Utf8Path(target), Utf8Path(made), error);
+  if (error) GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
   const BinaryResult result = RunCliBinary(Small());
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_THAT(result.err, HasSubstr("Cannot create file \"" + made + "\". It is a symbolic link"));
@@ -165,7 +189,8 @@ TEST_F(CliSustained, ASizeBeyondTheFreeSpaceIsRefusedBeforeAnythingIsWritten) {
   const BinaryResult result =
       RunCliBinary({"--sustained", "1000T", "--temp-path", folder_, "--buffered"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.err, MatchesRegex("Cannot write 1048576000 MiB in \".*/work\": [0-9]+ MiB "
+  EXPECT_THAT(result.err, MatchesRegex("Cannot write 1048576000 MiB in \".*" + kSeparator +
+                                       "work\": [0-9]+ MiB "
                                        "free and [0-9]+ MiB kept free\\. Use fill, a smaller "
                                        "size or another folder\\.?\n"));
   EXPECT_TRUE(Names(folder_).empty());

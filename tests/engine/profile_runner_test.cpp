@@ -6,8 +6,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "platform/errors/Exceptions.h"
 #include "platform/os/Interruption.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnderWine.h"
 
 namespace korvex {
 namespace {
@@ -97,7 +100,10 @@ TEST(ProfileRunner, AMixedTestSplitsItsFiguresByDirection) {
                            ProfileTest{65536, 4, 1, false}}) {
     test.transfers = Transfers::Mixed;
     test.read_percent = 70;
-    const TestFigures figures = RunProfileTest(file, test, Direction::Mixed, Short());
+    // Wine's transfers are slower: a longer pass gives the share its 200 transfers there too.
+    ProfileSettings settings = Short();
+    if (test::UnderWine()) settings.duration_nanos *= 5;
+    const TestFigures figures = RunProfileTest(file, test, Direction::Mixed, settings);
     const TestFigures reads = figures.Part(Direction::Read);
     const TestFigures writes = figures.Part(Direction::Write);
     EXPECT_EQ(reads.direction, Direction::Read);
@@ -213,6 +219,7 @@ TEST(ProfileRun, AMadeFileIsReadThenWrittenPerTest) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
+#ifndef _WIN32  // a signal to itself; Windows' Ctrl+C goes to every process of the console
 // A signal ends the profile at the next pass, not inside one: the test under way gives no
 // figures, and the made file is gone.
 TEST(ProfileRun, ASignalEndsItBetweenPassesAndRemovesTheFile) {
@@ -234,6 +241,7 @@ TEST(ProfileRun, ASignalEndsItBetweenPassesAndRemovesTheFile) {
   EXPECT_EQ(seen, std::vector<Direction>{Direction::Read});
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
+#endif
 
 // A stop requested from another thread during a pass ends the run within a transfer, at any
 // depth and in either direction: the stopped test gives no figures and the made file is gone.

@@ -25,6 +25,8 @@
 #include "engine/sustained/SustainedPass.h"
 #include "engine/sustained/SustainedRun.h"
 #include "platform/os/FaultEnv.h"
+#include "platform/os/SystemCodes.h"
+#include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
 
 namespace korvex::test {
@@ -286,18 +288,19 @@ TEST(SustainedRun, WritesChecksAndRemovesItsFile) {
 
 TEST(SustainedRun, AFailedWriteEndsTheWriteWithItsOffsetAndWhatWasWrittenIsChecked) {
   const TempDir folder;
-  for (const int code : {EIO, ENOSPC}) {
+  for (const int code : {kIoError, kDiskFull}) {
     FaultEnv env;
     const ScopedEnv scoped(env);
     env.FailNthOf(Call::QueuedWrite, 11, code);
     const SustainedResults results = RunSustained(Small(folder), [](const SustainedPlace&) {});
     EXPECT_EQ(results.write->failed_at, 10 * static_cast<std::int64_t>(kBlock));
-    EXPECT_EQ(results.write->full, code == ENOSPC);
+    EXPECT_EQ(results.write->full, code == kDiskFull);
     EXPECT_THAT(results.write->error,
                 testing::MatchesRegex("Cannot write file \".*korvex-sustained.bin\" at offset "
                                       "655360\\. .*"));
     EXPECT_EQ(results.read->tally.good, 10 * static_cast<std::int64_t>(kBlock));
-    EXPECT_EQ(results.verdict->kind, code == ENOSPC ? VerdictKind::FullEarly : VerdictKind::Good);
+    EXPECT_EQ(results.verdict->kind,
+              code == kDiskFull ? VerdictKind::FullEarly : VerdictKind::Good);
     EXPECT_TRUE(Names(folder.Path()).empty());
   }
 }
@@ -306,7 +309,7 @@ TEST(SustainedRun, AnUnreadableBlockIsCountedAndTheReadGoesOn) {
   const TempDir folder;
   FaultEnv env;
   const ScopedEnv scoped(env);
-  env.FailNthOf(Call::QueuedRead, 5, EIO);
+  env.FailNthOf(Call::QueuedRead, 5, kIoError);
   const SustainedResults results = RunSustained(Small(folder), [](const SustainedPlace&) {});
   EXPECT_EQ(results.read->tally.unreadable, static_cast<std::int64_t>(kBlock));
   EXPECT_EQ(results.read->tally.first_bad, 4 * static_cast<std::int64_t>(kBlock));

@@ -1,11 +1,11 @@
-// Direct-I/O files, their buffers and the io_uring: a memory file system's refusal with its
+// Direct-I/O files, their buffers and the system's queue (io_uring, or a completion port on
+// Windows): a memory file system's refusal with its
 // message, private exclusive creates, aligned buffers, ring transfers that land where asked, and
 // failed and short transfers of both through the fault-injecting Env.
-#include "platform/linux/IoFile.h"
+#include "platform/files/IoFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -14,21 +14,29 @@
 #include <string>
 
 #include "platform/errors/Exceptions.h"
-#include "platform/linux/IoBuffer.h"
-#include "platform/linux/IoRing.h"
+#include "platform/files/IoRing.h"
 #include "platform/os/FaultEnv.h"
+#include "platform/os/IoBuffer.h"
+#include "platform/os/SystemCodes.h"
+#include "tests/support/Failures.h"
 #include "tests/support/TempDir.h"
+#ifndef _WIN32
 #include "tests/support/Tmpfs.h"
+#endif
 
 namespace korvex {
 namespace {
 
 using test::Exists;
+using test::kIoError;
 using test::ReadFile;
 using test::TempDir;
-using test::Tmpfs;
+using test::TextOf;
 using test::WriteFile;
 using ::testing::ThrowsMessage;
+
+#ifndef _WIN32  // a tmpfs mount; Windows tells of no file system kept in memory
+using test::Tmpfs;
 
 // tmpfs keeps file data in memory only, so "direct" I/O there would measure memory: refused,
 // for reading and for writing, and fine when buffered.
@@ -49,6 +57,7 @@ TEST(IoFile, TmpfsRefusesDirectIOWithAClearMessage) {
   buffered.ReadAt(block, sizeof block, 4096);
   EXPECT_EQ(block[0], 'x');
 }
+#endif
 
 TEST(IoFile, FailuresNameTheFile) {
   TempDir dir;
@@ -56,8 +65,8 @@ TEST(IoFile, FailuresNameTheFile) {
     std::string name;
     std::string message;
   };
-  for (const Case& c : {Case{dir.File("none"), "No such file or directory"},
-                        Case{dir.Path(), "Is a directory"}}) {
+  for (const Case& c : {Case{dir.File("none"), TextOf(kNotFound, "No such file or directory")},
+                        Case{dir.Path(), TextOf(kIsFolder, "Is a directory")}}) {
     EXPECT_THAT([&] { IoFile file(c.name, IoFile::Access::Read, false); },
                 ThrowsMessage<EFOpenError>("Cannot open file \"" + c.name + "\". " + c.message));
   }
@@ -82,21 +91,22 @@ TEST(IoFile, InjectedFailuresAndShortTransfers) {
     bool fail;  // else shortened to nothing
     const char* message;
   };
+  const std::string io_error = TextOf(kIoError, "Input/output error");
   const Case cases[] = {
-      {Call::ReadAt, true, "Cannot read file \"%\". Input/output error"},
-      {Call::WriteAt, true, "Cannot write file \"%\". Input/output error"},
+      {Call::ReadAt, true, "Cannot read file \"%\". "},
+      {Call::WriteAt, true, "Cannot write file \"%\". "},
       {Call::ReadAt, false, "Cannot read file \"%\". Short read"},
       {Call::WriteAt, false, "Cannot write file \"%\". Short write"},
   };
   for (const Case& c : cases) {
     FaultEnv env;
     if (c.fail) {
-      env.FailNthOf(c.kind, 1, EIO);
+      env.FailNthOf(c.kind, 1, kIoError);
     } else {
       env.ShortenFrom(c.kind, 1, 0);
     }
     const ScopedEnv scoped(env);
-    std::string message = c.message;
+    std::string message = std::string(c.message) + (c.fail ? io_error : "");
     message.replace(message.find('%'), 1, name);
     if (c.kind == Call::ReadAt) {
       EXPECT_THAT([&] { file.ReadAt(block, sizeof block, 0); }, ThrowsMessage<EReadError>(message));
@@ -113,10 +123,17 @@ TEST(IoFile, InjectedFailuresAndShortTransfers) {
   EXPECT_EQ(std::string(block, sizeof block), std::string(4096, 'f'));
 }
 
+// Linux aligns every buffer to a huge page; Windows to its allocation granularity (64 KiB), or to
+// a large page when it gives them.
 TEST(IoBuffer, AlignedToHugePagesAndZeroed) {
+#ifdef _WIN32
+  constexpr std::size_t kAlignment = 65536;
+#else
+  constexpr std::size_t kAlignment = IoBuffer::kHugePage;
+#endif
   for (const std::size_t size : {std::size_t{1}, IoBuffer::kHugePage, IoBuffer::kHugePage + 1}) {
     const IoBuffer buffer(size);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.Data()) % IoBuffer::kHugePage, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.Data()) % kAlignment, 0u);
     EXPECT_GE(buffer.Size(), size);
     EXPECT_EQ(buffer.Size() % IoBuffer::kHugePage, 0u);
     EXPECT_EQ(buffer.Data()[buffer.Size() - 1], 0);
@@ -166,7 +183,7 @@ TEST(IoRing, InjectedFailuresAndShortTransfersComeBackInTheirCompletions) {
   for (const bool write : {false, true}) {
     const Call kind = write ? Call::QueuedWrite : Call::QueuedRead;
     FaultEnv env;
-    env.FailNthOf(kind, 2, EIO);
+    env.FailNthOf(kind, 2, kIoError);
     env.ShortenFrom(kind, 3, 512);
     const ScopedEnv scoped(env);
     IoRing ring(4, file.Descriptor(), buffer.Data(), 4 * 4096);
@@ -176,7 +193,7 @@ TEST(IoRing, InjectedFailuresAndShortTransfersComeBackInTheirCompletions) {
     IoRing::Completion done[4];
     ASSERT_EQ(ring.Wait(done, 4), 1u);
     EXPECT_EQ(done[0].tag, 1u);
-    EXPECT_EQ(done[0].result, -EIO);
+    EXPECT_EQ(done[0].result, -kIoError);
     std::map<std::uint32_t, std::int32_t> results;
     while (results.size() < 3) {
       const unsigned count = ring.Wait(done, 4);
@@ -186,10 +203,11 @@ TEST(IoRing, InjectedFailuresAndShortTransfersComeBackInTheirCompletions) {
     EXPECT_EQ(env.CallsOf(kind), 4);
   }
   FaultEnv env;
-  env.FailNthOf(Call::OpenQueue, 1, EIO);
+  env.FailNthOf(Call::OpenQueue, 1, kIoError);
   const ScopedEnv scoped(env);
   EXPECT_THAT([&] { IoRing ring(4, file.Descriptor(), buffer.Data(), 4 * 4096); },
-              ThrowsMessage<EInOutError>("Cannot set up io_uring. Input/output error"));
+              ThrowsMessage<EInOutError>(std::string("Cannot set up ") + kQueueName + ". " +
+                                         TextOf(kIoError, "Input/output error")));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The Windows platform under its own rules: share modes between the two file-access methods,
-// file identity across the spellings of a name, names outside ASCII, a full drive, and the
-// console host's line ends.
+// file identity across the spellings of a name, names outside ASCII, a full drive, the console
+// host's line ends, and the profile and the sustained test on completion ports.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -179,17 +179,59 @@ TEST(WindowsConsole, LineEnds) {
   EXPECT_EQ(Count(rows.out, "\n"), 1u + 6);
 }
 
-// The profile runs on Linux's direct I/O and io_uring: on Windows it is refused as a usage error.
-TEST(WindowsConsole, TheLinuxOnlyModesAreRefused) {
+// The profile and the sustained test run on Windows too, unbuffered on completion ports: a
+// queued row on two threads and a mixed one, the buffers' pages said plainly, a sustained write
+// at depth 4 read back and checked, and nothing left in the folder.
+TEST(WindowsConsole, TheProfileAndTheSustainedTestRun) {
   TempDir dir;
-  for (const std::string mode : {"--profile", "--sustained"}) {
-    const BinaryResult result = RunBinary(KORVEX_CLI, dir, {mode});
-    EXPECT_EQ(result.exit_code, 64);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "korvex-cli: " + mode +
-                              " is not available on Windows: it runs on Linux's direct I/O "
-                              "and io_uring\n");
+  const std::string work = dir.File("work");
+  ASSERT_TRUE(CreateDirectoryW(Utf8Path(work).c_str(), nullptr));
+  const BinaryResult profile =
+      RunBinary(KORVEX_CLI, dir,
+                {"--profile", "--row", "RND4K:Q8T2", "--row", "SEQ64K:Q1T1:mix", "--duration",
+                 "0.05", "--passes", "1", "--test-size", "2M", "--temp-path", work});
+  ASSERT_EQ(profile.exit_code, 0) << profile.err;
+  const std::vector<std::string> lines = SplitLines(profile.out);
+  ASSERT_EQ(lines.size(), 7u) << profile.out;
+  EXPECT_EQ(lines[0].rfind("Profile custom (RND4K Q8T2, SEQ64K Q1T1 mix70): direct I/O on a "
+                           "2.00 MB file made in " + work + " (",
+                           0),
+            0u)
+      << lines[0];
+  const std::string ordinary =
+      "Windows gave no large pages, which need the Lock pages in memory right, "
+      "SeLockMemoryPrivilege";
+  const bool large = lines[0].find("; buffers in large pages; ") != std::string::npos;
+  if (!large) {
+    EXPECT_NE(lines[0].find("; buffers in ordinary pages (" + ordinary + "); "),
+              std::string::npos)
+        << lines[0];
   }
+  EXPECT_EQ(profile.err, "");
+  EXPECT_EQ(profile.notes,
+            large ? std::vector<std::string>{}
+                  : std::vector<std::string>{"Note: " + ordinary +
+                                             "; the buffers are in ordinary pages."});
+  const char* labels[] = {"RND4K Q8T2 read ", "RND4K Q8T2 write ", "SEQ64K Q1T1 mix70 ",
+                          "SEQ64K Q1T1 mix70 read ", "SEQ64K Q1T1 mix70 write "};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[2 + i].rfind(labels[i], 0), 0u) << lines[2 + i];
+  EXPECT_TRUE(Names(work).empty());
+
+  const BinaryResult sustained =
+      RunBinary(KORVEX_CLI, dir,
+                {"--sustained", "8M", "--block", "256K", "--queue-depth", "4", "--margin", "0",
+                 "--temp-path", work});
+  ASSERT_EQ(sustained.exit_code, 0) << sustained.err;
+  EXPECT_EQ(sustained.out.rfind("Sustained: direct I/O, 0.2 MiB blocks, Q4, 8.0 MiB written in " +
+                                    work + "\\korvex-sustained.bin (",
+                                0),
+            0u)
+      << sustained.out;
+  EXPECT_NE(sustained.out.find("\nVerified: 8.0 MiB, good 8.0 MiB\n"
+                               "Verdict: every byte read back as written\n"),
+            std::string::npos)
+      << sustained.out;
+  EXPECT_TRUE(Names(work).empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/linux/IoBuffer.h"
+#include "platform/os/IoBuffer.h"
 
 #include <sys/mman.h>
 
@@ -32,6 +32,9 @@ bool MappedWithHugePages(const void* start) {
 }
 
 }  // namespace
+
+const char* const IoBuffer::kHugePagesText = "huge pages (as fio's --mem=mmaphuge)";
+const char* const IoBuffer::kOrdinaryPagesReason = "the kernel gave no huge pages";
 
 // Maps one huge page more than needed, so that a 2 MiB-aligned span lies inside, and gives back
 // the ends around it.

@@ -1,6 +1,7 @@
-// Several reads or writes of one file kept in flight by a profile: the current Env's queue
-// (Env::OpenQueue: an io_uring, with the file and the buffer registered with the kernel where it
-// allows, so a transfer costs no file lookup and no page pinning), whose failures raise.
+// Several reads or writes of one file kept in flight by a profile or the sustained test: the
+// current Env's queue (Env::OpenQueue: on Linux an io_uring, with the file and the buffer
+// registered with the kernel where it allows, so a transfer costs no file lookup and no page
+// pinning; on Windows overlapped transfers and an I/O completion port), whose failures raise.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,8 @@ class IoRing {
   using Completion = IoQueue::Completion;
 
   // A ring of `depth` entries on the descriptor, for transfers into and out of
-  // [buffer, buffer + size). Raises EInOutError with the system's text when the system gives no
-  // ring. Only the thread that made it may use it.
+  // [buffer, buffer + size). Raises EInOutError "Cannot set up io_uring." ("an I/O completion
+  // port" on Windows) with the system's text when the system gives no ring. Only the thread that made it may use it.
   IoRing(unsigned depth, int fd, unsigned char* buffer, std::size_t size);
 
   // Queues one transfer of `length` bytes at file `offset`, to or from `data` (inside the

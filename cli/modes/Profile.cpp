@@ -9,8 +9,8 @@
 #include "engine/profile/ProfileRun.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/Exceptions.h"
-#include "platform/linux/IoBuffer.h"
 #include "platform/os/Interruption.h"
+#include "platform/os/IoBuffer.h"
 #include "reports/ProfileReport.h"
 
 namespace korvex {
@@ -18,9 +18,6 @@ namespace {
 
 constexpr const char* kBufferedHint =
     "Run with --buffered to measure through the page cache instead.";
-constexpr const char* kNoHugePagesNote =
-    "Note: the kernel gave no huge pages; the buffers are in ordinary pages.";
-
 
 // A line to standard output (checked: raises OutputError) or to standard error.
 void Line(std::FILE* stream, const std::string& text) {
@@ -58,7 +55,8 @@ std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
   // compare by with fio (--mem=mmaphuge, or its default malloc).
   const bool huge = IoBuffer(IoBuffer::kHugePage).HugePages();
   return heading + "; buffers in " +
-         (huge ? "huge pages (as fio's --mem=mmaphuge)" : "ordinary pages (the kernel gave no huge pages)") +
+         (huge ? std::string(IoBuffer::kHugePagesText)
+               : std::string("ordinary pages (") + IoBuffer::kOrdinaryPagesReason + ")") +
          "; " + kLatencyMeasured;
 }
 
@@ -79,7 +77,8 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
       if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvHeader());
     }
     if (options->run.direct && !figures.huge_pages && !noted) {
-      Line(stderr, kNoHugePagesNote);
+      Line(stderr, std::string("Note: ") + IoBuffer::kOrdinaryPagesReason +
+                       "; the buffers are in ordinary pages.");
       noted = true;
     }
     for (const TestFigures& shown : ShownPhases(figures)) {

@@ -1,14 +1,12 @@
-#include "platform/linux/IoFile.h"
-
-#include <fcntl.h>
-
-#include <cerrno>
+#include "platform/files/IoFile.h"
 
 #include "platform/errors/Exceptions.h"
 #include "platform/files/FileCalls.h"
+#include "platform/os/Blocking.h"
 #include "platform/os/Env.h"
 #include "platform/os/ScopedFd.h"
 #include "platform/os/Storage.h"
+#include "platform/os/SystemCodes.h"
 #include "platform/os/SystemError.h"
 
 namespace korvex {
@@ -19,12 +17,12 @@ namespace {
 }
 
 // The kind of the open file, when it is one whose blocks can be read as a drive's: a regular
-// file or a block device. A folder raises its EISDIR text; a FIFO, socket or character device
-// "It is not a regular file or a block device", as the run says.
+// file or a block device. A folder raises its kIsFolder text (POSIX: EISDIR's); a FIFO, socket
+// or character device "It is not a regular file or a block device", as the run says.
 FileKind RefuseKind(int fd, const std::string& name) {
   FileInfo info;
-  if (Env::Current().Describe(fd, info) != 0) ThrowOpenFailed(name, errno);
-  if (info.kind == FileKind::Folder) ThrowOpenFailed(name, EISDIR);
+  if (Env::Current().Describe(fd, info) != 0) ThrowOpenFailed(name, LastSystemError());
+  if (info.kind == FileKind::Folder) ThrowOpenFailed(name, kIsFolder);
   if (info.kind != FileKind::Regular && info.kind != FileKind::BlockDevice) {
     throw EFOpenError(FailureText("Cannot open", name, {0, Refusal::NotReadable}));
   }
@@ -45,8 +43,9 @@ IoFile::IoFile(const std::string& name, Access access, bool direct)
                       FileSharing::Any};
   request.direct = direct;
   request.no_wait = true;  // a FIFO's open would wait for a writer
+  request.queued = true;
   ScopedFd fd(env.Open(name.c_str(), request));
-  if (!fd && direct && errno == EINVAL) {
+  if (!fd && direct && LastSystemError() == kInvalidArgument) {
     // Try without O_DIRECT, only to tell a refused O_DIRECT from any other failure. A FIFO or a
     // character device refuses O_DIRECT too, and is refused as what it is.
     request.direct = false;
@@ -56,17 +55,15 @@ IoFile::IoFile(const std::string& name, Access access, bool direct)
       ThrowDirectRefused(name, FileSystemType(name));
     }
   }
-  if (!fd) ThrowOpenFailed(name, errno);
+  if (!fd) ThrowOpenFailed(name, LastSystemError());
   const FileKind kind = RefuseKind(fd.get(), name);
   // Such a file system's "direct" I/O is a copy in memory like any other. A block device is the
   // drive itself, whatever holds its node.
   if (const char* memory = direct && kind != FileKind::BlockDevice ? InMemoryType(name) : nullptr) {
     ThrowDirectRefused(name, memory);
   }
-  // From here on a transfer waits as usual: io_uring hands an O_NONBLOCK file's EAGAIN to the
-  // caller on file systems that can't do without waiting.
-  const int flags = fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowOpenFailed(name, errno);
+  // From here on a transfer waits as usual.
+  if (WaitForTransfers(fd.get()) != 0) ThrowOpenFailed(name, LastSystemError());
   fd_ = fd.Release();
 }
 
@@ -77,10 +74,10 @@ IoFile::~IoFile() {
 std::int64_t IoFile::Size() const {
   Env& env = Env::Current();
   FileInfo info;
-  if (env.Describe(fd_, info) != 0) ThrowTransferError(false, name_, -errno);
+  if (env.Describe(fd_, info) != 0) ThrowTransferError(false, name_, -LastSystemError());
   if (info.kind != FileKind::BlockDevice) return info.size;
   std::uint64_t size = 0;
-  if (env.DeviceSize(fd_, size) != 0) ThrowTransferError(false, name_, -errno);
+  if (env.DeviceSize(fd_, size) != 0) ThrowTransferError(false, name_, -LastSystemError());
   return static_cast<std::int64_t>(size);
 }
 
@@ -93,8 +90,8 @@ void Whole(Transfer transfer, bool write, const std::string& name, std::size_t c
            std::int64_t offset) {
   for (std::size_t done = 0; done < count;) {
     const std::int64_t moved = transfer(done, offset + static_cast<std::int64_t>(done));
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved <= 0) ThrowTransferError(write, name, moved < 0 ? -errno : 0);
+    if (moved < 0 && LastSystemError() == kInterrupted) continue;
+    if (moved <= 0) ThrowTransferError(write, name, moved < 0 ? -LastSystemError() : 0);
     done += static_cast<std::size_t>(moved);
   }
 }
@@ -117,7 +114,7 @@ void IoFile::WriteAt(const void* buffer, std::size_t count, std::int64_t offset)
 }
 
 void IoFile::Flush() const {
-  if (Env::Current().Flush(fd_) != 0) ThrowTransferError(true, name_, -errno);
+  if (Env::Current().Flush(fd_) != 0) ThrowTransferError(true, name_, -LastSystemError());
 }
 
 void ThrowTransferError(bool write, const std::string& name, std::int64_t result) {

@@ -1,4 +1,4 @@
-#include "platform/linux/DeviceClaim.h"
+#include "platform/os/DeviceClaim.h"
 
 #include <sys/stat.h>
 

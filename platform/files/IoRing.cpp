@@ -1,4 +1,4 @@
-#include "platform/linux/IoRing.h"
+#include "platform/files/IoRing.h"
 
 #include "platform/errors/Exceptions.h"
 #include "platform/os/Env.h"
@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void ThrowRingError() {
   const int code = LastSystemError();
-  throw EInOutError(code, "Cannot set up io_uring. " + SystemMessage(code));
+  throw EInOutError(code, std::string("Cannot set up ") + kQueueName + ". " + SystemMessage(code));
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "platform/os/Blocking.h"
+
+namespace korvex {
+
+int WaitForTransfers(int /*fd*/) { return 0; }
+
+}  // namespace korvex
