@@ -71,6 +71,12 @@ std::string DocumentText(const std::string& name) {
   return std::move(*line.text);
 }
 
+// The member a phase names its size by: "buffer_size", or a profile's "block_size".
+const char* SizeMember(const json& phase) {
+  return !phase.contains("buffer_size") && phase.contains("block_size") ? "block_size"
+                                                                          : "buffer_size";
+}
+
 // What is wrong with a document's phases, in the order a reader meets it; empty when nothing is.
 std::string PhasesFault(const json& phases) {
   for (std::size_t p = 0; p < phases.size(); ++p) {
@@ -78,8 +84,9 @@ std::string PhasesFault(const json& phases) {
     const std::string at = "phase " + std::to_string(p + 1);
     if (!phase.is_object()) return at + " is not an object";
     if (!phase.contains("label") || !phase["label"].is_string()) return at + " has no \"label\" text";
-    if (!phase.contains("buffer_size") || !phase["buffer_size"].is_number_integer() ||
-        phase["buffer_size"].get<std::int64_t>() <= 0) {
+    const char* size = SizeMember(phase);
+    if (!phase.contains(size) || !phase[size].is_number_integer() ||
+        phase[size].get<std::int64_t>() <= 0) {
       return at + " has no \"buffer_size\" whole number above 0";
     }
     if (!phase.contains("passes") || !phase["passes"].is_array()) return at + " has no \"passes\" list";
@@ -112,7 +119,7 @@ json LoadDocument(const std::string& name) {
 
 StoredPhase PhaseOf(const json& phase) {
   StoredPhase stored{phase.at("label").get<std::string>(),
-                     phase.at("buffer_size").get<std::int64_t>(),
+                     phase.at(SizeMember(phase)).get<std::int64_t>(),
                      {}};
   for (const json& pass : phase.at("passes")) {
     stored.rates.push_back(pass.at("mb_per_s").get<double>());

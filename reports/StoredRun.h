@@ -14,7 +14,7 @@ namespace korvex {
 // A phase as every version of the document has it.
 struct StoredPhase {
   std::string label;
-  std::int64_t buffer_size;
+  std::int64_t buffer_size;  // a profile's phase: its block size
   std::vector<double> rates;  // the MB/s of each pass, in order
 };
 
