@@ -49,14 +49,16 @@ bool NoTestFile(const std::string& folder) {
 }
 
 // A profiles window beside <folder>/korvex, with a settings file for short buffered runs of the
-// profile and a display that records errors.
+// profile (with each row's mixed test or without), a history file in the folder and a display
+// that records errors.
 struct Profiles {
-  Profiles(const TempDir& dir, const std::string& profile, int passes, int seconds)
-      : executable(dir.File("korvex")), folder(dir.File("target")) {
+  Profiles(const TempDir& dir, const std::string& profile, int passes, int seconds,
+           const std::string& mix = "0")
+      : executable(dir.File("korvex")), folder(dir.File("target")), history(dir.File("h.jsonl")) {
     std::filesystem::create_directory(folder);
     SaveViewSettings(ViewSettingsFileName(executable),
                      {profile, "4 MiB", std::to_string(passes), std::to_string(seconds), "MB/s",
-                      folder, "1"});
+                      folder, "1", mix, dir.File(""), history});
     window = std::make_unique<ProfilesWindow>(
         executable, "/", [this](const std::string& text) { errors.push_back(text); },
         [this] { return other_run; }, nullptr);
@@ -66,6 +68,7 @@ struct Profiles {
   }
   const std::string executable;
   const std::string folder;
+  const std::string history;
   std::vector<std::string> errors;
   bool other_run = false;  // what the window is told of the main window's runs
   std::unique_ptr<ProfilesWindow> window;

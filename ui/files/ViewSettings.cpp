@@ -10,7 +10,7 @@ namespace {
 
 constexpr char kSection[] = "Profiles";
 
-constexpr std::array<IniKey<ViewSettings>, 7> kKeys = {{
+constexpr std::array<IniKey<ViewSettings>, 10> kKeys = {{
     {"Profile", &ViewSettings::profile},
     {"TestSize", &ViewSettings::test_size},
     {"Passes", &ViewSettings::passes},
@@ -18,6 +18,9 @@ constexpr std::array<IniKey<ViewSettings>, 7> kKeys = {{
     {"Units", &ViewSettings::units},
     {"Folder", &ViewSettings::folder},
     {"Buffered", &ViewSettings::buffered},
+    {"Mix", &ViewSettings::mix},
+    {"SaveFolder", &ViewSettings::save_folder},
+    {"History", &ViewSettings::history},
 }};
 
 }  // namespace

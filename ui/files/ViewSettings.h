@@ -16,6 +16,9 @@ struct ViewSettings {
   std::string units = "MB/s";
   std::string folder;  // empty: the main window's temp path
   std::string buffered = "0";
+  std::string mix = "1";  // each row's mixed test too
+  std::string save_folder;  // where Save... last saved; empty: the home folder
+  std::string history;      // the history file; empty: the console host's own
 };
 
 // The main window's settings file name with ".ini" replaced by ".views.ini".

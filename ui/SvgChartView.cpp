@@ -1,0 +1,46 @@
+#include "ui/SvgChartView.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace korvex {
+
+SvgChartView::SvgChartView(QWidget* parent) : QWidget(parent), renderer_(new QSvgRenderer(this)) {
+  setMinimumSize(320, 200);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void SvgChartView::SetSvg(const std::string& svg) {
+  svg_ = svg;
+  renderer_->load(QByteArray::fromStdString(svg));
+  update();
+}
+
+QImage SvgChartView::Image(double scale) const {
+  const QSize size = renderer_->defaultSize() * scale;
+  QImage image(size.isEmpty() ? QSize(1, 1) : size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(palette().color(QPalette::Base));
+  QPainter painter(&image);
+  renderer_->render(&painter);
+  return image;
+}
+
+QSize SvgChartView::sizeHint() const {
+  return renderer_->isValid() ? renderer_->defaultSize() : QSize(640, 400);
+}
+
+void SvgChartView::paintEvent(QPaintEvent*) {
+  if (!renderer_->isValid()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // The whole chart in the widget, its proportions kept and centred. The painter draws at the
+  // device's pixel ratio, so the vector chart is as sharp as the screen.
+  QSizeF size = renderer_->defaultSize();
+  size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
+  const QRectF place((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
+                     size.height());
+  renderer_->render(&painter, place);
+}
+
+}  // namespace korvex
