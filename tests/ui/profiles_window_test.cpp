@@ -13,16 +13,26 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QImage>
+#include <QProcess>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/files/FileStream.h"
 #include "reports/ProfileReport.h"
+#include "reports/RunComparison.h"
+#include "reports/StoredRun.h"
+#include "ui/HistoryWindow.h"
+#include "ui/SvgChartView.h"
 #include "tests/support/TempDir.h"
 #include "ui/ProfileFigures.h"
 #include "ui/ProfilesWindow.h"
@@ -189,6 +199,128 @@ class ProfilesWindowTest : public QObject {
     window.Rows()[1].write->setFocus();
     QTest::keyClick(window.Rows()[1].write, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), window.Rows()[1].write->text());
+  }
+
+  // Each row's mixed test in the Mix column, the results saved in each form (read back, they are
+  // the console host's forms of the same results), each finished run in the history, and the
+  // compare of two history lines as korvex-cli compare prints it.
+  void MixSaveHistoryAndCompare() {
+    TempDir dir;
+    Profiles profiles(dir, "real", 2, 1, "1");
+    ProfilesWindow& window = *profiles.window;
+    QVERIFY(window.CheckMix->isChecked());
+    QTest::keyClick(&window, Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Running(), 60000);
+    QVERIFY2(profiles.errors.empty(), profiles.errors.empty() ? "" : profiles.errors[0].c_str());
+    const std::string json_text = ProfileJson(window.LastRun(), window.Results(), "");
+    const json document = json::parse(json_text);
+    QVERIFY(document["inputs"]["profile"] == "custom");
+    QVERIFY(document["inputs"]["rows"] ==
+            json({"SEQ1M Q1T1", "SEQ1M Q1T1 mix70", "RND4K Q1T1", "RND4K Q1T1 mix70"}));
+    QCOMPARE(document["phases"].size(), std::size_t{6});
+    for (const json& phase : document["phases"]) {
+      const std::string label = phase["label"];
+      if (!label.ends_with("mix70")) continue;
+      const ProfilesWindow::Row& row = window.Rows()[label.starts_with("SEQ") ? 0 : 1];
+      QCOMPARE(row.mix->text().remove(QStringLiteral(" *")).toStdString(),
+               Printed("%.2f", phase["average"]["mb_per_s"]));
+      const std::string tip = row.mix->toolTip().toStdString();
+      QVERIFY2(tip.starts_with(label + ": mean "), tip.c_str());
+      QVERIFY2(tip.find("\nReads: mean " + Printed("%.2f", phase["read"]["average"]["mb_per_s"]) +
+                        " MB/s") != std::string::npos,
+               tip.c_str());
+      window.ComboUnits->setCurrentText(QString::fromUtf8("\u00b5s"));
+      QCOMPARE(row.mix->text().remove(QStringLiteral(" *")).toStdString(),
+               Printed("%.1f", phase["latency_us"]["mean"]));
+      window.ComboUnits->setCurrentText(QStringLiteral("MB/s"));
+    }
+    QVERIFY(window.CopyText().find("\n[Mix] Read 70% / Write 30%\n") != std::string::npos);
+    // The chart: a bar a pass of each test and direction.
+    QVERIFY(window.Chart->Svg().find(">Pass by pass</text>") != std::string::npos);
+    std::size_t bars = 0;
+    const std::string& svg = window.Chart->Svg();
+    for (std::size_t at = svg.find("<rect class=\"bar\""); at != std::string::npos;
+         at = svg.find("<rect class=\"bar\"", at + 1)) {
+      ++bars;
+    }
+    QCOMPARE(bars, std::size_t{12});
+
+    // Saved in each form.
+    std::string table;
+    std::string csv = ProfileCsvHeader() + "\n";
+    for (const TestFigures& figures : window.Results()) {
+      for (const TestFigures& shown : ShownPhases(figures)) {
+        table += ProfileTableRow(shown, LabelWidth(*window.LastRun().profile)) + "\n";
+        csv += ProfileCsvRow(shown) + "\n";
+      }
+    }
+    const auto saved = [&](const char* name) {
+      window.SaveResults(dir.File(name));
+      return ReadFileUpTo(dir.File(name), 1 << 24).value_or("");
+    };
+    QCOMPARE(saved("r.json"), json_text);
+    QCOMPARE(saved("r.csv"), csv);
+    QCOMPARE(saved("r.txt"), window.CopyText() + "\n" +
+                                 ProfileTableHeader(LabelWidth(*window.LastRun().profile)) + "\n" +
+                                 table);
+    const std::string png = saved("r.PNG");
+    const QImage image = QImage::fromData(QByteArray::fromStdString(png), "PNG");
+    QVERIFY(image.width() >= window.Rows()[0].mix->width() * 3);
+    QVERIFY(image.height() > window.Chart->Image(1).height());
+    QVERIFY(profiles.errors.empty());
+
+    // A folder that takes no files (a file stands at its name): the error shown.
+    window.SaveResults(dir.File("r.csv/r.json"));
+    QCOMPARE(profiles.errors.size(), std::size_t{1});
+    QVERIFY2(profiles.errors[0].starts_with("Cannot create file \"" + dir.File("r.csv/r.json")),
+             profiles.errors[0].c_str());
+    profiles.errors.clear();
+
+    // A second run, one row: the history holds both, the newest listed first.
+    QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Running(), 60000);
+    QCOMPARE(window.HistoryFile(), profiles.history);
+    QCOMPARE(LoadStoredRun(profiles.history + ":1").phases.size(), std::size_t{6});
+    QCOMPARE(LoadStoredRun(profiles.history + ":2").phases.size(), std::size_t{3});
+    QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+    HistoryWindow* history = window.FormHistory;
+    QVERIFY(history != nullptr && history->isVisible());
+    QCOMPARE(history->List->topLevelItemCount(), 2);
+    QCOMPARE(history->List->topLevelItem(0)->text(0), QStringLiteral("2"));
+    QCOMPARE(history->List->topLevelItem(0)->text(2), QStringLiteral("Profile custom"));
+    QVERIFY(!history->ButtonCompare->isEnabled());
+    history->List->selectAll();
+    QVERIFY(history->ButtonCompare->isEnabled());
+    history->ButtonCompare->click();
+    const std::string a = profiles.history + ":1";
+    const std::string b = profiles.history + ":2";
+    const RunComparison comparison = CompareRuns(LoadStoredRun(a), LoadStoredRun(b));
+    QCOMPARE(history->Table->rowCount() + 1, static_cast<int>(comparison.rows.size()));
+    for (std::size_t row = 1; row < comparison.rows.size(); ++row) {
+      for (std::size_t column = 0; column < comparison.rows[row].size(); ++column) {
+        const QTableWidgetItem* cell =
+            history->Table->item(static_cast<int>(row) - 1, static_cast<int>(column));
+        QCOMPARE(cell->text().toStdString(), comparison.rows[row][column]);
+      }
+    }
+    // The console host's compare of the same two lines prints the text Copy gives.
+    QProcess cli;
+    cli.start(QString::fromLocal8Bit(std::getenv("KORVEX_CLI")),
+              {QStringLiteral("compare"), QString::fromStdString(a), QString::fromStdString(b)});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()).toStdString(), history->ComparisonCopy());
+    history->ButtonCopy->click();
+    QCOMPARE(QApplication::clipboard()->text().toStdString(), history->ComparisonCopy());
+
+    // A history file that isn't JSON: its lines listed as not runs, with the reason.
+    WriteNewFile(dir.File("bad.jsonl"), "not json\n{\"phases\": 3}\n");
+    history->Open(dir.File("bad.jsonl"));
+    QCOMPARE(history->List->topLevelItemCount(), 2);
+    QCOMPARE(history->List->topLevelItem(1)->text(2), QStringLiteral("Not a run"));
+    QCOMPARE(history->List->topLevelItem(1)->text(4).toStdString(),
+             dir.File("bad.jsonl") + ":1 is not a korvex-cli JSON document");
+    QVERIFY(profiles.errors.empty());
   }
 
   // The texts of a built result: a cell in each unit, its tooltip with the interval and the
