@@ -88,7 +88,8 @@ std::string PassChartSvg(const std::vector<TestFigures>& results, const std::str
     if (!rates.empty()) {
       const RateStatistics statistics = DescribeRates(rates);
       if (statistics.interval) {
-        const int high = scale.Y(statistics.interval->high);
+        // Within the plot: an interval of few passes may reach past the scale.
+        const int high = scale.Y(std::min(statistics.interval->high, scale.top));
         const int low = scale.Y(statistics.interval->low);
         svg += SvgRect("interval", group_x - 4, high, group_width + 8, std::max(1, low - high),
                        BarColour(figures.direction)) +

@@ -154,6 +154,7 @@ HistoryWindow::HistoryWindow(const std::string& file, ErrorDisplay display, QWid
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,
           &QWidget::close);
   Open(file);
+  List->setFocus();
 }
 
 std::string HistoryWindow::File() const { return EditFile->text().toStdString(); }
