@@ -52,8 +52,9 @@ std::size_t NonBlankLines(const std::string& text) {
   return lines;
 }
 
-// The text of the document that `name` stands for, read up to the largest document.
-std::string DocumentText(const std::string& name) {
+}  // namespace
+
+std::string StoredDocumentText(const std::string& name) {
   const auto [file, line_number] = SplitLineNumber(name);
   if (!line_number) {
     std::optional<std::string> text = ReadFileUpTo(file, kLargestDocument);
@@ -70,6 +71,8 @@ std::string DocumentText(const std::string& name) {
   if (IsBlank(*line.text)) throw UnreadableRun(NotADocument(name, "the line is blank"));
   return std::move(*line.text);
 }
+
+namespace {
 
 // The member a phase names its size by: "buffer_size", or a profile's "block_size".
 const char* SizeMember(const json& phase) {
@@ -107,7 +110,7 @@ std::string PhasesFault(const json& phases) {
 
 // The document that `name` stands for, with phases as every version writes them.
 json LoadDocument(const std::string& name) {
-  const json document = json::parse(DocumentText(name), nullptr, false);
+  const json document = json::parse(StoredDocumentText(name), nullptr, false);
   if (!document.is_object() || !document.contains("phases") || !document["phases"].is_array()) {
     throw UnreadableRun(name + " is not a korvex-cli JSON document");
   }

@@ -42,4 +42,8 @@ class UnreadableRun : public std::runtime_error {
 // -1.8, below 0"; and the file's read errors.
 StoredRun LoadStoredRun(const std::string& name);
 
+// The text of the document `name` stands for, as LoadStoredRun reads it (a file, or "FILE:N"),
+// with the same errors for a name that holds none.
+std::string StoredDocumentText(const std::string& name);
+
 }  // namespace korvex

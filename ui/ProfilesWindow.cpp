@@ -36,6 +36,7 @@
 #include "ui/HistoryWindow.h"
 #include "ui/ProfileExport.h"
 #include "ui/ProfileRunThread.h"
+#include "ui/SustainedWindow.h"
 #include "ui/SvgChartView.h"
 #include "ui/files/ViewSettings.h"
 
@@ -239,12 +240,17 @@ void ProfilesWindow::CreateControls() {
   ButtonHistory = new QPushButton(QStringLiteral("Histor&y..."));
   SetTip(ButtonHistory, QStringLiteral("Earlier runs and the compare of two of them (Ctrl+H)"));
   ButtonHistory->setAccessibleName(QStringLiteral("History"));
+  ButtonSustained = new QPushButton(QStringLiteral("Sustai&ned..."));
+  SetTip(ButtonSustained,
+         QStringLiteral("A sustained test's result: its rate against position with the cliff"));
+  ButtonSustained->setAccessibleName(QStringLiteral("Sustained"));
   ButtonClose = new QPushButton(QStringLiteral("Close"));
   ButtonClose->setAccessibleName(QStringLiteral("Close"));
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(ButtonCopy);
   bottom->addWidget(ButtonSave);
   bottom->addWidget(ButtonHistory);
+  bottom->addWidget(ButtonSustained);
   bottom->addStretch(1);
   bottom->addWidget(ButtonClose);
 
@@ -270,6 +276,12 @@ void ProfilesWindow::CreateControls() {
           [this] { QApplication::clipboard()->setText(Q(CopyText())); });
   connect(ButtonClose, &QPushButton::clicked, this, &QWidget::close);
   connect(ButtonHistory, &QPushButton::clicked, this, [this] { ShowHistory(); });
+  connect(ButtonSustained, &QPushButton::clicked, this, [this] {
+    if (FormSustained == nullptr) FormSustained = new SustainedWindow(error_display_, this);
+    FormSustained->show();
+    FormSustained->raise();
+    FormSustained->activateWindow();
+  });
   connect(ButtonSave, &QPushButton::clicked, this, [this] {
     const QString start = QString::fromStdString(save_folder_.empty() ? QDir::homePath().toStdString()
                                                                       : save_folder_) +
@@ -383,7 +395,8 @@ void ProfilesWindow::MakeRows() {
                         static_cast<QWidget*>(ButtonFolder), static_cast<QWidget*>(ButtonStop),
                         static_cast<QWidget*>(Chart),
                         static_cast<QWidget*>(ButtonCopy), static_cast<QWidget*>(ButtonSave),
-                        static_cast<QWidget*>(ButtonHistory), static_cast<QWidget*>(ButtonClose)}) {
+                        static_cast<QWidget*>(ButtonHistory),
+                        static_cast<QWidget*>(ButtonSustained), static_cast<QWidget*>(ButtonClose)}) {
     setTabOrder(previous, next);
     previous = next;
   }
@@ -601,7 +614,8 @@ void ProfilesWindow::ShowChart() {
   const std::string subtitle = "Profile " + summary_.profile + ", " + summary_.test_size +
                                " in " + last_run_.temp_folder +
                                (last_run_.direct ? ", direct I/O" : ", through the page cache");
-  Chart->SetSvg(results_.empty() ? "" : PassChartSvg(results_, subtitle, svg_colours));
+  Chart->SetSvg(results_.empty() ? "" : PassChartSvg(results_, subtitle, svg_colours),
+                colours.color(QPalette::Base));
 }
 
 void ProfilesWindow::changeEvent(QEvent* event) {

@@ -36,6 +36,7 @@ namespace korvex {
 
 class HistoryWindow;
 class ProfileRunThread;
+class SustainedWindow;
 class SvgChartView;
 
 class ProfilesWindow : public QWidget {
@@ -99,8 +100,10 @@ class ProfilesWindow : public QWidget {
   QPushButton* ButtonCopy;    // "Copy": the results as text
   QPushButton* ButtonSave;    // "Save...": as text, JSON, CSV or PNG
   QPushButton* ButtonHistory; // "History...": earlier runs and their compare
+  QPushButton* ButtonSustained;  // "Sustained...": a sustained test's result
   QPushButton* ButtonClose;   // "Close"
-  HistoryWindow* FormHistory = nullptr;  // made at the first History...
+  HistoryWindow* FormHistory = nullptr;      // made at the first History...
+  SustainedWindow* FormSustained = nullptr;  // made at the first Sustained...
 
  protected:
   // A close during a run stops it first.

@@ -11,8 +11,9 @@ SvgChartView::SvgChartView(QWidget* parent) : QWidget(parent), renderer_(new QSv
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void SvgChartView::SetSvg(const std::string& svg) {
+void SvgChartView::SetSvg(const std::string& svg, const QColor& page) {
   svg_ = svg;
+  page_ = page;
   renderer_->load(QByteArray::fromStdString(svg));
   update();
 }
@@ -20,7 +21,7 @@ void SvgChartView::SetSvg(const std::string& svg) {
 QImage SvgChartView::Image(double scale) const {
   const QSize size = renderer_->defaultSize() * scale;
   QImage image(size.isEmpty() ? QSize(1, 1) : size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(palette().color(QPalette::Base));  // under the chart, as on the screen
+  image.fill(page_);  // under the chart, as on the screen
   QPainter painter(&image);
   renderer_->render(&painter);
   return image;
@@ -40,9 +41,9 @@ void SvgChartView::paintEvent(QPaintEvent*) {
   size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
   const QRectF place((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
                      size.height());
-  // The chart's own background rectangle ("100%") is not sized by Qt SVG: the page under it is
-  // the palette's Base, as the chart's background is drawn.
-  painter.fillRect(place, palette().color(QPalette::Base));
+  // The chart's own background rectangle ("100%") is not sized by Qt SVG: the page under it has
+  // the background's colour.
+  painter.fillRect(place, page_);
   renderer_->render(&painter, place);
 }
 

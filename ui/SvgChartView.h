@@ -3,6 +3,7 @@
 // for saving as PNG.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 #include <string>
@@ -15,8 +16,8 @@ class SvgChartView : public QWidget {
  public:
   explicit SvgChartView(QWidget* parent = nullptr);
 
-  // Shows the chart (an SVG document); "" shows none.
-  void SetSvg(const std::string& svg);
+  // Shows the chart (an SVG document) on a page of the colour of its background; "" shows none.
+  void SetSvg(const std::string& svg, const QColor& page);
   const std::string& Svg() const { return svg_; }
   // The chart at `scale` times its own size, on its background.
   QImage Image(double scale) const;
@@ -28,6 +29,7 @@ class SvgChartView : public QWidget {
 
  private:
   std::string svg_;
+  QColor page_;
   QSvgRenderer* renderer_;
 };
 
