@@ -6,7 +6,7 @@
 namespace korvex {
 
 SvgChartView::SvgChartView(QWidget* parent) : QWidget(parent), renderer_(new QSvgRenderer(this)) {
-  setMinimumSize(320, 200);
+  setMinimumSize(480, 300);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setFocusPolicy(Qt::StrongFocus);
 }

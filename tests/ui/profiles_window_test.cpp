@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -244,6 +246,15 @@ class ProfilesWindowTest : public QObject {
       ++bars;
     }
     QCOMPARE(bars, std::size_t{12});
+    // In the window's palette, a dark one too: its page and its text.
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    window.setPalette(dark);
+    QVERIFY(window.Chart->Svg().find("<rect width=\"100%\" height=\"100%\" fill=\"#202020\"/>") !=
+            std::string::npos);
+    QVERIFY(window.Chart->Svg().find(" fill=\"#f0f0f0\">") != std::string::npos);
+    QCOMPARE(window.Chart->Image(2).pixelColor(1, 1), QColor(0x20, 0x20, 0x20));
 
     // Saved in each form.
     std::string table;
