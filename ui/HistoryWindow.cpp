@@ -108,6 +108,7 @@ HistoryWindow::HistoryWindow(const std::string& file, ErrorDisplay display, QWid
   Table->setAccessibleName(QStringLiteral("Comparison"));
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Table->verticalHeader()->hide();
+  Table->setTabKeyNavigation(false);
   LabelNotes = new QLabel;
   LabelNotes->setWordWrap(true);
   LabelNotes->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -56,6 +56,7 @@ SustainedWindow::SustainedWindow(ErrorDisplay display, QWidget* parent)
   LabelHeading->setAccessibleName(QStringLiteral("How and where it ran"));
   Figures = new QPlainTextEdit;
   Figures->setReadOnly(true);
+  Figures->setTabChangesFocus(true);
   Figures->setAccessibleName(QStringLiteral("Figures"));
   Figures->setMaximumHeight(Figures->fontMetrics().lineSpacing() * 9);
   Chart = new SvgChartView;

@@ -34,6 +34,7 @@
 #include "reports/RunComparison.h"
 #include "reports/StoredRun.h"
 #include "ui/HistoryWindow.h"
+#include "ui/SustainedWindow.h"
 #include "ui/SvgChartView.h"
 #include "tests/support/TempDir.h"
 #include "ui/ProfileFigures.h"
@@ -85,6 +86,36 @@ struct Profiles {
   bool other_run = false;  // what the window is told of the main window's runs
   std::unique_ptr<ProfilesWindow> window;
 };
+
+// Every visible enabled control of the window that takes the focus by Tab has an accessible name,
+// and Tab from `first` reaches each of them and comes back to it.
+void NamedAndReachedByTab(QWidget& window, QWidget* first) {
+  // The offscreen platform leaves the first window active when a window it owns is shown.
+  QApplication::setActiveWindow(&window);
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  std::vector<QWidget*> focusable;
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (widget->window() == &window && widget->isVisible() && widget->isEnabled() &&
+        (widget->focusPolicy() & Qt::TabFocus) &&
+        !widget->objectName().startsWith(QStringLiteral("qt_"))) {
+      focusable.push_back(widget);
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+      QVERIFY(accessible != nullptr);
+      QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), widget->metaObject()->className());
+    }
+  }
+  first->setFocus();
+  std::vector<QWidget*> reached;
+  for (std::size_t i = 0; i < focusable.size() + 1; ++i) {
+    reached.push_back(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  QCOMPARE(reached.back(), first);
+  for (QWidget* widget : focusable) {
+    QVERIFY2(std::find(reached.begin(), reached.end(), widget) != reached.end(),
+             qPrintable(widget->accessibleName()));
+  }
+}
 
 // A random 4 KiB read of passes at the rates in MB/s, each pass's transfers 20 µs long.
 TestFigures Built(const std::vector<double>& rates) {
@@ -450,28 +481,13 @@ class ProfilesWindowTest : public QObject {
     TempDir dir;
     Profiles profiles(dir, "default", 1, 1);
     ProfilesWindow& window = *profiles.window;
-    std::vector<QWidget*> focusable;
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
-      if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
-          !widget->objectName().startsWith(QStringLiteral("qt_"))) {
-        focusable.push_back(widget);
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        QVERIFY(accessible != nullptr);
-        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
-                 widget->metaObject()->className());
-      }
-    }
-    window.ButtonAll->setFocus();
-    std::vector<QWidget*> reached;
-    for (std::size_t i = 0; i < focusable.size() + 1; ++i) {
-      reached.push_back(QApplication::focusWidget());
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(reached.back(), static_cast<QWidget*>(window.ButtonAll));
-    for (QWidget* widget : focusable) {
-      QVERIFY2(std::find(reached.begin(), reached.end(), widget) != reached.end(),
-               qPrintable(widget->accessibleName()));
-    }
+    NamedAndReachedByTab(window, window.ButtonAll);
+    window.ShowHistory();
+    NamedAndReachedByTab(*window.FormHistory, window.FormHistory->List);
+    window.ButtonSustained->click();
+    SustainedWindow* sustained = window.FormSustained;
+    QVERIFY(sustained != nullptr);
+    NamedAndReachedByTab(*sustained, sustained->ButtonOpen);
   }
 
   void TheMainWindowOpensItAndEndsItsRun() {
