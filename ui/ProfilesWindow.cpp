@@ -230,6 +230,8 @@ void ProfilesWindow::CreateControls() {
 
   Chart = new SvgChartView;
   Chart->setAccessibleName(QStringLiteral("Pass by pass chart"));
+  Chart->setAccessibleDescription(
+      QStringLiteral("Every pass's rate, with the mean and its 95% interval, as the tests end"));
 
   ButtonCopy = new QPushButton(QStringLiteral("&Copy"));
   SetTip(ButtonCopy, QStringLiteral("Copy the results as text (Ctrl+C)"));

@@ -61,6 +61,8 @@ SustainedWindow::SustainedWindow(ErrorDisplay display, QWidget* parent)
   Figures->setMaximumHeight(Figures->fontMetrics().lineSpacing() * 9);
   Chart = new SvgChartView;
   Chart->setAccessibleName(QStringLiteral("Sustained chart"));
+  Chart->setAccessibleDescription(QStringLiteral(
+      "Open a sustained test's result to see its rate against position, the cliff marked"));
   ButtonClose = new QPushButton(QStringLiteral("Close"));
   ButtonClose->setAccessibleName(QStringLiteral("Close"));
 

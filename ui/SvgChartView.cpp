@@ -32,8 +32,12 @@ QSize SvgChartView::sizeHint() const {
 }
 
 void SvgChartView::paintEvent(QPaintEvent*) {
-  if (!renderer_->isValid()) return;
   QPainter painter(this);
+  if (!renderer_->isValid()) {
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, accessibleDescription());
+    return;
+  }
   painter.setRenderHint(QPainter::Antialiasing);
   // The whole chart in the widget, its proportions kept and centred. The painter draws at the
   // device's pixel ratio, so the vector chart is as sharp as the screen.

@@ -16,7 +16,8 @@ class SvgChartView : public QWidget {
  public:
   explicit SvgChartView(QWidget* parent = nullptr);
 
-  // Shows the chart (an SVG document) on a page of the colour of its background; "" shows none.
+  // Shows the chart (an SVG document) on a page of the colour of its background; "" shows none,
+  // and the view's accessible description in its place.
   void SetSvg(const std::string& svg, const QColor& page);
   const std::string& Svg() const { return svg_; }
   // The chart at `scale` times its own size, on its background.
