@@ -81,8 +81,9 @@ std::int64_t LinesOf(const std::string& file) {
 
 }  // namespace
 
-HistoryWindow::HistoryWindow(const std::string& file, ErrorDisplay display, QWidget* parent)
-    : QWidget(parent, Qt::Window), error_display_(std::move(display)) {
+HistoryWindow::HistoryWindow(const std::string& file, ErrorDisplay display,
+                             std::function<void(const std::string&)> chosen, QWidget* parent)
+    : QWidget(parent, Qt::Window), error_display_(std::move(display)), chosen_(std::move(chosen)) {
   setWindowTitle(QStringLiteral("Korvex: History"));
   auto* label = new QLabel(QStringLiteral("History &file:"));
   EditFile = new QLineEdit;
@@ -91,7 +92,9 @@ HistoryWindow::HistoryWindow(const std::string& file, ErrorDisplay display, QWid
   label->setBuddy(EditFile);
   ButtonOpen = new QPushButton(QStringLiteral("&Open file..."));
   ButtonOpen->setAccessibleName(QStringLiteral("Open file"));
-  ButtonOpen->setToolTip(QStringLiteral("Another history file or a korvex-cli JSON document"));
+  ButtonOpen->setToolTip(QStringLiteral(
+      "Another history file (.jsonl: the next runs are added to it too) or a korvex-cli JSON "
+      "document"));
   List = new QTreeWidget;
   List->setAccessibleName(QStringLiteral("Runs"));
   List->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("When"), QStringLiteral("What"),
@@ -162,6 +165,7 @@ std::string HistoryWindow::File() const { return EditFile->text().toStdString();
 
 void HistoryWindow::Open(const std::string& file) {
   EditFile->setText(Q(file));
+  if (file.size() > 6 && file.compare(file.size() - 6, 6, ".jsonl") == 0) chosen_(file);
   List->clear();
   Table->clear();
   Table->setRowCount(0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,10 @@ class HistoryWindow : public QWidget {
   Q_OBJECT
 
  public:
-  HistoryWindow(const std::string& file, ErrorDisplay display, QWidget* parent);
+  // `chosen` is told of each history file (a name ending in ".jsonl") opened: the file the
+  // window's runs go to from then on.
+  HistoryWindow(const std::string& file, ErrorDisplay display,
+                std::function<void(const std::string&)> chosen, QWidget* parent);
 
   // Lists the runs of `file` (a history file or a JSON document); a line that isn't a run is
   // listed with the reason.
@@ -44,6 +48,7 @@ class HistoryWindow : public QWidget {
 
  private:
   const ErrorDisplay error_display_;
+  const std::function<void(const std::string&)> chosen_;
   std::string comparison_text_;
 };
 

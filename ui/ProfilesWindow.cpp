@@ -663,12 +663,17 @@ void ProfilesWindow::SaveResults(const std::string& file) {
 }
 
 std::string ProfilesWindow::HistoryFile() const {
-  return history_file_.empty() ? DefaultHistoryFile() : history_file_;
+  return history_file_.empty() ? ViewHistoryFileName(executable_path_) : history_file_;
 }
 
 void ProfilesWindow::ShowHistory() {
   if (FormHistory == nullptr) {
-    FormHistory = new HistoryWindow(HistoryFile(), error_display_, this);
+    FormHistory = new HistoryWindow(
+        HistoryFile(), error_display_,
+        [this](const std::string& file) {
+          if (file != HistoryFile()) history_file_ = file;
+        },
+        this);
   }
   FormHistory->show();
   FormHistory->raise();

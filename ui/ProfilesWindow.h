@@ -78,7 +78,9 @@ class ProfilesWindow : public QWidget {
   // Saves the results in the form the name's ending asks for (.txt, .json, .csv, .png); failures
   // go to the display.
   void SaveResults(const std::string& file);
-  // Where each finished run is added: the settings' history file, or the console host's.
+  // Where each finished run is added: the file chosen in the history window, or
+  // korvex.history.jsonl beside the settings files. korvex-cli reads it as it reads its own
+  // --history file.
   std::string HistoryFile() const;
   // Opens the history window.
   void ShowHistory();

@@ -38,8 +38,8 @@ mkdir "$work/target"
 printf '[Settings]\r\nBufferSize=65536\r\nTestFile=/\r\nTempPath=%s/\r\nPasses=2\r\nRawSize=1\r\nUncached=0\r\n' \
   "$work/target" >"$work/korvex.ini"
 cp "$work/korvex.ini" "$work/expected.ini"
-printf '[Profiles]\r\nProfile=default\r\nTestSize=64 MiB\r\nPasses=2\r\nSeconds=5\r\nUnits=MB/s\r\nFolder=%s\r\nBuffered=1\r\nMix=1\r\nHistory=%s\r\n' \
-  "$work/target" "$work/history.jsonl" >"$work/korvex.views.ini"
+printf '[Profiles]\r\nProfile=default\r\nTestSize=64 MiB\r\nPasses=2\r\nSeconds=5\r\nUnits=MB/s\r\nFolder=%s\r\nBuffered=1\r\nMix=1\r\n' \
+  "$work/target" >"$work/korvex.views.ini"
 
 cd /
 "$work/korvex" &
@@ -71,7 +71,7 @@ wait_for test_file
 shot run_again
 
 # Esc, passes of a second, and the last row (with its mixed test) twice to the end: two runs
-# in the history.
+# in the history beside the settings files.
 xdotool key Escape
 wait_for '! test_file'
 xdotool key alt+e ctrl+a type 1
@@ -79,7 +79,7 @@ xdotool key Tab
 for run in 1 2; do
   xdotool key ctrl+4
   # shellcheck disable=SC2016 # as above
-  wait_for '[ "$(cat "$work/history.jsonl" 2>/dev/null | wc -l)" -ge '"$run"' ]'
+  wait_for '[ "$(cat "$work/korvex.history.jsonl" 2>/dev/null | wc -l)" -ge '"$run"' ]'
 done
 wait_for '! test_file'
 shot done

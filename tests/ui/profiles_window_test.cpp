@@ -363,6 +363,8 @@ class ProfilesWindowTest : public QObject {
     QCOMPARE(history->List->topLevelItem(1)->text(4).toStdString(),
              dir.File("bad.jsonl") + ":1 is not a korvex-cli JSON document");
     QVERIFY(profiles.errors.empty());
+    // A history file opened there is where the next runs go.
+    QCOMPARE(window.HistoryFile(), dir.File("bad.jsonl"));
   }
 
   // The texts of a built result: a cell in each unit, its tooltip with the interval and the
@@ -474,6 +476,8 @@ class ProfilesWindowTest : public QObject {
     QCOMPARE(saved.test_size, std::string("4 MiB"));
     QCOMPARE(saved.folder, profiles.folder);
     QCOMPARE(saved.buffered, std::string("1"));
+    QCOMPARE(saved.history, profiles.history);
+    QCOMPARE(ViewHistoryFileName(profiles.executable), profiles.executable + ".history.jsonl");
     QVERIFY(!std::filesystem::exists(profiles.executable + ".ini"));
   }
 
