@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +21,7 @@
 #include "platform/files/FileStream.h"
 #include "reports/StoredRun.h"
 #include "reports/TextTable.h"
+#include "ui/OpenFileRow.h"
 
 namespace korvex {
 namespace {
@@ -85,16 +85,16 @@ HistoryWindow::HistoryWindow(const std::string& file, ErrorDisplay display,
                              std::function<void(const std::string&)> chosen, QWidget* parent)
     : QWidget(parent, Qt::Window), error_display_(std::move(display)), chosen_(std::move(chosen)) {
   setWindowTitle(QStringLiteral("Korvex: History"));
-  auto* label = new QLabel(QStringLiteral("History &file:"));
-  EditFile = new QLineEdit;
-  EditFile->setReadOnly(true);
-  EditFile->setAccessibleName(QStringLiteral("History file"));
-  label->setBuddy(EditFile);
-  ButtonOpen = new QPushButton(QStringLiteral("&Open file..."));
-  ButtonOpen->setAccessibleName(QStringLiteral("Open file"));
-  ButtonOpen->setToolTip(QStringLiteral(
-      "Another history file (.jsonl: the next runs are added to it too) or a korvex-cli JSON "
-      "document"));
+  const OpenFileRow top = NewOpenFileRow(
+      this,
+      {QStringLiteral("History &file:"), QStringLiteral("History file"),
+       QStringLiteral("&Open file..."), QStringLiteral("Open file"),
+       QStringLiteral("Another history file (.jsonl: the next runs are added to it too) or a "
+                      "korvex-cli JSON document"),
+       QStringLiteral("Open a history file or a JSON document")},
+      [this](const std::string& name) { Open(name); });
+  EditFile = top.name;
+  ButtonOpen = top.open;
   List = new QTreeWidget;
   List->setAccessibleName(QStringLiteral("Runs"));
   List->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("When"), QStringLiteral("What"),
@@ -122,17 +122,13 @@ HistoryWindow::HistoryWindow(const std::string& file, ErrorDisplay display,
   ButtonClose = new QPushButton(QStringLiteral("Close"));
   ButtonClose->setAccessibleName(QStringLiteral("Close"));
 
-  auto* top = new QHBoxLayout;
-  top->addWidget(label);
-  top->addWidget(EditFile, 1);
-  top->addWidget(ButtonOpen);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(ButtonCompare);
   bottom->addWidget(ButtonCopy);
   bottom->addStretch(1);
   bottom->addWidget(ButtonClose);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
+  layout->addLayout(top.layout);
   layout->addWidget(List, 2);
   layout->addWidget(Table, 2);
   layout->addWidget(LabelNotes);
@@ -146,13 +142,6 @@ HistoryWindow::HistoryWindow(const std::string& file, ErrorDisplay display,
   connect(ButtonCopy, &QPushButton::clicked, this,
           [this] { QApplication::clipboard()->setText(Q(comparison_text_)); });
   connect(ButtonClose, &QPushButton::clicked, this, &QWidget::close);
-  connect(ButtonOpen, &QPushButton::clicked, this, [this] {
-    const QString name = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open a history file or a JSON document"), EditFile->text(),
-        QStringLiteral("History and JSON (*.jsonl *.json);;All files (*)"), nullptr,
-        QFileDialog::DontUseNativeDialog);
-    if (!name.isEmpty()) Open(name.toStdString());
-  });
   connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, ButtonCopy,
           &QPushButton::click);
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,

@@ -1,6 +1,5 @@
 #include "ui/SustainedWindow.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include "reports/StoredSustained.h"
 #include "reports/SustainedChart.h"
 #include "reports/SustainedReport.h"
+#include "ui/OpenFileRow.h"
 #include "ui/SvgChartView.h"
 
 namespace korvex {
@@ -38,18 +38,18 @@ StoredSustained Load(const std::string& name) {
 SustainedWindow::SustainedWindow(ErrorDisplay display, QWidget* parent)
     : QWidget(parent, Qt::Window), error_display_(std::move(display)) {
   setWindowTitle(QStringLiteral("Korvex: Sustained result"));
-  auto* label = new QLabel(QStringLiteral("&Result:"));
-  EditFile = new QLineEdit;
-  EditFile->setReadOnly(true);
-  EditFile->setAccessibleName(QStringLiteral("Result"));
+  const OpenFileRow top = NewOpenFileRow(
+      this,
+      {QStringLiteral("&Result:"), QStringLiteral("Result"), QStringLiteral("&Open result..."),
+       QStringLiteral("Open result"),
+       QStringLiteral("A sustained test's JSON document (korvex-cli --sustained --format json) "
+                      "or a history file, whose last line is shown"),
+       QStringLiteral("Open a sustained result")},
+      [this](const std::string& name) { Open(name); });
+  EditFile = top.name;
   EditFile->setPlaceholderText(
       QStringLiteral("the JSON document of korvex-cli --sustained, or a history file"));
-  label->setBuddy(EditFile);
-  ButtonOpen = new QPushButton(QStringLiteral("&Open result..."));
-  ButtonOpen->setAccessibleName(QStringLiteral("Open result"));
-  ButtonOpen->setToolTip(QStringLiteral(
-      "A sustained test's JSON document (korvex-cli --sustained --format json) or a history file, "
-      "whose last line is shown"));
+  ButtonOpen = top.open;
   LabelHeading = new QLabel;
   LabelHeading->setWordWrap(true);
   LabelHeading->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -66,28 +66,17 @@ SustainedWindow::SustainedWindow(ErrorDisplay display, QWidget* parent)
   ButtonClose = new QPushButton(QStringLiteral("Close"));
   ButtonClose->setAccessibleName(QStringLiteral("Close"));
 
-  auto* top = new QHBoxLayout;
-  top->addWidget(label);
-  top->addWidget(EditFile, 1);
-  top->addWidget(ButtonOpen);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch(1);
   bottom->addWidget(ButtonClose);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
+  layout->addLayout(top.layout);
   layout->addWidget(LabelHeading);
   layout->addWidget(Figures);
   layout->addWidget(Chart, 1);
   layout->addLayout(bottom);
   resize(760, 820);
 
-  connect(ButtonOpen, &QPushButton::clicked, this, [this] {
-    const QString name = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open a sustained result"), EditFile->text(),
-        QStringLiteral("JSON and history (*.json *.jsonl);;All files (*)"), nullptr,
-        QFileDialog::DontUseNativeDialog);
-    if (!name.isEmpty()) Open(name.toStdString());
-  });
   connect(ButtonClose, &QPushButton::clicked, this, &QWidget::close);
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,
           &QWidget::close);
