@@ -62,11 +62,6 @@ Latency LatencyOf(const TestFigures& figures) {
           h.Percentile(99) / kNanosPerMicro, h.Percentile(99.9) / kNanosPerMicro};
 }
 
-// The random tests' latency, and a mixed test's, whose directions' latencies tell them apart.
-bool ShowsLatency(const ProfileTest& test) {
-  return test.random || test.transfers == Transfers::Mixed;
-}
-
 json RateJson(const Rate& rate) {
   return {{"mb_per_s", rate.mb}, {"mib_per_s", rate.mib}, {"iops", rate.iops}};
 }
@@ -109,6 +104,10 @@ json PhaseJson(const TestFigures& figures) {
 }
 
 }  // namespace
+
+bool ShowsLatency(const ProfileTest& test) {
+  return test.random || test.transfers == Transfers::Mixed;
+}
 
 std::string PhaseLabel(const TestFigures& figures) {
   const char* const suffixes[] = {" read", " write", ""};

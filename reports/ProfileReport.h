@@ -13,6 +13,10 @@ namespace korvex {
 // What a profile's latency measures, as its reports name it.
 constexpr const char* kLatencyMeasured = "latency (submission to completion)";
 
+// Whether the reports give the test's latency: a random test's, and a mixed test's, whose
+// directions' latencies tell them apart.
+bool ShowsLatency(const ProfileTest& test);
+
 // "SEQ1M Q8T1 read", "RND4K Q32T1 write", "RND4K Q32T1 mix70" (a mixed test's reads and writes
 // together), "RND4K Q32T1 mix70 read".
 std::string PhaseLabel(const TestFigures& figures);

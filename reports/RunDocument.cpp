@@ -27,8 +27,9 @@ json Inputs(const RunInputs& inputs) {
   return members;
 }
 
-// Where the place is and the facts of its file system; null when it can't be looked at.
-json Place(const PlaceFacts& place) {
+}  // namespace
+
+json PlaceJson(const PlaceFacts& place) {
   if (!place.file_system) return {{"path", place.path}, {"file_system", nullptr}};
   const FileSystemFacts& facts = *place.file_system;
   json device = nullptr;
@@ -47,6 +48,8 @@ json Place(const PlaceFacts& place) {
   return {{"path", place.path}, {"file_system", std::move(file_system)}};
 }
 
+namespace {
+
 json Metadata(const RunResults& results) {
   const RunFacts& facts = results.facts;
   return {{"tool", "korvex-cli"},
@@ -55,8 +58,8 @@ json Metadata(const RunResults& results) {
           {"host", facts.host},
           {"kernel", facts.kernel},
           {"cache_mode", results.inputs.uncached ? "uncached" : "cached"},
-          {"test_file", Place(facts.test_file)},
-          {"temp_folder", Place(facts.temp_folder)}};
+          {"test_file", PlaceJson(facts.test_file)},
+          {"temp_folder", PlaceJson(facts.temp_folder)}};
 }
 
 json Pass(const PhaseResults::Pass& pass) {

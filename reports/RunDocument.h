@@ -17,6 +17,10 @@ namespace korvex {
 // when there is one, "cause".
 nlohmann::ordered_json RunDocument(const RunResults& results);
 
+// Where a place is and the facts of its file system ("path", "file_system"), as the metadata
+// names the test file and the temp folder; "file_system" null when it can't be looked at.
+nlohmann::ordered_json PlaceJson(const PlaceFacts& place);
+
 // A document as korvex-cli prints it, indented and ending in a line break; and as the history
 // keeps it, on one line. Bytes of its texts that aren't UTF-8 are replaced.
 std::string DocumentText(const nlohmann::ordered_json& document);

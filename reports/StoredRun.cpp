@@ -52,8 +52,9 @@ std::size_t NonBlankLines(const std::string& text) {
   return lines;
 }
 
-// The text of the document that `name` stands for, read up to the largest document.
-std::string DocumentText(const std::string& name) {
+}  // namespace
+
+std::string StoredDocumentText(const std::string& name) {
   const auto [file, line_number] = SplitLineNumber(name);
   if (!line_number) {
     std::optional<std::string> text = ReadFileUpTo(file, kLargestDocument);
@@ -71,6 +72,14 @@ std::string DocumentText(const std::string& name) {
   return std::move(*line.text);
 }
 
+namespace {
+
+// The member a phase names its size by: "buffer_size", or a profile's "block_size".
+const char* SizeMember(const json& phase) {
+  return !phase.contains("buffer_size") && phase.contains("block_size") ? "block_size"
+                                                                          : "buffer_size";
+}
+
 // What is wrong with a document's phases, in the order a reader meets it; empty when nothing is.
 std::string PhasesFault(const json& phases) {
   for (std::size_t p = 0; p < phases.size(); ++p) {
@@ -78,8 +87,9 @@ std::string PhasesFault(const json& phases) {
     const std::string at = "phase " + std::to_string(p + 1);
     if (!phase.is_object()) return at + " is not an object";
     if (!phase.contains("label") || !phase["label"].is_string()) return at + " has no \"label\" text";
-    if (!phase.contains("buffer_size") || !phase["buffer_size"].is_number_integer() ||
-        phase["buffer_size"].get<std::int64_t>() <= 0) {
+    const char* size = SizeMember(phase);
+    if (!phase.contains(size) || !phase[size].is_number_integer() ||
+        phase[size].get<std::int64_t>() <= 0) {
       return at + " has no \"buffer_size\" whole number above 0";
     }
     if (!phase.contains("passes") || !phase["passes"].is_array()) return at + " has no \"passes\" list";
@@ -100,7 +110,7 @@ std::string PhasesFault(const json& phases) {
 
 // The document that `name` stands for, with phases as every version writes them.
 json LoadDocument(const std::string& name) {
-  const json document = json::parse(DocumentText(name), nullptr, false);
+  const json document = json::parse(StoredDocumentText(name), nullptr, false);
   if (!document.is_object() || !document.contains("phases") || !document["phases"].is_array()) {
     throw UnreadableRun(name + " is not a korvex-cli JSON document");
   }
@@ -112,7 +122,7 @@ json LoadDocument(const std::string& name) {
 
 StoredPhase PhaseOf(const json& phase) {
   StoredPhase stored{phase.at("label").get<std::string>(),
-                     phase.at("buffer_size").get<std::int64_t>(),
+                     phase.at(SizeMember(phase)).get<std::int64_t>(),
                      {}};
   for (const json& pass : phase.at("passes")) {
     stored.rates.push_back(pass.at("mb_per_s").get<double>());

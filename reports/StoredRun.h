@@ -15,7 +15,7 @@ namespace korvex {
 // A phase as every version of the document has it.
 struct StoredPhase {
   std::string label;
-  std::int64_t buffer_size;
+  std::int64_t buffer_size;  // a profile's phase: its block size
   std::vector<double> rates;  // the MB/s of each pass, in order
 };
 
@@ -57,5 +57,9 @@ class UnreadableRun : public std::runtime_error {
 // "passes" list", "phase 1, pass 2 has no "mb_per_s" number", "phase 1, pass 2 has "mb_per_s"
 // -1.8, below 0"; and the file's read errors.
 StoredRun LoadStoredRun(const std::string& name);
+
+// The text of the document `name` stands for, as LoadStoredRun reads it (a file, or "FILE:N"),
+// with the same errors for a name that holds none.
+std::string StoredDocumentText(const std::string& name);
 
 }  // namespace korvex

@@ -56,13 +56,15 @@ std::string SvgRect(const char* class_name, int x, int y, int width, int height,
          std::to_string(height) + "\" fill=\"" + fill + "\"";
 }
 
-std::string SvgOpening(int width, int height) {
-  const std::string font = "font-family=\"DejaVu Sans, Arial, sans-serif\"";
+std::string SvgOpening(int width, int height, const SvgColours& colours) {
+  std::string font = "font-family=\"DejaVu Sans, Arial, sans-serif\"";
+  if (colours.text != "black") font += " fill=\"" + SvgEscape(colours.text) + "\"";
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
          "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
          " " + std::to_string(height) + "\" " + font + ">\n" +
-         "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+         "<rect width=\"100%\" height=\"100%\" fill=\"" + SvgEscape(colours.background) +
+         "\"/>\n";
 }
 
 SvgScale ScaleFor(double highest, int left, int right, int plot_top, int plot_bottom) {
@@ -70,7 +72,7 @@ SvgScale ScaleFor(double highest, int left, int right, int plot_top, int plot_bo
   const double step = highest > 0 ? NiceStep(highest * 1.2) : 1.0 / kTicks;
   const double top = highest > 0 ? std::ceil(highest * 1.2 / step) * step : 1.0;
   const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
-  return {top, step, decimals, left, right, plot_top, plot_bottom};
+  return {top, step, decimals, left, right, plot_top, plot_bottom, {}};
 }
 
 int SvgScale::Y(double value) const {
@@ -83,11 +85,12 @@ std::string SvgScale::Svg() const {
   for (int tick = 0; tick * step <= top + step / 2; ++tick) {
     const double value = tick * step;
     const int y = Y(value);
-    svg += SvgLine(left, y, right, y, "stroke=\"#dddddd\"");
+    svg += SvgLine(left, y, right, y, "stroke=\"" + colours.grid + "\"");
     svg += SvgText(left - 8, y + 4, "text-anchor=\"end\" font-size=\"11\"", FixedText(value, decimals));
   }
-  svg += SvgLine(left, plot_top, left, plot_bottom, "stroke=\"black\"");
-  svg += SvgLine(left, plot_bottom, right, plot_bottom, "stroke=\"black\"");
+  const std::string axis = "stroke=\"" + colours.axis + "\"";
+  svg += SvgLine(left, plot_top, left, plot_bottom, axis);
+  svg += SvgLine(left, plot_bottom, right, plot_bottom, axis);
   svg += SvgRotatedText(22, (plot_top + plot_bottom) / 2,
                         "class=\"axis-label\" text-anchor=\"middle\" font-size=\"12\"",
                         "MB/s (1 MB = 1,000,000 bytes)");

@@ -26,8 +26,17 @@ std::string SvgLine(int x1, int y1, int x2, int y2, const std::string& attribute
 // An open <rect ...: the caller adds "/>" or "><title>...</title></rect>".
 std::string SvgRect(const char* class_name, int x, int y, int width, int height, const char* fill);
 
-// The document's opening (the XML declaration, <svg> of that size, a white background).
-std::string SvgOpening(int width, int height);
+// The colours a chart is drawn in: black on white by default, or a window's palette.
+struct SvgColours {
+  std::string background = "white";
+  std::string text = "black";
+  std::string grid = "#dddddd";
+  std::string axis = "black";
+};
+
+// The document's opening (the XML declaration, <svg> of that size, the background); the text
+// colour is named on <svg> when it isn't black.
+std::string SvgOpening(int width, int height, const SvgColours& colours = {});
 
 // A scale from 0 to `top` in steps of 1, 2 or 5 times a power of ten, with room above the
 // highest value for its label, drawn over the plot [left, right] x [plot_top, plot_bottom].
@@ -36,6 +45,7 @@ struct SvgScale {
   double step;
   int decimals;
   int left, right, plot_top, plot_bottom;
+  SvgColours colours{};
 
   // The y of a value (0 and below on the axis).
   int Y(double value) const;

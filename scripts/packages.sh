@@ -3,7 +3,7 @@
 # shellcheck shell=bash disable=SC2034
 
 # What building and running need; the tests and benchmarks need the rest too.
-run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev nlohmann-json3-dev
+run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev nlohmann-json3-dev
               liburing-dev libxxhash-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
                fonts-dejavu-core fonts-dejavu-extra libxml2-utils python3 openbox

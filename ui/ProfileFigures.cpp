@@ -4,6 +4,7 @@
 
 #include "engine/RateStatistics.h"
 #include "platform/values/Units.h"
+#include "reports/ProfileReport.h"
 
 namespace korvex {
 namespace {
@@ -41,10 +42,6 @@ std::string Number(double value, FigureUnit unit) {
   return {};
 }
 
-std::string DirectionWord(const TestFigures& figures) {
-  return figures.direction == Direction::Read ? "read" : "write";
-}
-
 }  // namespace
 
 const std::vector<FigureUnit>& FigureUnits() {
@@ -73,7 +70,7 @@ std::optional<FigureUnit> FindUnit(const std::string& name) {
 
 std::optional<double> FigureOf(const TestFigures& figures, FigureUnit unit) {
   if (unit != FigureUnit::Microseconds) return RateIn(StatisticsOf(figures).mean, figures, unit);
-  if (!figures.test.random) return std::nullopt;
+  if (!ShowsLatency(figures.test)) return std::nullopt;
   return figures.Latency().MeanNanos() / kNanosPerMicro;
 }
 
@@ -92,7 +89,7 @@ std::string FigureToolTip(const TestFigures& figures, FigureUnit unit) {
     return Number(RateIn(mb_per_s, figures, rate_unit), rate_unit);
   };
   const std::string name = UnitName(rate_unit);
-  std::string tip = TestName(figures.test) + " " + DirectionWord(figures) + ": mean " +
+  std::string tip = PhaseLabel(figures) + ": mean " +
                     rate(statistics.mean) + " " + name + " of " +
                     std::to_string(statistics.passes) +
                     (statistics.passes == 1 ? " pass" : " passes") + " (best " +
@@ -104,7 +101,15 @@ std::string FigureToolTip(const TestFigures& figures, FigureUnit unit) {
   if (statistics.relative_spread) {
     tip += Printed("\nSpread of the passes: %.1f%%", *statistics.relative_spread * 100);
   }
-  if (figures.test.random) {
+  if (figures.direction == Direction::Mixed) {
+    for (const Direction part : {Direction::Read, Direction::Write}) {
+      const TestFigures alone = figures.Part(part);
+      tip += std::string(part == Direction::Read ? "\nReads" : "\nWrites") + ": mean " +
+             rate(StatisticsOf(alone).mean) + " " + name +
+             Printed(", latency %.1f \u00b5s", alone.Latency().MeanNanos() / kNanosPerMicro);
+    }
+  }
+  if (ShowsLatency(figures.test)) {
     const LatencyHistogram latency = figures.Latency();
     tip += Printed("\nLatency: mean %.1f \u00b5s, p50 %.1f, p99 %.1f, p99.9 %.1f \u00b5s",
                    latency.MeanNanos() / kNanosPerMicro, latency.Percentile(50) / kNanosPerMicro,
@@ -142,11 +147,13 @@ std::string SummaryText(const ProfileSummary& summary) {
   if (summary.stopped) text += "Stopped before the end.\n";
   text += "* MB/s = 1,000,000 bytes/s, MiB = 1,048,576 bytes, KiB = 1,024 bytes\n"
           "* Mean of the passes with its 95% interval; latency from queueing to completion\n";
-  for (const auto direction : {Direction::Read, Direction::Write}) {
+  for (const auto direction : {Direction::Read, Direction::Write, Direction::Mixed}) {
     std::string lines;
+    unsigned reads = 0;  // a mixed test's share of reads
     for (const TestFigures& figures : summary.results) {
       if (figures.direction != direction) continue;
       const ProfileTest& test = figures.test;
+      reads = test.read_percent;
       const RateStatistics statistics = StatisticsOf(figures);
       const std::string block = test.block_size % kMebibyte == 0
                                     ? std::to_string(test.block_size / kMebibyte) + "MiB"
@@ -161,7 +168,10 @@ std::string SummaryText(const ProfileSummary& summary) {
                        RateIn(statistics.mean, figures, FigureUnit::Iops),
                        figures.Latency().MeanNanos() / kNanosPerMicro, interval.c_str());
     }
-    if (!lines.empty()) {
+    if (lines.empty()) continue;
+    if (direction == Direction::Mixed) {
+      text += Printed("\n[Mix] Read %u%% / Write %u%%\n", reads, 100 - reads) + lines;
+    } else {
       text += std::string("\n[") + (direction == Direction::Read ? "Read" : "Write") + "]\n" +
               lines;
     }

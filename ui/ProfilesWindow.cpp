@@ -2,11 +2,16 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
+#include <QEvent>
+#include <QPainter>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,14 +28,23 @@
 #include <utility>
 
 #include "engine/profile/ProfileTests.h"
+#include "platform/files/FileStream.h"
 #include "platform/values/Units.h"
+#include "reports/History.h"
+#include "reports/PassChart.h"
+#include "reports/ProfileReport.h"
+#include "ui/HistoryWindow.h"
+#include "ui/ProfileExport.h"
 #include "ui/ProfileRunThread.h"
+#include "ui/SustainedWindow.h"
+#include "ui/SvgChartView.h"
 #include "ui/files/ViewSettings.h"
 
 namespace korvex {
 namespace {
 
 constexpr int kProgressSteps = 1000;
+constexpr unsigned kMixReads = 70;  // the mixed tests' share of reads, as korvex-cli's --mix
 constexpr int kRowButtonWidth = 96;
 const char* const kTestSizes[] = {"64 MiB", "256 MiB", "1 GiB", "4 GiB", "16 GiB"};
 const char* const kNotRun = "Not run yet";
@@ -81,6 +95,22 @@ void SetTip(QWidget* widget, const QString& tip) {
   widget->setAccessibleDescription(tip);
 }
 
+// The test of a row as its mixed test.
+ProfileTest Mixed(ProfileTest test) {
+  test.transfers = Transfers::Mixed;
+  test.read_percent = kMixReads;
+  return test;
+}
+
+// Whether two tests are the same row's: the same blocks, depth, threads and order.
+bool SameRow(const ProfileTest& a, const ProfileTest& b) {
+  return a.block_size == b.block_size && a.queue_depth == b.queue_depth &&
+         a.threads == b.threads && a.random == b.random;
+}
+
+// The colour's SVG name, "#rrggbb".
+std::string SvgColour(const QColor& colour) { return colour.name().toStdString(); }
+
 }  // namespace
 
 ProfilesWindow::ProfilesWindow(std::string executable_path, const std::string& folder,
@@ -103,6 +133,9 @@ ProfilesWindow::ProfilesWindow(std::string executable_path, const std::string& f
   ComboUnits->setCurrentText(Q(settings.units));
   EditFolder->setText(Q(settings.folder.empty() ? folder : settings.folder));
   CheckBuffered->setChecked(settings.buffered == "1");
+  CheckMix->setChecked(settings.mix == "1");
+  save_folder_ = settings.save_folder;
+  history_file_ = settings.history;
   MakeRows();
   ShowFacts();
 }
@@ -115,7 +148,8 @@ ProfilesWindow::~ProfilesWindow() {
                       ComboTestSize->currentText().toStdString(),
                       std::to_string(SpinPasses->value()), std::to_string(SpinSeconds->value()),
                       ComboUnits->currentText().toStdString(), EditFolder->text().toStdString(),
-                      CheckBuffered->isChecked() ? "1" : "0"});
+                      CheckBuffered->isChecked() ? "1" : "0", CheckMix->isChecked() ? "1" : "0",
+                      save_folder_, history_file_});
   });
 }
 
@@ -140,6 +174,10 @@ void ProfilesWindow::CreateControls() {
   ButtonFolder->setAccessibleName(QStringLiteral("Select folder"));
   CheckBuffered = new QCheckBox(QStringLiteral("Through the page cac&he"));
   SetTip(CheckBuffered, QStringLiteral("Measure through the page cache instead of direct I/O"));
+  CheckMix = new QCheckBox(QStringLiteral("Mi&xed 70/30"));
+  SetTip(CheckMix, QStringLiteral("Run each row's mixed test too: 70% reads and 30% writes "
+                                  "interleaved, as korvex-cli's --mix"));
+  CheckMix->setAccessibleName(QStringLiteral("Mixed 70/30"));
   LabelFacts = new QLabel;
   LabelFacts->setTextInteractionFlags(Qt::TextSelectableByMouse);
   LabelFacts->setAccessibleName(QStringLiteral("Folder facts"));
@@ -158,7 +196,8 @@ void ProfilesWindow::CreateControls() {
   labelled(0, 4, "&Units:", ComboUnits);
   labelled(1, 0, "Pa&sses:", SpinPasses);
   labelled(1, 2, "S&econds per pass:", SpinSeconds);
-  settings->addWidget(CheckBuffered, 1, 4, 1, 2);
+  settings->addWidget(CheckBuffered, 1, 4);
+  settings->addWidget(CheckMix, 1, 5);
   labelled(2, 0, "&Folder:", EditFolder, 4);
   settings->addWidget(ButtonFolder, 2, 5);
   settings->addWidget(LabelFacts, 3, 1, 1, 5);
@@ -167,10 +206,13 @@ void ProfilesWindow::CreateControls() {
   top->addWidget(ButtonAll, 0, Qt::AlignTop);
   top->addLayout(settings, 1);
 
-  grid_ = new QGridLayout;
+  panel_ = new QWidget;
+  grid_ = new QGridLayout(panel_);
+  grid_->setContentsMargins(0, 0, 0, 0);
   grid_->addWidget(new QLabel, 0, 1);  // replaced by the headers in ShowFigures
   grid_->setColumnStretch(1, 1);
   grid_->setColumnStretch(2, 1);
+  grid_->setColumnStretch(3, 1);
 
   Progress = new QProgressBar;
   Progress->setRange(0, kProgressSteps);
@@ -186,24 +228,39 @@ void ProfilesWindow::CreateControls() {
   progress->addWidget(Progress, 1);
   progress->addWidget(ButtonStop);
 
-  auto* note = new QLabel(QStringLiteral(
-      "A mixed read and write column comes with the engine's mixed tests."));
-  note->setEnabled(false);
+  Chart = new SvgChartView;
+  Chart->setAccessibleName(QStringLiteral("Pass by pass chart"));
+  Chart->setAccessibleDescription(
+      QStringLiteral("Every pass's rate, with the mean and its 95% interval, as the tests end"));
 
   ButtonCopy = new QPushButton(QStringLiteral("&Copy"));
   SetTip(ButtonCopy, QStringLiteral("Copy the results as text (Ctrl+C)"));
   ButtonCopy->setAccessibleName(QStringLiteral("Copy"));
+  ButtonSave = new QPushButton(QStringLiteral("Sa&ve..."));
+  SetTip(ButtonSave, QStringLiteral("Save the results as text, JSON, CSV or a PNG image (Ctrl+S)"));
+  ButtonSave->setAccessibleName(QStringLiteral("Save"));
+  ButtonHistory = new QPushButton(QStringLiteral("Histor&y..."));
+  SetTip(ButtonHistory, QStringLiteral("Earlier runs and the compare of two of them (Ctrl+H)"));
+  ButtonHistory->setAccessibleName(QStringLiteral("History"));
+  ButtonSustained = new QPushButton(QStringLiteral("Sustai&ned..."));
+  SetTip(ButtonSustained,
+         QStringLiteral("A sustained test's result: its rate against position with the cliff"));
+  ButtonSustained->setAccessibleName(QStringLiteral("Sustained"));
   ButtonClose = new QPushButton(QStringLiteral("Close"));
   ButtonClose->setAccessibleName(QStringLiteral("Close"));
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(ButtonCopy);
-  bottom->addWidget(note, 1);
+  bottom->addWidget(ButtonSave);
+  bottom->addWidget(ButtonHistory);
+  bottom->addWidget(ButtonSustained);
+  bottom->addStretch(1);
   bottom->addWidget(ButtonClose);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addLayout(grid_);
+  layout->addWidget(panel_);
   layout->addLayout(progress);
+  layout->addWidget(Chart, 1);
   layout->addLayout(bottom);
 
   timer_ = new QTimer(this);
@@ -220,6 +277,30 @@ void ProfilesWindow::CreateControls() {
   connect(ButtonCopy, &QPushButton::clicked, this,
           [this] { QApplication::clipboard()->setText(Q(CopyText())); });
   connect(ButtonClose, &QPushButton::clicked, this, &QWidget::close);
+  connect(ButtonHistory, &QPushButton::clicked, this, [this] { ShowHistory(); });
+  connect(ButtonSustained, &QPushButton::clicked, this, [this] {
+    if (FormSustained == nullptr) FormSustained = new SustainedWindow(error_display_, this);
+    FormSustained->show();
+    FormSustained->raise();
+    FormSustained->activateWindow();
+  });
+  connect(ButtonSave, &QPushButton::clicked, this, [this] {
+    const QString start = QString::fromStdString(save_folder_.empty() ? QDir::homePath().toStdString()
+                                                                      : save_folder_) +
+                          QStringLiteral("/korvex-profile.txt");
+    QString filter;
+    QString name = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save the results"), start,
+        QStringLiteral("Text (*.txt);;JSON (*.json);;CSV (*.csv);;PNG image (*.png)"), &filter,
+        QFileDialog::DontUseNativeDialog);
+    if (name.isEmpty()) return;
+    if (!SaveFormatOf(name.toStdString())) {
+      // The filter's ending, as "Text (*.txt)" names it.
+      name += filter.mid(filter.indexOf(QLatin1Char('.')), 4).remove(QLatin1Char(')'));
+    }
+    save_folder_ = QFileInfo(name).absolutePath().toStdString();
+    SaveResults(name.toStdString());
+  });
   connect(ButtonFolder, &QPushButton::clicked, this, [this] {
     const QString folder = QFileDialog::getExistingDirectory(
         this, QStringLiteral("Folder for the test file"), EditFolder->text(),
@@ -230,16 +311,20 @@ void ProfilesWindow::CreateControls() {
   connect(EditFolder, &QLineEdit::editingFinished, this, [this] { ShowFacts(); });
   connect(ComboProfile, &QComboBox::currentIndexChanged, this, [this] { MakeRows(); });
   connect(ComboUnits, &QComboBox::currentIndexChanged, this, [this] { ShowFigures(); });
+  connect(CheckMix, &QCheckBox::toggled, this, [this] { ShowFigures(); });
 
   const auto shortcut = [this](const QKeySequence& keys, auto action) {
     connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
   };
   shortcut(QKeySequence(Qt::Key_F5), [this] { if (ButtonAll->isEnabled()) ButtonAll->click(); });
   shortcut(QKeySequence(Qt::Key_Escape), [this] { Stop(); });
+  shortcut(QKeySequence::Save, [this] { ButtonSave->click(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), [this] { ShowHistory(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
   // Ctrl+C on a cell copies its figure; elsewhere the whole results (a text box keeps its own).
   shortcut(QKeySequence::Copy, [this] {
     for (const Row& row : rows_) {
-      for (const QLabel* cell : {row.read, row.write}) {
+      for (const QLabel* cell : {row.read, row.write, row.mix}) {
         if (cell->hasFocus()) return QApplication::clipboard()->setText(cell->text());
       }
     }
@@ -252,6 +337,7 @@ void ProfilesWindow::MakeRows() {
     delete row.button;
     delete row.read;
     delete row.write;
+    delete row.mix;
   }
   rows_.clear();
   const Profile* profile = FindProfile(ComboProfile->currentText().toStdString());
@@ -275,11 +361,18 @@ void ProfilesWindow::MakeRows() {
                                              : QString());
     SetTip(button, tip);
     const int row_number = static_cast<int>(rows_.size()) + 1;
-    Row row{test, button, NewCell(name + QStringLiteral(" read")),
-            NewCell(name + QStringLiteral(" write")), std::nullopt, std::nullopt};
+    Row row{test,
+            button,
+            NewCell(name + QStringLiteral(" read")),
+            NewCell(name + QStringLiteral(" write")),
+            NewCell(name + QStringLiteral(" mix")),
+            std::nullopt,
+            std::nullopt,
+            std::nullopt};
     grid_->addWidget(row.button, row_number, 0);
     grid_->addWidget(row.read, row_number, 1);
     grid_->addWidget(row.write, row_number, 2);
+    grid_->addWidget(row.mix, row_number, 3);
     connect(button, &QPushButton::clicked, this, [this, test] { Start({test}); });
     if (number <= 9) {
       auto* keys = new QShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + number)), button);
@@ -289,7 +382,7 @@ void ProfilesWindow::MakeRows() {
       });
     }
     for (QWidget* next : {static_cast<QWidget*>(row.button), static_cast<QWidget*>(row.read),
-                          static_cast<QWidget*>(row.write)}) {
+                          static_cast<QWidget*>(row.write), static_cast<QWidget*>(row.mix)}) {
       setTabOrder(previous, next);
       previous = next;
     }
@@ -300,9 +393,12 @@ void ProfilesWindow::MakeRows() {
   for (QWidget* next : {static_cast<QWidget*>(ComboProfile), static_cast<QWidget*>(ComboTestSize),
                         static_cast<QWidget*>(ComboUnits), static_cast<QWidget*>(SpinPasses),
                         static_cast<QWidget*>(SpinSeconds), static_cast<QWidget*>(CheckBuffered),
-                        static_cast<QWidget*>(EditFolder), static_cast<QWidget*>(ButtonFolder),
-                        static_cast<QWidget*>(ButtonStop), static_cast<QWidget*>(ButtonCopy),
-                        static_cast<QWidget*>(ButtonClose)}) {
+                        static_cast<QWidget*>(CheckMix), static_cast<QWidget*>(EditFolder),
+                        static_cast<QWidget*>(ButtonFolder), static_cast<QWidget*>(ButtonStop),
+                        static_cast<QWidget*>(Chart),
+                        static_cast<QWidget*>(ButtonCopy), static_cast<QWidget*>(ButtonSave),
+                        static_cast<QWidget*>(ButtonHistory),
+                        static_cast<QWidget*>(ButtonSustained), static_cast<QWidget*>(ButtonClose)}) {
     setTabOrder(previous, next);
     previous = next;
   }
@@ -318,11 +414,14 @@ std::int64_t ProfilesWindow::TestSize() const { return SizeOf(ComboTestSize->cur
 void ProfilesWindow::ShowFigures() {
   const FigureUnit unit = Unit();
   const QString name = Q(UnitName(unit));
-  for (int column = 1; column <= 2; ++column) {
+  const QString headers[] = {
+      QStringLiteral("Read (%1)").arg(name), QStringLiteral("Write (%1)").arg(name),
+      QStringLiteral("Mix %1/%2 (%3)").arg(kMixReads).arg(100 - kMixReads).arg(name)};
+  for (int column = 1; column <= 3; ++column) {
     if (QLayoutItem* item = grid_->itemAtPosition(0, column)) {
       delete item->widget();
     }
-    auto* header = new QLabel((column == 1 ? QStringLiteral("Read (%1)") : QStringLiteral("Write (%1)")).arg(name));
+    auto* header = new QLabel(headers[column - 1]);
     header->setAlignment(Qt::AlignCenter);
     grid_->addWidget(header, 0, column);
   }
@@ -338,6 +437,7 @@ void ProfilesWindow::ShowFigures() {
   for (Row& row : rows_) {
     show(row.read, row.read_figures);
     show(row.write, row.write_figures);
+    show(row.mix, row.mix_figures);
   }
 }
 
@@ -357,6 +457,20 @@ void ProfilesWindow::Start(std::vector<ProfileTest> tests) {
   ProfileRunInputs inputs{nullptr, "", folder, TestSize(), !CheckBuffered->isChecked(),
                           {std::int64_t{SpinSeconds->value()} * 1'000'000'000,
                            SpinPasses->value()}};
+  // The preset's name when every row of it runs as the preset does; else a set of its own.
+  const Profile* preset = FindProfile(ComboProfile->currentText().toStdString());
+  const bool whole = preset != nullptr && tests.size() == preset->tests.size();
+  if (CheckMix->isChecked()) {
+    std::vector<ProfileTest> with_mix;
+    for (const ProfileTest& test : tests) {
+      with_mix.push_back(test);
+      with_mix.push_back(Mixed(test));
+    }
+    tests = std::move(with_mix);
+  }
+  last_profile_ = {whole && !CheckMix->isChecked() ? preset->name : "custom", tests};
+  last_run_ = inputs;
+  last_run_.profile = &last_profile_;
   summary_ = {ComboProfile->currentText().toStdString(), ComboTestSize->currentText().toStdString(),
               SpinPasses->value(), SpinSeconds->value(), inputs.direct,
               GatherRunFacts("", folder.empty() || folder.back() == '/' ? folder : folder + "/"),
@@ -367,10 +481,14 @@ void ProfilesWindow::Start(std::vector<ProfileTest> tests) {
       if (TestName(test) != TestName(row.test)) continue;
       row.read_figures.reset();
       row.write_figures.reset();
+      row.mix_figures.reset();
     }
   }
   ShowFigures();
-  planned_passes_ = static_cast<int>(tests.size()) * 2 * SpinPasses->value();
+  planned_passes_ = 0;
+  for (const ProfileTest& test : tests) {
+    planned_passes_ += (test.transfers == Transfers::Mixed ? 1 : 2) * SpinPasses->value();
+  }
   passes_begun_ = 0;
   phase_ = "Starting";
   stopping_ = false;
@@ -382,7 +500,9 @@ void ProfilesWindow::Start(std::vector<ProfileTest> tests) {
       [this](const ProfileTest& test, Direction direction, int pass) {
         ++passes_begun_;
         pass_started_ = elapsed_.elapsed();
-        phase_ = TestName(test) + (direction == Direction::Read ? " read" : " write") +
+        phase_ = TestName(test) + (direction == Direction::Read    ? " read"
+                                   : direction == Direction::Write ? " write"
+                                                                   : "") +
                  " \u00b7 pass " + std::to_string(pass) + " of " +
                  std::to_string(SpinPasses->value());
         UpdateProgress();
@@ -446,10 +566,13 @@ void ProfilesWindow::UpdateProgress() {
 void ProfilesWindow::TestDone(const TestFigures& figures) {
   results_.push_back(figures);
   for (Row& row : rows_) {
-    if (TestName(row.test) != TestName(figures.test)) continue;
-    (figures.direction == Direction::Read ? row.read_figures : row.write_figures) = figures;
+    if (!SameRow(row.test, figures.test)) continue;
+    (figures.direction == Direction::Read    ? row.read_figures
+     : figures.direction == Direction::Write ? row.write_figures
+                                             : row.mix_figures) = figures;
   }
   ShowFigures();
+  ShowChart();
 }
 
 void ProfilesWindow::Finished(const std::string& error) {
@@ -459,10 +582,11 @@ void ProfilesWindow::Finished(const std::string& error) {
   SetRunning(false);
   summary_.results = results_;
   summary_.stopped = !error.empty();
+  last_error_ = error;
   if (error == "Stopped") {
     Progress->setFormat(QStringLiteral("Stopped."));
     for (Row& row : rows_) {
-      for (QLabel* cell : {row.read, row.write}) {
+      for (QLabel* cell : {row.read, row.write, row.mix}) {
         if (cell->text() == QStringLiteral("\u2013")) {
           SetTip(cell, QStringLiteral("Stopped before this test ended"));
         }
@@ -474,7 +598,86 @@ void ProfilesWindow::Finished(const std::string& error) {
   } else {
     Progress->setValue(kProgressSteps);
     Progress->setFormat(Q("Done in " + elapsed + "."));
+    // Kept in the history, as korvex-cli's --history keeps a run.
+    RunHandler(error_display_, [this] {
+      AppendDocumentToHistory(HistoryFile(),
+                              ProfileHistoryDocument(last_run_, results_, summary_.facts));
+    });
+    if (FormHistory != nullptr) FormHistory->Open(FormHistory->File());
   }
+}
+
+void ProfilesWindow::ShowChart() {
+  const QPalette& colours = palette();
+  SvgColours svg_colours{SvgColour(colours.color(QPalette::Base)),
+                         SvgColour(colours.color(QPalette::Text)),
+                         SvgColour(colours.color(QPalette::Midlight)),
+                         SvgColour(colours.color(QPalette::Text))};
+  const std::string subtitle = "Profile " + summary_.profile + ", " + summary_.test_size +
+                               " in " + last_run_.temp_folder +
+                               (last_run_.direct ? ", direct I/O" : ", through the page cache");
+  Chart->SetSvg(results_.empty() ? "" : PassChartSvg(results_, subtitle, svg_colours),
+                colours.color(QPalette::Base));
+}
+
+void ProfilesWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange && !results_.empty()) ShowChart();
+  QWidget::changeEvent(event);
+}
+
+QImage ProfilesWindow::ResultsImage() const {
+  const QImage grid = panel_->grab().toImage();
+  const double ratio = grid.devicePixelRatio();
+  QImage chart = Chart->Image(ratio);
+  if (!chart.isNull() && chart.width() > grid.width()) {
+    chart = chart.scaledToWidth(grid.width(), Qt::SmoothTransformation);
+  }
+  QImage image(grid.width(), grid.height() + (results_.empty() ? 0 : chart.height()),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(palette().color(QPalette::Window));
+  QPainter painter(&image);
+  painter.drawImage(0, 0, grid);
+  if (!results_.empty()) painter.drawImage((grid.width() - chart.width()) / 2, grid.height(), chart);
+  return image;
+}
+
+void ProfilesWindow::SaveResults(const std::string& file) {
+  RunHandler(error_display_, [&] {
+    const std::optional<SaveFormat> format = SaveFormatOf(file);
+    std::string bytes;
+    switch (format.value_or(SaveFormat::Text)) {
+      case SaveFormat::Text: bytes = ProfileTextFile(CopyText(), last_run_, results_); break;
+      case SaveFormat::Json: bytes = ProfileJson(last_run_, results_, last_error_); break;
+      case SaveFormat::Csv: bytes = ProfileCsvFile(results_); break;
+      case SaveFormat::Png: {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ResultsImage().save(&buffer, "PNG");
+        bytes = png.toStdString();
+        break;
+      }
+    }
+    WriteNewFile(file, bytes);
+  });
+}
+
+std::string ProfilesWindow::HistoryFile() const {
+  return history_file_.empty() ? ViewHistoryFileName(executable_path_) : history_file_;
+}
+
+void ProfilesWindow::ShowHistory() {
+  if (FormHistory == nullptr) {
+    FormHistory = new HistoryWindow(
+        HistoryFile(), error_display_,
+        [this](const std::string& file) {
+          if (file != HistoryFile()) history_file_ = file;
+        },
+        this);
+  }
+  FormHistory->show();
+  FormHistory->raise();
+  FormHistory->activateWindow();
 }
 
 std::string ProfilesWindow::CopyText() const {

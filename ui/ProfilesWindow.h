@@ -1,9 +1,12 @@
-// The profiles window: the drive profile's tests in a grid of Read and Write figures, run all at
-// once or one row at a time on a thread of its own, with its progress, Stop and a copy of the
-// results as text. It wires its controls to handlers; the engine's profile runner measures.
+// The profiles window: the drive profile's tests in a grid of Read, Write and Mix figures, run all
+// at once or one row at a time on a thread of its own, with its progress, Stop, a chart of the
+// passes, the results copied or saved in the console host's forms, and the history of earlier
+// runs with their compare. It wires its controls to handlers; the engine's profile runner
+// measures and the reports' writers make every form.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/profile/ProfileRun.h"
 #include "engine/profile/ProfileRunner.h"
 #include "engine/results/RunFacts.h"
 #include "ui/ErrorDisplay.h"
@@ -18,6 +22,7 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QEvent;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -29,7 +34,10 @@ class QTimer;
 
 namespace korvex {
 
+class HistoryWindow;
 class ProfileRunThread;
+class SustainedWindow;
+class SvgChartView;
 
 class ProfilesWindow : public QWidget {
   Q_OBJECT
@@ -43,14 +51,16 @@ class ProfilesWindow : public QWidget {
   // Stops a run in progress (its files removed) and saves the settings.
   ~ProfilesWindow() override;
 
-  // One row of the grid: a test of the profile, its button and its two cells.
+  // One row of the grid: a test of the profile, its button and its three cells.
   struct Row {
     ProfileTest test;
     QPushButton* button;
     QLabel* read;
     QLabel* write;
+    QLabel* mix;
     std::optional<TestFigures> read_figures;
     std::optional<TestFigures> write_figures;
+    std::optional<TestFigures> mix_figures;
   };
 
   bool Running() const { return run_ != nullptr; }
@@ -62,6 +72,18 @@ class ProfilesWindow : public QWidget {
   const std::vector<TestFigures>& Results() const { return results_; }
   // The results as text to paste, as Copy puts them on the clipboard.
   std::string CopyText() const;
+  // What the last run ran, as its JSON document names it (its profile: the preset's, or
+  // "custom" with the rows).
+  const ProfileRunInputs& LastRun() const { return last_run_; }
+  // Saves the results in the form the name's ending asks for (.txt, .json, .csv, .png); failures
+  // go to the display.
+  void SaveResults(const std::string& file);
+  // Where each finished run is added: the file chosen in the history window, or
+  // korvex.history.jsonl beside the settings files. korvex-cli reads it as it reads its own
+  // --history file.
+  std::string HistoryFile() const;
+  // Opens the history window.
+  void ShowHistory();
 
   QPushButton* ButtonAll;     // "All": every test of the profile
   QComboBox* ComboProfile;    // the profile, whose tests are the rows
@@ -72,15 +94,24 @@ class ProfilesWindow : public QWidget {
   QLineEdit* EditFolder;      // where the test file is made
   QPushButton* ButtonFolder;  // "Select...": a folder dialog for it
   QCheckBox* CheckBuffered;   // through the page cache instead of direct I/O
+  QCheckBox* CheckMix;        // each row's mixed test too (70% reads)
   QLabel* LabelFacts;         // the folder's file system, drive and free space
   QProgressBar* Progress;     // phase, pass, percent and elapsed time of a run
   QPushButton* ButtonStop;    // "Stop": ends the run at once
+  SvgChartView* Chart;        // every pass's rate of the last run
   QPushButton* ButtonCopy;    // "Copy": the results as text
+  QPushButton* ButtonSave;    // "Save...": as text, JSON, CSV or PNG
+  QPushButton* ButtonHistory; // "History...": earlier runs and their compare
+  QPushButton* ButtonSustained;  // "Sustained...": a sustained test's result
   QPushButton* ButtonClose;   // "Close"
+  HistoryWindow* FormHistory = nullptr;      // made at the first History...
+  SustainedWindow* FormSustained = nullptr;  // made at the first Sustained...
 
  protected:
   // A close during a run stops it first.
   void closeEvent(QCloseEvent* event) override;
+  // The chart follows the palette.
+  void changeEvent(QEvent* event) override;
 
  private:
   void CreateControls();
@@ -93,6 +124,8 @@ class ProfilesWindow : public QWidget {
   void UpdateProgress();
   void TestDone(const TestFigures& figures);
   void Finished(const std::string& error);
+  void ShowChart();
+  QImage ResultsImage() const;  // the grid and the chart, at the screen's pixel ratio
   std::int64_t TestSize() const;
   FigureUnit Unit() const;
 
@@ -100,6 +133,7 @@ class ProfilesWindow : public QWidget {
   const ErrorDisplay error_display_;
   const std::function<bool()> other_run_;
   QGridLayout* grid_;
+  QWidget* panel_;  // the grid's widget
   std::vector<Row> rows_;
   std::vector<TestFigures> results_;
   std::unique_ptr<ProfileRunThread> run_;
@@ -111,8 +145,13 @@ class ProfilesWindow : public QWidget {
   std::string phase_;
   qint64 pass_started_ = 0;  // elapsed_ at the pass's start
   bool stopping_ = false;
-  // What the last run ran, for its copy text.
+  // What the last run ran, for its copy text, its files and the history.
   ProfileSummary summary_{};
+  Profile last_profile_{"default", {}};
+  ProfileRunInputs last_run_{&last_profile_, "", "", 0, true, {}};
+  std::string last_error_;  // its failure, "Stopped", or empty
+  std::string save_folder_;
+  std::string history_file_;
 };
 
 }  // namespace korvex

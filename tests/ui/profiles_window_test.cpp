@@ -13,16 +13,29 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QColor>
+#include <QImage>
+#include <QPalette>
+#include <QProcess>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/files/FileStream.h"
 #include "reports/ProfileReport.h"
+#include "reports/RunComparison.h"
+#include "reports/StoredRun.h"
+#include "ui/HistoryWindow.h"
+#include "ui/SustainedWindow.h"
+#include "ui/SvgChartView.h"
 #include "tests/support/TempDir.h"
 #include "ui/ProfileFigures.h"
 #include "ui/ProfilesWindow.h"
@@ -49,14 +62,16 @@ bool NoTestFile(const std::string& folder) {
 }
 
 // A profiles window beside <folder>/korvex, with a settings file for short buffered runs of the
-// profile and a display that records errors.
+// profile (with each row's mixed test or without), a history file in the folder and a display
+// that records errors.
 struct Profiles {
-  Profiles(const TempDir& dir, const std::string& profile, int passes, int seconds)
-      : executable(dir.File("korvex")), folder(dir.File("target")) {
+  Profiles(const TempDir& dir, const std::string& profile, int passes, int seconds,
+           const std::string& mix = "0")
+      : executable(dir.File("korvex")), folder(dir.File("target")), history(dir.File("h.jsonl")) {
     std::filesystem::create_directory(folder);
     SaveViewSettings(ViewSettingsFileName(executable),
                      {profile, "4 MiB", std::to_string(passes), std::to_string(seconds), "MB/s",
-                      folder, "1"});
+                      folder, "1", mix, dir.File(""), history});
     window = std::make_unique<ProfilesWindow>(
         executable, "/", [this](const std::string& text) { errors.push_back(text); },
         [this] { return other_run; }, nullptr);
@@ -66,10 +81,41 @@ struct Profiles {
   }
   const std::string executable;
   const std::string folder;
+  const std::string history;
   std::vector<std::string> errors;
   bool other_run = false;  // what the window is told of the main window's runs
   std::unique_ptr<ProfilesWindow> window;
 };
+
+// Every visible enabled control of the window that takes the focus by Tab has an accessible name,
+// and Tab from `first` reaches each of them and comes back to it.
+void NamedAndReachedByTab(QWidget& window, QWidget* first) {
+  // The offscreen platform leaves the first window active when a window it owns is shown.
+  QApplication::setActiveWindow(&window);
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  std::vector<QWidget*> focusable;
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (widget->window() == &window && widget->isVisible() && widget->isEnabled() &&
+        (widget->focusPolicy() & Qt::TabFocus) &&
+        !widget->objectName().startsWith(QStringLiteral("qt_"))) {
+      focusable.push_back(widget);
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+      QVERIFY(accessible != nullptr);
+      QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), widget->metaObject()->className());
+    }
+  }
+  first->setFocus();
+  std::vector<QWidget*> reached;
+  for (std::size_t i = 0; i < focusable.size() + 1; ++i) {
+    reached.push_back(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  QCOMPARE(reached.back(), first);
+  for (QWidget* widget : focusable) {
+    QVERIFY2(std::find(reached.begin(), reached.end(), widget) != reached.end(),
+             qPrintable(widget->accessibleName()));
+  }
+}
 
 // A random 4 KiB read of passes at the rates in MB/s, each pass's transfers 20 µs long.
 TestFigures Built(const std::vector<double>& rates) {
@@ -188,6 +234,139 @@ class ProfilesWindowTest : public QObject {
     QCOMPARE(QApplication::clipboard()->text(), window.Rows()[1].write->text());
   }
 
+  // Each row's mixed test in the Mix column, the results saved in each form (read back, they are
+  // the console host's forms of the same results), each finished run in the history, and the
+  // compare of two history lines as korvex-cli compare prints it.
+  void MixSaveHistoryAndCompare() {
+    TempDir dir;
+    Profiles profiles(dir, "real", 2, 1, "1");
+    ProfilesWindow& window = *profiles.window;
+    QVERIFY(window.CheckMix->isChecked());
+    QTest::keyClick(&window, Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Running(), 60000);
+    QVERIFY2(profiles.errors.empty(), profiles.errors.empty() ? "" : profiles.errors[0].c_str());
+    const std::string json_text = ProfileJson(window.LastRun(), window.Results(), "");
+    const json document = json::parse(json_text);
+    QVERIFY(document["inputs"]["profile"] == "custom");
+    QVERIFY(document["inputs"]["rows"] ==
+            json({"SEQ1M Q1T1", "SEQ1M Q1T1 mix70", "RND4K Q1T1", "RND4K Q1T1 mix70"}));
+    QCOMPARE(document["phases"].size(), std::size_t{6});
+    for (const json& phase : document["phases"]) {
+      const std::string label = phase["label"];
+      if (!label.ends_with("mix70")) continue;
+      const ProfilesWindow::Row& row = window.Rows()[label.starts_with("SEQ") ? 0 : 1];
+      QCOMPARE(row.mix->text().remove(QStringLiteral(" *")).toStdString(),
+               Printed("%.2f", phase["average"]["mb_per_s"]));
+      const std::string tip = row.mix->toolTip().toStdString();
+      QVERIFY2(tip.starts_with(label + ": mean "), tip.c_str());
+      QVERIFY2(tip.find("\nReads: mean " + Printed("%.2f", phase["read"]["average"]["mb_per_s"]) +
+                        " MB/s") != std::string::npos,
+               tip.c_str());
+      window.ComboUnits->setCurrentText(QString::fromUtf8("\u00b5s"));
+      QCOMPARE(row.mix->text().remove(QStringLiteral(" *")).toStdString(),
+               Printed("%.1f", phase["latency_us"]["mean"]));
+      window.ComboUnits->setCurrentText(QStringLiteral("MB/s"));
+    }
+    QVERIFY(window.CopyText().find("\n[Mix] Read 70% / Write 30%\n") != std::string::npos);
+    // The chart: a bar a pass of each test and direction.
+    QVERIFY(window.Chart->Svg().find(">Pass by pass</text>") != std::string::npos);
+    std::size_t bars = 0;
+    const std::string& svg = window.Chart->Svg();
+    for (std::size_t at = svg.find("<rect class=\"bar\""); at != std::string::npos;
+         at = svg.find("<rect class=\"bar\"", at + 1)) {
+      ++bars;
+    }
+    QCOMPARE(bars, std::size_t{12});
+    // In the window's palette, a dark one too: its page and its text.
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    window.setPalette(dark);
+    QVERIFY(window.Chart->Svg().find("<rect width=\"100%\" height=\"100%\" fill=\"#202020\"/>") !=
+            std::string::npos);
+    QVERIFY(window.Chart->Svg().find(" fill=\"#f0f0f0\">") != std::string::npos);
+    QCOMPARE(window.Chart->Image(2).pixelColor(1, 1), QColor(0x20, 0x20, 0x20));
+
+    // Saved in each form.
+    std::string table;
+    std::string csv = ProfileCsvHeader() + "\n";
+    for (const TestFigures& figures : window.Results()) {
+      for (const TestFigures& shown : ShownPhases(figures)) {
+        table += ProfileTableRow(shown, LabelWidth(*window.LastRun().profile)) + "\n";
+        csv += ProfileCsvRow(shown) + "\n";
+      }
+    }
+    const auto saved = [&](const char* name) {
+      window.SaveResults(dir.File(name));
+      return ReadFileUpTo(dir.File(name), 1 << 24).value_or("");
+    };
+    QCOMPARE(saved("r.json"), json_text);
+    QCOMPARE(saved("r.csv"), csv);
+    QCOMPARE(saved("r.txt"), window.CopyText() + "\n" +
+                                 ProfileTableHeader(LabelWidth(*window.LastRun().profile)) + "\n" +
+                                 table);
+    const std::string png = saved("r.PNG");
+    const QImage image = QImage::fromData(QByteArray::fromStdString(png), "PNG");
+    QVERIFY(image.width() >= window.Rows()[0].mix->width() * 3);
+    QVERIFY(image.height() > window.Chart->Image(1).height());
+    QVERIFY(profiles.errors.empty());
+
+    // A folder that takes no files (a file stands at its name): the error shown.
+    window.SaveResults(dir.File("r.csv/r.json"));
+    QCOMPARE(profiles.errors.size(), std::size_t{1});
+    QVERIFY2(profiles.errors[0].starts_with("Cannot create file \"" + dir.File("r.csv/r.json")),
+             profiles.errors[0].c_str());
+    profiles.errors.clear();
+
+    // A second run, one row: the history holds both, the newest listed first.
+    QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Running(), 60000);
+    QCOMPARE(window.HistoryFile(), profiles.history);
+    QCOMPARE(LoadStoredRun(profiles.history + ":1").phases.size(), std::size_t{6});
+    QCOMPARE(LoadStoredRun(profiles.history + ":2").phases.size(), std::size_t{3});
+    QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+    HistoryWindow* history = window.FormHistory;
+    QVERIFY(history != nullptr && history->isVisible());
+    QCOMPARE(history->List->topLevelItemCount(), 2);
+    QCOMPARE(history->List->topLevelItem(0)->text(0), QStringLiteral("2"));
+    QCOMPARE(history->List->topLevelItem(0)->text(2), QStringLiteral("Profile custom"));
+    QVERIFY(!history->ButtonCompare->isEnabled());
+    history->List->selectAll();
+    QVERIFY(history->ButtonCompare->isEnabled());
+    history->ButtonCompare->click();
+    const std::string a = profiles.history + ":1";
+    const std::string b = profiles.history + ":2";
+    const RunComparison comparison = CompareRuns(LoadStoredRun(a), LoadStoredRun(b));
+    QCOMPARE(history->Table->rowCount() + 1, static_cast<int>(comparison.rows.size()));
+    for (std::size_t row = 1; row < comparison.rows.size(); ++row) {
+      for (std::size_t column = 0; column < comparison.rows[row].size(); ++column) {
+        const QTableWidgetItem* cell =
+            history->Table->item(static_cast<int>(row) - 1, static_cast<int>(column));
+        QCOMPARE(cell->text().toStdString(), comparison.rows[row][column]);
+      }
+    }
+    // The console host's compare of the same two lines prints the text Copy gives.
+    QProcess cli;
+    cli.start(QString::fromLocal8Bit(std::getenv("KORVEX_CLI")),
+              {QStringLiteral("compare"), QString::fromStdString(a), QString::fromStdString(b)});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()).toStdString(), history->ComparisonCopy());
+    history->ButtonCopy->click();
+    QCOMPARE(QApplication::clipboard()->text().toStdString(), history->ComparisonCopy());
+
+    // A history file that isn't JSON: its lines listed as not runs, with the reason.
+    WriteNewFile(dir.File("bad.jsonl"), "not json\n{\"phases\": 3}\n");
+    history->Open(dir.File("bad.jsonl"));
+    QCOMPARE(history->List->topLevelItemCount(), 2);
+    QCOMPARE(history->List->topLevelItem(1)->text(2), QStringLiteral("Not a run"));
+    QCOMPARE(history->List->topLevelItem(1)->text(4).toStdString(),
+             dir.File("bad.jsonl") + ":1 is not a korvex-cli JSON document");
+    QVERIFY(profiles.errors.empty());
+    // A history file opened there is where the next runs go.
+    QCOMPARE(window.HistoryFile(), dir.File("bad.jsonl"));
+  }
+
   // The texts of a built result: a cell in each unit, its tooltip with the interval and the
   // statistics' warnings, and the facts line of a folder.
   void FiguresTooltipsAndFactsOfBuiltResults() {
@@ -297,6 +476,8 @@ class ProfilesWindowTest : public QObject {
     QCOMPARE(saved.test_size, std::string("4 MiB"));
     QCOMPARE(saved.folder, profiles.folder);
     QCOMPARE(saved.buffered, std::string("1"));
+    QCOMPARE(saved.history, profiles.history);
+    QCOMPARE(ViewHistoryFileName(profiles.executable), profiles.executable + ".history.jsonl");
     QVERIFY(!std::filesystem::exists(profiles.executable + ".ini"));
   }
 
@@ -304,28 +485,13 @@ class ProfilesWindowTest : public QObject {
     TempDir dir;
     Profiles profiles(dir, "default", 1, 1);
     ProfilesWindow& window = *profiles.window;
-    std::vector<QWidget*> focusable;
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
-      if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
-          !widget->objectName().startsWith(QStringLiteral("qt_"))) {
-        focusable.push_back(widget);
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        QVERIFY(accessible != nullptr);
-        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
-                 widget->metaObject()->className());
-      }
-    }
-    window.ButtonAll->setFocus();
-    std::vector<QWidget*> reached;
-    for (std::size_t i = 0; i < focusable.size() + 1; ++i) {
-      reached.push_back(QApplication::focusWidget());
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(reached.back(), static_cast<QWidget*>(window.ButtonAll));
-    for (QWidget* widget : focusable) {
-      QVERIFY2(std::find(reached.begin(), reached.end(), widget) != reached.end(),
-               qPrintable(widget->accessibleName()));
-    }
+    NamedAndReachedByTab(window, window.ButtonAll);
+    window.ShowHistory();
+    NamedAndReachedByTab(*window.FormHistory, window.FormHistory->List);
+    window.ButtonSustained->click();
+    SustainedWindow* sustained = window.FormSustained;
+    QVERIFY(sustained != nullptr);
+    NamedAndReachedByTab(*sustained, sustained->ButtonOpen);
   }
 
   void TheMainWindowOpensItAndEndsItsRun() {
