@@ -136,22 +136,25 @@ TEST_F(CliSustained, AFailedWriteIsToldWithItsOffsetAndTheFileIsRemoved) {
 TEST_F(CliSustained, AFailedFlushAtTheEndIsToldAndTheFileRemoved) {
   FaultEnv env;
   const ScopedEnv scoped(env);
-  env.FailNthOf(Call::Flush, 1, EIO);
+  env.FailNthOf(Call::Flush, 1, kIoError);
   const BinaryResult result = RunCliHere(Small({"--format", "json"}));
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_THAT(nlohmann::json::parse(result.out)["error"].get<std::string>(),
-              MatchesRegex(
-                  "Cannot write file \".*korvex-sustained.bin\"\\. Input/output error\\.?"));
+              testing::AllOf(testing::StartsWith("Cannot write file \""),
+                             HasSubstr("korvex-sustained.bin\". " +
+                                       TextOf(kIoError, "Input/output error"))));
   EXPECT_TRUE(Names(folder_).empty());
 }
 
 TEST_F(CliSustained, AFileThatCannotBeRemovedIsToldAndATryMoreRemovesIt) {
-  const std::string made = folder_ + "/korvex-sustained.bin";
+  const std::string made = folder_ + kPathSeparator + "korvex-sustained.bin";
   for (const int failing : {1, 2}) {
     SCOPED_TRACE(failing);
     FaultEnv env;
     const ScopedEnv scoped(env);
-    for (int remove = 1; remove <= failing; ++remove) env.FailNthOf(Call::Remove, remove, EROFS);
+    for (int remove = 1; remove <= failing; ++remove) {
+      env.FailNthOf(Call::Remove, remove, kAccessDenied);
+    }
     testing::internal::CaptureStderr();
     const BinaryResult result = RunCliHere(Small());
     const std::string err = testing::internal::GetCapturedStderr();
@@ -161,9 +164,9 @@ TEST_F(CliSustained, AFileThatCannotBeRemovedIsToldAndATryMoreRemovesIt) {
       EXPECT_TRUE(Names(folder_).empty());
     } else {
       EXPECT_EQ(result.exit_code, 1);
-      EXPECT_THAT(err, HasSubstr("korvex-cli: Cannot remove file \"" + made +
-                                        "\". Read-only file system. It holds the test's data: "
-                                        "remove it by hand.\n"));
+      EXPECT_THAT(err, HasSubstr("korvex-cli: Cannot remove file \"" + made + "\". " +
+                                 TextOf(kAccessDenied, "Permission denied") +
+                                 ". It holds the test's data: remove it by hand.\n"));
       EXPECT_EQ(Names(folder_), std::vector<std::string>{"korvex-sustained.bin"});
     }
   }
