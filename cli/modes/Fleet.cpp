@@ -33,7 +33,7 @@ std::string Stem(const std::string& file) {
 FleetHost HostFromFile(const std::string& file) {
   const json document = json::parse(ReadWholeFile(file), nullptr, false);
   if (!document.is_object() || !document.contains("phases") || !document["phases"].is_array()) {
-    return {Stem(file), "failed", file + " is not a korvex-cli JSON document", {}, {}, {}};
+    return {Stem(file), "failed", file + " is not a korvex-cli JSON document", {}, {}, {}, {}};
   }
   const json host = document.value("metadata", json::object()).value("host", json());
   return HostFromDocument(host.is_string() ? host.get<std::string>() : Stem(file), document);

@@ -116,7 +116,7 @@ class FleetRun {
     std::vector<FleetHost> hosts;
     for (const std::string& name : order_) {
       HostState& state = states_[name];
-      if (!state.done) state.host = {name, status, cause, {}, {}, {}};
+      if (!state.done) state.host = {name, status, cause, {}, {}, {}, {}};
       hosts.push_back(state.host);
     }
     return hosts;

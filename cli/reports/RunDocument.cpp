@@ -1,5 +1,7 @@
 #include "cli/reports/RunDocument.h"
 
+#include "platform/values/WallTime.h"
+
 namespace korvex {
 namespace {
 
@@ -66,6 +68,8 @@ json Pass(const PhaseResults::Pass& pass) {
                   {"mb_per_s", pass.mb_per_s},
                   {"mib_per_s", pass.mib_per_s}};
   if (pass.test_file_cached) members["test_file_cached"] = *pass.test_file_cached;
+  if (pass.start_ns) members["start_ns"] = *pass.start_ns;
+  if (pass.end_ns) members["end_ns"] = *pass.end_ns;
   return members;
 }
 
@@ -98,6 +102,13 @@ json RunDocument(const RunResults& results) {
                    {"metadata", Metadata(results)},
                    {"notes", results.notes},
                    {"phases", std::move(phases)}};
+  if (const auto& schedule = results.schedule) {
+    document["schedule"] = {{"start_at", WallTimeText(schedule->start_at)},
+                            {"started", WallTimeText(schedule->started)},
+                            {"late_ns", schedule->started - schedule->start_at},
+                            {"ended", schedule->ended ? json(WallTimeText(*schedule->ended))
+                                                      : json(nullptr)}};
+  }
   if (!results.error.empty()) document["error"] = results.error;
   if (!results.cause.empty()) document["cause"] = results.cause;
   return document;
