@@ -1,6 +1,7 @@
 // `korvex-cli fleet -i INVENTORY`: runs the role's playbook with ansible-playbook, reads the
 // korvex_events callback's lines as hosts finish, turns each host's events into its outcome, and
 // shows the fleet's report. Ctrl-C stops the playbook and runs cleanup.yml on every host.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include "platform/os/Interruption.h"
 #include "platform/os/UtcTime.h"
 #include "platform/values/Random.h"
+#include "platform/values/WallTime.h"
 
 namespace korvex {
 namespace {
@@ -130,8 +132,12 @@ class FleetRun {
 
  private:
   std::string DropOffCause(const std::string& cause) const {
+    // The run's folder is under the fleet's own temp path, when it gave one (vars.json has it).
+    const bool own_path = options_.shared || std::any_of(options_.run.begin(), options_.run.end(),
+                                                         [](const auto& v) { return v.first == "korvex_temp_path"; });
     return cause + "; its run may still be going: when the host is back, ansible-playbook -i " +
-           options_.inventory + " " + share_ + "/cleanup.yml -e korvex_run_id=" + run_id_;
+           options_.inventory + " " + share_ + "/cleanup.yml -e korvex_run_id=" + run_id_ +
+           (own_path ? " -e @" + output_ + "/vars.json" : "");
   }
 
   void TakeRun(HostState& state, const json& event) {
@@ -188,6 +194,14 @@ json VarsOf(const FleetRunOptions& options, const std::string& run_id) {
                {"korvex_run_throttle", options.sequential ? 1 : 0},
                {"korvex_run_timeout", options.run_timeout}};
   vars["korvex_cli"] = options.installed ? "" : options.korvex_cli.empty() ? ExecutablePath() : options.korvex_cli;
+  if (options.shared) {
+    // One moment for every host, to the millisecond; the shared folder is each host's own
+    // korvex_shared_path unless --temp-path names one for all (it comes next, and wins).
+    const std::int64_t ms = WallClockNs() / 1'000'000 + std::int64_t{options.start_lead} * 1000;
+    vars["korvex_start_at"] =
+        "@" + std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 + 1000).substr(1);
+    vars["korvex_temp_path"] = "{{ korvex_shared_path }}";
+  }
   for (const auto& [name, value] : options.run) {
     if (value == "true" || value == "false") {
       vars[name] = value == "true";
@@ -213,7 +227,6 @@ int RunFleetPlaybook(const FleetRunOptions& options) {
                    output.c_str(), control.c_str());
       return kExitFailed;
     }
-    WriteNewFile(output + "/vars.json", DocumentText(VarsOf(options, run_id)));
     std::vector<std::pair<std::string, std::string>> environment = {
         {"ANSIBLE_STDOUT_CALLBACK", "korvex_events"},
         {"ANSIBLE_CALLBACK_PLUGINS", share + "/callback_plugins"},
@@ -235,9 +248,14 @@ int RunFleetPlaybook(const FleetRunOptions& options) {
       argv.push_back(share + "/" + playbook);
       return argv;
     };
+    const json vars = VarsOf(options, run_id);
+    WriteNewFile(output + "/vars.json", DocumentText(vars));
+    const std::string how = options.shared ? "shared, starting at " +
+                                                 WallTimeText(*ParseWallTime(vars["korvex_start_at"]))
+                            : options.sequential ? "one host after another"
+                                                 : "at once";
     std::fprintf(stderr, "Fleet run %s from %s, %s; results in %s/\n", run_id.c_str(),
-                 options.inventory.c_str(), options.sequential ? "one host after another" : "at once",
-                 output.c_str());
+                 options.inventory.c_str(), how.c_str(), output.c_str());
     CatchInterruptions();
     FleetRun run(options, run_id, output, share);
     const auto started = std::chrono::steady_clock::now();
@@ -269,9 +287,7 @@ int RunFleetPlaybook(const FleetRunOptions& options) {
     }
     if (interrupted) {
       ClearInterruption();
-      ChildProcess cleanup(playbook_argv("cleanup.yml", {"-e", "korvex_run_id=" + run_id,
-                                                         "-e", std::string("korvex_become=") +
-                                                                   (options.become ? "true" : "false")}),
+      ChildProcess cleanup(playbook_argv("cleanup.yml", {"-e", "@" + output + "/vars.json"}),
                            environment, output + "/ansible.log");
       std::string line;
       while (cleanup.ReadLine(line) == ChildProcess::Read::Line) {
@@ -300,7 +316,7 @@ int RunFleetPlaybook(const FleetRunOptions& options) {
     const json about = {{"run_id", run_id},
                         {"inventory", options.inventory},
                         {"limit", options.limit.empty() ? json(nullptr) : json(options.limit)},
-                        {"mode", "independent"},
+                        {"mode", options.shared ? "shared" : "independent"},
                         {"order", options.sequential ? "sequential" : "parallel"},
                         {"seconds", seconds}};
     const FleetResults results = JudgeFleet(hosts);

@@ -44,7 +44,8 @@ const std::pair<const char*, const char*> kRunValues[] = {
 }  // namespace
 
 const char* const kFleetUsage =
-    "usage: korvex-cli fleet -i INVENTORY [--limit PATTERN] [--forks N] [--sequential]\n"
+    "usage: korvex-cli fleet -i INVENTORY [--limit PATTERN] [--forks N]\n"
+    "                        [--sequential | --shared [--start-lead SECONDS]]\n"
     "                        [--korvex-cli PATH | --installed] [--become]\n"
     "                        [--ssh-timeout SECONDS] [--run-timeout SECONDS]\n"
     "                        [--output FOLDER] [--format text|json|csv] [--chart FILE.svg]\n"
@@ -63,6 +64,13 @@ const char* const kFleetUsage =
     "  --limit PATTERN      Ansible's --limit\n"
     "  --forks N            hosts at once (default: the hosts, up to 50)\n"
     "  --sequential         one host's run at a time, for hosts that share a backend\n"
+    "  --shared             every host tests one shared file system at once, each in a\n"
+    "                       folder of its own (--temp-path, else the host's\n"
+    "                       korvex_shared_path), all starting at one moment; the report\n"
+    "                       adds the aggregate, stonewall and fairness figures\n"
+    "  --start-lead SECONDS  with --shared: the start is this long after the fleet's\n"
+    "                       (default 15; long enough to reach every host and make its\n"
+    "                       test file)\n"
     "  --korvex-cli PATH    the korvex-cli to copy to the hosts (default: this one)\n"
     "  --installed          run the korvex-cli installed on the hosts, copy nothing\n"
     "  --become             run as root on the hosts (Ansible's become)\n"
@@ -103,7 +111,7 @@ std::optional<FleetReportCommand> ParseFleetReport(const std::vector<std::string
 std::optional<FleetRunOptions> ParseFleetRun(const std::vector<std::string>& arguments,
                                              std::string& error) {
   FleetRunOptions options;
-  bool buffer_given = false, cached = false;
+  bool buffer_given = false, cached = false, lead_given = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& name = arguments[i];
     if (ReadReportOption(arguments, i, options.report, error)) {
@@ -115,6 +123,7 @@ std::optional<FleetRunOptions> ParseFleetRun(const std::vector<std::string>& arg
       continue;
     }
     const std::pair<const char*, bool*> flags[] = {{"--sequential", &options.sequential},
+                                                   {"--shared", &options.shared},
                                                    {"--installed", &options.installed},
                                                    {"--become", &options.become},
                                                    {"--cached", &cached}};
@@ -134,7 +143,7 @@ std::optional<FleetRunOptions> ParseFleetRun(const std::vector<std::string>& arg
     const bool takes_value = variable != nullptr || name == "-i" || name == "--inventory" ||
                              name == "--limit" || name == "--forks" || name == "--korvex-cli" ||
                              name == "--ssh-timeout" || name == "--run-timeout" ||
-                             name == "--output";
+                             name == "--start-lead" || name == "--output";
     if (!takes_value) {
       error = "unknown option " + name;
       return std::nullopt;
@@ -156,20 +165,30 @@ std::optional<FleetRunOptions> ParseFleetRun(const std::vector<std::string>& arg
     } else if (name == "--output") {
       options.output = value;
     } else {
-      const int high = name == "--forks" ? 1000 : 86400;
+      const int high = name == "--forks" ? 1000 : name == "--start-lead" ? 3600 : 86400;
       const std::optional<int> number = WholeNumber(value, 1, high);
       if (!number) {
         error = name + " must be a whole number from 1 to " + std::to_string(high);
         return std::nullopt;
       }
+      lead_given = lead_given || name == "--start-lead";
       (name == "--forks"         ? options.forks
        : name == "--ssh-timeout" ? options.ssh_timeout
+       : name == "--start-lead"  ? options.start_lead
                                  : options.run_timeout) = *number;
     }
   }
   if (options.help) return options;
   if (options.inventory.empty()) {
     error = "fleet: --inventory is required";
+    return std::nullopt;
+  }
+  if (options.shared && options.sequential) {
+    error = "--shared runs every host at once: leave out --sequential";
+    return std::nullopt;
+  }
+  if (lead_given && !options.shared) {
+    error = "--start-lead needs --shared";
     return std::nullopt;
   }
   if (options.installed && !options.korvex_cli.empty()) {

@@ -26,6 +26,10 @@ struct FleetRunOptions {
   std::string limit;
   int forks = 0;  // 0: as many as hosts, up to 50
   bool sequential = false;
+  // Every host tests one shared file system at once (--temp-path, else each host's
+  // korvex_shared_path), starting together start_lead seconds after the fleet starts.
+  bool shared = false;
+  int start_lead = 15;
   std::string korvex_cli;  // the program to copy; "" with `installed`, or this very program
   bool installed = false;
   bool become = false;

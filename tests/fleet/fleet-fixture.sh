@@ -272,6 +272,7 @@ bridge=$bridge
 cgroup_mode=$cgmode
 EOF
 
+  mkdir -m 1777 "$dir/work"
   ssh-keygen -q -t ed25519 -N '' -C korvex-fleet-controller -f "$dir/id_ed25519"
   cp "$dir/id_ed25519.pub" "$dir/authorized_keys"
   shared_loop=""
@@ -327,6 +328,9 @@ EOF
 ansible_user=root
 ansible_python_interpreter=/usr/bin/python3
 ansible_ssh_private_key_file=$dir/id_ed25519
+# The hosts share this machine's /tmp with every other fixture's: their runs' work folders go to
+# one of this fixture's own.
+korvex_work_root=$dir/work
 ansible_ssh_common_args='-o UserKnownHostsFile=$dir/known_hosts -o GlobalKnownHostsFile=/dev/null -o StrictHostKeyChecking=yes -o IdentitiesOnly=yes'
 EOF
   if [ -n "$shared_loop" ]; then echo "korvex_shared_path=$shared_mount/" >> "$dir/inventory.ini"; fi
@@ -419,6 +423,7 @@ down_dir() { # dir
   rm -rf "$dir/hosts"
   rm -f "$dir/shared.img" "$dir/fixture.env" "$dir/id_ed25519" "$dir/id_ed25519.pub" \
     "$dir/authorized_keys" "$dir/known_hosts" "$dir/inventory.ini"
+  rm -rf "$dir/work"
   rmdir "$dir" 2>/dev/null || true
   return "$left"
 }

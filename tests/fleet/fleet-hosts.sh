@@ -12,8 +12,10 @@ if [ "$(id -u)" -ne 0 ] || ! command -v ansible-playbook >/dev/null || [ ! -x /u
   exit 77
 fi
 if [ "$action" = up ]; then
-  # Host 2 capped at 20 MiB/s (measured uncached, so the cap shows), 3 down, 4 with a full drive.
-  exec bash "$here/fleet-fixture.sh" up 8 "$dir" --throttle 2:20971520 --down 3 --full 4
+  # Host 2 capped at 20 MiB/s (measured uncached, so the cap shows), 3 down, 4 with a full drive;
+  # one more drive of 256 MiB that every host has at /mnt/korvex-shared.
+  exec bash "$here/fleet-fixture.sh" up 8 "$dir" --throttle 2:20971520 --down 3 --full 4 \
+    --shared 256
 fi
 tag=$(printf '%s' "$(realpath -m "$dir")" | sha1sum | cut -c1-5)
 bash "$here/fleet-fixture.sh" down "$dir"

@@ -43,14 +43,19 @@ class FleetTest : public ::testing::Test {
 
   static bool IsFile(const std::string& name) { return access(name.c_str(), R_OK) == 0; }
 
-  // What the host holds of runs: its drive's entries and the run folders under /tmp.
+  // The standard output of `command` run on the host over ssh.
+  std::string OnHost(const std::string& host, const std::string& command) {
+    return RunBinary("/usr/bin/ssh", dir_,
+                     {"-i", kHosts + "/id_ed25519", "-o", "UserKnownHostsFile=" + kHosts + "/known_hosts",
+                      "-o", "StrictHostKeyChecking=yes", "-o", "IdentitiesOnly=yes",
+                      "root@" + AddressOf(host), command})
+        .out;
+  }
+
+  // What the host holds of runs: its drive's entries and the run folders in the work root.
   std::string LeftOn(const std::string& host) {
-    const BinaryResult listed = RunBinary(
-        "/usr/bin/ssh", dir_,
-        {"-i", kHosts + "/id_ed25519", "-o", "UserKnownHostsFile=" + kHosts + "/known_hosts",
-         "-o", "StrictHostKeyChecking=yes", "-o", "IdentitiesOnly=yes", "root@" + AddressOf(host),
-         "ls -A /mnt/korvex-drive; ls -d /tmp/korvex-2* 2>/dev/null; ls /mnt/korvex-drive/korvex-2*/ 2>/dev/null"});
-    return listed.out;
+    return OnHost(host, "ls -A /mnt/korvex-drive; ls -d " + kHosts +
+                            "/work/korvex-2* 2>/dev/null; ls /mnt/korvex-drive/korvex-2*/ 2>/dev/null");
   }
 
   // Waits up to a minute for the host's run to have made its test file.
@@ -176,6 +181,103 @@ TEST_F(FleetTest, AHostCutOffMidRunIsARowThatSaysHowToCleanIt) {
   EXPECT_EQ(cleaned.exit_code, 0) << cleaned.out;
   EXPECT_EQ(LeftOn("h02"), "lost+found\n");
   EXPECT_FALSE(ProcessesLeft(err));
+}
+
+
+// Each pass of a host's phase as a span from the common start time, with its bytes.
+struct Span {
+  std::int64_t start, end, bytes;
+};
+
+// A phase's spans per host from the hosts' documents (the same start time for all).
+std::vector<std::vector<Span>> SpansOf(const std::vector<nlohmann::json>& documents, std::size_t phase) {
+  std::vector<std::vector<Span>> hosts;
+  for (const nlohmann::json& document : documents) {
+    hosts.emplace_back();
+    for (const nlohmann::json& pass : document["phases"][phase]["passes"]) {
+      hosts.back().push_back({pass["start_ns"], pass["end_ns"], pass["bytes"]});
+    }
+  }
+  return hosts;
+}
+
+TEST_F(FleetTest, SharedRunStartsTogetherAndItsFiguresAddUp) {
+  const std::vector<std::string> names = {"h01", "h05", "h06", "h07"};
+  const BinaryResult run = RunBinary(
+      KORVEX_CLI, dir_,
+      Fleet({"--limit", "h01,h05,h06,h07", "--shared", "--start-lead", "8", "--test-size", "32M",
+             "--format", "json"}));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const nlohmann::json fleet = nlohmann::json::parse(run.out);
+  EXPECT_EQ(fleet["fleet"]["mode"], "shared");
+  std::vector<nlohmann::json> documents;
+  std::int64_t first = 0, last = 0;
+  for (const std::string& name : names) {
+    documents.push_back(nlohmann::json::parse(ReadFile(dir_.File("out/hosts/" + name + ".json"))));
+    const nlohmann::json& document = documents.back();
+    // One drive for all, each host in a folder of its own on it.
+    EXPECT_EQ(document["metadata"]["temp_folder"]["file_system"]["device"],
+              documents[0]["metadata"]["temp_folder"]["file_system"]["device"]);
+    EXPECT_NE(document["inputs"]["temp_file"].get<std::string>().find("/mnt/korvex-shared/korvex-"),
+              std::string::npos);
+    EXPECT_NE(document["inputs"]["temp_file"].get<std::string>().find("-" + name + "/"),
+              std::string::npos);
+    EXPECT_EQ(document["schedule"]["start_at"], documents[0]["schedule"]["start_at"]);
+    // Every host got there before the start time: none started late by more than its wake-up.
+    const std::int64_t late = document["schedule"]["late_ns"];
+    EXPECT_GE(late, 0);
+    EXPECT_LT(late, 100'000'000) << name;
+    first = documents.size() == 1 ? late : std::min(first, late);
+    last = std::max(last, late);
+  }
+  // The report's spread is of the starts as the documents give them, to the microsecond.
+  EXPECT_NEAR(fleet["fleet"]["start"]["spread_ns"].get<double>(), last - first, 1000);
+
+  // Per phase: the aggregate is every byte over the first start to the last end; where the hosts
+  // were in the phase together, the stonewall is the bytes in that window over it (a pass cut
+  // by it in proportion), Jain's index that of the hosts' rates in it.
+  bool windows = false;
+  for (std::size_t p = 0; p < fleet["phases"].size(); ++p) {
+    const nlohmann::json& shared = fleet["phases"][p]["shared"];
+    const std::vector<std::vector<Span>> hosts = SpansOf(documents, p);
+    std::int64_t begin = hosts[0].front().start, end = hosts[0].back().end;
+    std::int64_t latest_start = begin, earliest_end = end;
+    double bytes = 0;
+    for (const std::vector<Span>& spans : hosts) {
+      begin = std::min(begin, spans.front().start);
+      end = std::max(end, spans.back().end);
+      latest_start = std::max(latest_start, spans.front().start);
+      earliest_end = std::min(earliest_end, spans.back().end);
+      for (const Span& span : spans) bytes += static_cast<double>(span.bytes);
+    }
+    EXPECT_NEAR(shared["aggregate"].get<double>(), bytes / 1e6 / ((end - begin) / 1e9),
+                1e-9 * bytes);
+    if (earliest_end <= latest_start) {
+      EXPECT_TRUE(shared["stonewall"].is_null());
+      continue;
+    }
+    windows = true;
+    const double window = static_cast<double>(earliest_end - latest_start);
+    double sum = 0, squares = 0;
+    for (std::size_t h = 0; h < hosts.size(); ++h) {
+      double in = 0;
+      for (const Span& span : hosts[h]) {
+        const double cut = std::min(span.end, earliest_end) - std::max(span.start, latest_start);
+        if (cut > 0) in += static_cast<double>(span.bytes) * cut / static_cast<double>(span.end - span.start);
+      }
+      const double rate = in / 1e6 / (window / 1e9);
+      EXPECT_NEAR(shared["hosts"][h]["mb_per_s"].get<double>(), rate, 1e-6 * rate + 1e-9);
+      sum += rate;
+      squares += rate * rate;
+    }
+    EXPECT_NEAR(shared["stonewall"].get<double>(), sum, 1e-6 * sum);
+    EXPECT_NEAR(shared["jain_index"].get<double>(), sum * sum / (hosts.size() * squares), 1e-9);
+    EXPECT_LE(shared["min"]["mb_per_s"].get<double>(), shared["max"]["mb_per_s"].get<double>());
+  }
+  // The start is together, the first passes long enough to overlap.
+  EXPECT_TRUE(windows) << run.out;
+  for (const std::string& name : names) EXPECT_EQ(OnHost(name, "ls -A /mnt/korvex-shared"), "lost+found\n");
+  EXPECT_FALSE(ProcessesLeft(run.err));
 }
 
 }  // namespace
