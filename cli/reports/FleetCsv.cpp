@@ -29,13 +29,14 @@ std::string SharedFields(const FleetResults& results, std::size_t h, const Fleet
 std::string FleetCsv(const FleetResults& results) {
   std::string text =
       "host,status,phase,buffer_size,mean,interval_low,interval_high,warning,deviation,robust_z,"
-      "verdict,cause";
+      "verdict,cause,cpu";
   text += results.start ? ",window_mb_per_s,aggregate,stonewall,jain_index\r\n" : "\r\n";
   for (std::size_t h = 0; h < results.hosts.size(); ++h) {
     const FleetHost& host = results.hosts[h];
     const std::string head = CsvField(host.name) + "," + CsvField(host.status) + ",";
     if (host.phases.empty()) {
-      text += head + ",,,,,,,,," + CsvField(host.cause) + SharedFields(results, h, nullptr) + "\r\n";
+      text += head + ",,,,,,,,," + CsvField(host.cause) + "," + CsvField(host.facts.cpu) +
+              SharedFields(results, h, nullptr) + "\r\n";
     }
     for (const FleetHostPhase& phase : host.phases) {
       const RateStatistics& s = phase.statistics;
@@ -45,8 +46,8 @@ std::string FleetCsv(const FleetResults& results) {
               (s.interval ? NumberText(s.interval->high) : "") + "," + s.warning + "," +
               (j ? NumberText(j->deviation) : "") + "," +
               (j && j->robust_z ? NumberText(*j->robust_z) : "") + "," +
-              (j ? HostVerdictText(j->verdict) : "") + "," + CsvField(host.cause) +
-              SharedFields(results, h, &phase) + "\r\n";
+              (j ? HostVerdictText(j->verdict) : "") + "," + CsvField(host.cause) + "," +
+              CsvField(host.facts.cpu) + SharedFields(results, h, &phase) + "\r\n";
     }
   }
   return text;

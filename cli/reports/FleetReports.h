@@ -21,7 +21,7 @@ std::string FleetText(const FleetResults& results);
 nlohmann::ordered_json FleetDocument(const FleetResults& results, const nlohmann::ordered_json& about);
 
 // "host,status,phase,buffer_size,mean,interval_low,interval_high,warning,deviation,robust_z,
-// verdict,cause", a row per host and phase, and one row with an empty phase for a host without a
+// verdict,cause,cpu", a row per host and phase, and one row with an empty phase for a host without a
 // result; a shared run adds "window_mb_per_s,aggregate,stonewall,jain_index" (the host's rate in
 // the phase's stonewall window, then the phase's figures). CR LF line ends.
 std::string FleetCsv(const FleetResults& results);

@@ -51,14 +51,19 @@ json Place(const PlaceFacts& place) {
 
 json Metadata(const RunResults& results) {
   const RunFacts& facts = results.facts;
-  return {{"tool", "korvex-cli"},
-          {"version", KORVEX_VERSION},
-          {"started", facts.started},
-          {"host", facts.host},
-          {"kernel", facts.kernel},
-          {"cache_mode", results.inputs.uncached ? "uncached" : "cached"},
-          {"test_file", Place(facts.test_file)},
-          {"temp_folder", Place(facts.temp_folder)}};
+  json metadata = {{"tool", "korvex-cli"},
+                   {"version", KORVEX_VERSION},
+                   {"started", facts.started},
+                   {"host", facts.host},
+                   {"kernel", facts.kernel}};
+  // Only where the system names the processor (documents before it have none either).
+  if (!facts.cpu_model.empty()) {
+    metadata["cpu"] = {{"model", facts.cpu_model}, {"logical", facts.logical_cpus}};
+  }
+  metadata["cache_mode"] = results.inputs.uncached ? "uncached" : "cached";
+  metadata["test_file"] = Place(facts.test_file);
+  metadata["temp_folder"] = Place(facts.temp_folder);
+  return metadata;
 }
 
 json Pass(const PhaseResults::Pass& pass) {

@@ -131,11 +131,11 @@ TEST_F(FleetReportTest, NamesTheSlowHostAndTheHostsWithoutAResult) {
   ASSERT_EQ(rows.size(), 13u);
   EXPECT_EQ(rows[0],
             "host,status,phase,buffer_size,mean,interval_low,interval_high,warning,deviation,"
-            "robust_z,verdict,cause\r");
+            "robust_z,verdict,cause,cpu\r");
   EXPECT_EQ(rows[3].substr(0, 34), "h02,ok,TFileStream read,1048576,50");
   EXPECT_EQ(rows[11],
             "h06,failed,,,,,,,,,,\"Not enough free space in \"\"/mnt/korvex-drive/\"\" for the "
-            "run.\"\r");
+            "run.\",\r");
   const std::string svg = ReadFile(chart);
   std::size_t bars = 0, slow = 0;
   for (std::size_t at = 0; (at = svg.find("<rect class=\"bar", at)) != std::string::npos; ++at) {
@@ -197,7 +197,7 @@ TEST_F(FleetReportTest, RunsGivenOneStartTimeGetTheSharedFigures) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0],
             "host,status,phase,buffer_size,mean,interval_low,interval_high,warning,deviation,"
-            "robust_z,verdict,cause,window_mb_per_s,aggregate,stonewall,jain_index\r");
+            "robust_z,verdict,cause,cpu,window_mb_per_s,aggregate,stonewall,jain_index\r");
   EXPECT_EQ(rows[2].substr(rows[2].rfind(",,") + 1), ",200.0,200.0,300.0,0.9\r");
 }
 
