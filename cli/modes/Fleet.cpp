@@ -1,5 +1,6 @@
 #include "cli/modes/Fleet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -80,7 +81,11 @@ int ShowFleetReport(std::vector<FleetHost> hosts, const FleetReportOptions& opti
       WriteOutput(FleetCsv(results));
       break;
   }
-  return EveryHostOk(results) ? kExitDone : kExitSomeHostsFailed;
+  if (!EveryHostOk(results)) return kExitSomeHostsFailed;
+  const bool flagged = std::any_of(results.hosts.begin(), results.hosts.end(), [](const FleetHost& host) {
+    return HostVerdictOf(host) == "slow" || HostVerdictOf(host) == "fast";
+  });
+  return options.fail_on_outlier && flagged ? kExitOutlier : kExitDone;
 }
 
 int RunFleetCli(const std::vector<std::string>& arguments) {

@@ -81,6 +81,10 @@ class FleetRun {
   // One event line of korvex_events.
   void Take(const json& event) {
     const std::string kind = event.value("event", "");
+    if (kind == "play" && event.contains("hosts") && event["hosts"].is_array()) {
+      planned_ = event["hosts"].size();
+      return;
+    }
     if (kind != "ok" && kind != "failed" && kind != "unreachable" && kind != "start") return;
     const std::string name = event.value("host", "");
     const std::string task = event.value("task", "");
@@ -168,7 +172,9 @@ class FleetRun {
     state.host.status = status;
     state.host.cause = status == "ok" ? "" : Trimmed(cause);
     ++finished_;
-    std::string line = "[" + std::to_string(finished_) + "] " + state.host.name + ": " + status;
+    std::string line = "[" + std::to_string(finished_) +
+                       (planned_ >= finished_ ? "/" + std::to_string(planned_) : "") + "] " +
+                       state.host.name + ": " + status;
     if (status != "ok") {
       line += ": " + state.host.cause;
     } else if (!state.host.phases.empty()) {
@@ -185,6 +191,7 @@ class FleetRun {
   std::map<std::string, HostState> states_;
   std::vector<std::string> order_;
   std::size_t finished_ = 0;
+  std::size_t planned_ = 0;  // the play's hosts, once it has said
 };
 
 json VarsOf(const FleetRunOptions& options, const std::string& run_id) {

@@ -15,11 +15,16 @@ std::optional<int> WholeNumber(const std::string& text, int low, int high) {
   return value;
 }
 
-// Reads --format and --chart at `i` into `report`; false when the argument is neither. `error`
+// Reads --format, --chart and --fail-on-outlier at `i` into `report`; false when the argument
+// is none of them. `error`
 // is set for a missing or wrong value.
 bool ReadReportOption(const std::vector<std::string>& arguments, std::size_t& i,
                       FleetReportOptions& report, std::string& error) {
   const std::string& name = arguments[i];
+  if (name == "--fail-on-outlier") {
+    report.fail_on_outlier = true;
+    return true;
+  }
   if (name != "--format" && name != "--chart") return false;
   if (i + 1 == arguments.size()) {
     error = name + " needs a value";
@@ -49,8 +54,9 @@ const char* const kFleetUsage =
     "                        [--korvex-cli PATH | --installed] [--become]\n"
     "                        [--ssh-timeout SECONDS] [--run-timeout SECONDS]\n"
     "                        [--output FOLDER] [--format text|json|csv] [--chart FILE.svg]\n"
-    "                        [run options]\n"
+    "                        [--fail-on-outlier] [run options]\n"
     "       korvex-cli fleet report FILE... [--format text|json|csv] [--chart FILE.svg]\n"
+    "                        [--fail-on-outlier]\n"
     "\n"
     "Runs korvex-cli on every host of an Ansible inventory through ansible-playbook (the\n"
     "role in share/korvex/ansible), at once or --sequential (one host's run at a time), and\n"
@@ -81,12 +87,14 @@ const char* const kFleetUsage =
     "                       (default ./korvex-fleet-RUNID)\n"
     "  --format FORMAT      text, json or csv on standard output (default text)\n"
     "  --chart FILE.svg     also a bar chart, one bar per host and phase\n"
+    "  --fail-on-outlier    exit 4 when every host gave a result and one is slow or fast\n"
     "  run options          --test-file, --test-size, --temp-path, --buffer-size (default\n"
     "                       1M), --passes, --raw-size, --no-write-test, --cached (the fleet\n"
     "                       measures uncached unless --cached)\n"
     "\n"
     "Exit status: 0 every host gave a result, 3 some hosts gave none (each is a row with\n"
-    "its cause), 1 failed, 64 bad options, 130 interrupted (the hosts are cleaned).\n";
+    "its cause), 4 with --fail-on-outlier a host is slow or fast (and none failed), 1\n"
+    "failed, 64 bad options, 130 interrupted (the hosts are cleaned).\n";
 
 std::optional<FleetReportCommand> ParseFleetReport(const std::vector<std::string>& arguments,
                                                    std::string& error) {

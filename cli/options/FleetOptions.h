@@ -14,6 +14,7 @@ namespace korvex {
 struct FleetReportOptions {
   OutputFormat format = OutputFormat::Text;
   std::string chart;  // the SVG file; "" for none
+  bool fail_on_outlier = false;  // a slow or fast host gives kExitOutlier
 };
 
 struct FleetReportCommand {

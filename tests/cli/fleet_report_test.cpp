@@ -203,8 +203,12 @@ TEST_F(FleetReportTest, RunsGivenOneStartTimeGetTheSharedFigures) {
 
 TEST_F(FleetReportTest, ExitStatuses) {
   EXPECT_EQ(Report({}, false).exit_code, 3);  // h06 failed
+  EXPECT_EQ(Report({"--fail-on-outlier"}, false).exit_code, 3);  // and h02 slow: the failure wins
   files_.pop_back();
   EXPECT_EQ(Report({}, false).exit_code, 0);
+  EXPECT_EQ(Report({"--fail-on-outlier"}, false).exit_code, 4);  // h02 slow
+  files_.erase(files_.begin() + 1);
+  EXPECT_EQ(Report({"--fail-on-outlier"}, false).exit_code, 0);  // none stands out
   const struct {
     std::vector<std::string> arguments;
     int exit_code;

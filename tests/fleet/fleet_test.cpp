@@ -103,6 +103,10 @@ TEST_F(FleetTest, NamesTheThrottledHostAndGivesTheFaultsTheirRows) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.err.find("] h03: unreachable: ssh: connect to host " + ip3), std::string::npos);
+  // Each progress line counts the hosts done of the play's eight.
+  for (int k = 1; k <= 8; ++k) {
+    EXPECT_NE(run.err.find("\n[" + std::to_string(k) + "/8] h0"), std::string::npos) << run.err;
+  }
 
   const nlohmann::json fleet = nlohmann::json::parse(ReadFile(dir_.File("out/fleet.json")));
   EXPECT_EQ(fleet["fleet"]["hosts"], 8);
