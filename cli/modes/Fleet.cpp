@@ -92,6 +92,17 @@ int RunFleetCli(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "report") {
     return RunFleetReport({arguments.begin() + 1, arguments.end()});
   }
+  if (!arguments.empty() && arguments[0] == "cleanup") {
+    std::string error;
+    const std::optional<FleetRunOptions> options =
+        ParseFleetCleanup({arguments.begin() + 1, arguments.end()}, error);
+    if (!options) return UsageError(error);
+    if (options->help) {
+      WriteOutput(kFleetUsage);
+      return kExitDone;
+    }
+    return RunFleetCleanup(*options);
+  }
   std::string error;
   const std::optional<FleetRunOptions> options = ParseFleetRun(arguments, error);
   if (!options) return UsageError(error);

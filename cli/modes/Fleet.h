@@ -27,6 +27,11 @@ int ShowFleetReport(std::vector<FleetHost> hosts, const FleetReportOptions& opti
                     const nlohmann::ordered_json& about);
 
 // `fleet -i INVENTORY ...`: drives ansible-playbook (FleetRunPosix.cpp); refused on Windows.
+// With --check it only looks whether each host is ready for the run.
 int RunFleetPlaybook(const FleetRunOptions& options);
+
+// `fleet cleanup -i INVENTORY`: ends the korvex-cli runs left on the hosts (of one run, or of
+// every run) and removes their folders; refused on Windows.
+int RunFleetCleanup(const FleetRunOptions& options);
 
 }  // namespace korvex

@@ -1,6 +1,8 @@
 #include "cli/options/FleetOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace korvex {
 namespace {
@@ -57,6 +59,7 @@ const char* const kFleetUsage =
     "                        [--fail-on-outlier] [run options]\n"
     "       korvex-cli fleet report FILE... [--format text|json|csv] [--chart FILE.svg]\n"
     "                        [--fail-on-outlier]\n"
+    "       korvex-cli fleet cleanup -i INVENTORY [--run-id ID] [--limit PATTERN] [--become]\n"
     "\n"
     "Runs korvex-cli on every host of an Ansible inventory through ansible-playbook (the\n"
     "role in share/korvex/ansible), at once or --sequential (one host's run at a time), and\n"
@@ -80,6 +83,8 @@ const char* const kFleetUsage =
     "  --korvex-cli PATH    the korvex-cli to copy to the hosts (default: this one)\n"
     "  --installed          run the korvex-cli installed on the hosts, copy nothing\n"
     "  --become             run as root on the hosts (Ansible's become)\n"
+    "  --check              only look whether each host is ready: reachable, the test\n"
+    "                       folder there and writable, with room for the run\n"
     "  --ssh-timeout SECONDS  connect timeout; a host silent for 3 times it dropped off\n"
     "                       (default 10)\n"
     "  --run-timeout SECONDS  a run going longer is interrupted (default 3600)\n"
@@ -91,6 +96,9 @@ const char* const kFleetUsage =
     "  run options          --test-file, --test-size, --temp-path, --buffer-size (default\n"
     "                       1M), --passes, --raw-size, --no-write-test, --cached (the fleet\n"
     "                       measures uncached unless --cached)\n"
+    "\n"
+    "fleet cleanup ends the korvex-cli runs left on the hosts (of run ID, or of every\n"
+    "run) and removes their folders; a second time finds nothing.\n"
     "\n"
     "Exit status: 0 every host gave a result, 3 some hosts gave none (each is a row with\n"
     "its cause), 4 with --fail-on-outlier a host is slow or fast (and none failed), 1\n"
@@ -132,6 +140,7 @@ std::optional<FleetRunOptions> ParseFleetRun(const std::vector<std::string>& arg
     }
     const std::pair<const char*, bool*> flags[] = {{"--sequential", &options.sequential},
                                                    {"--shared", &options.shared},
+                                                   {"--check", &options.check},
                                                    {"--installed", &options.installed},
                                                    {"--become", &options.become},
                                                    {"--cached", &cached}};
@@ -205,6 +214,33 @@ std::optional<FleetRunOptions> ParseFleetRun(const std::vector<std::string>& arg
   }
   if (!buffer_given) options.run.emplace_back("korvex_buffer_size", "1M");
   options.run.emplace_back("korvex_uncached", cached ? "false" : "true");
+  return options;
+}
+
+std::optional<FleetRunOptions> ParseFleetCleanup(const std::vector<std::string>& arguments,
+                                                 std::string& error) {
+  // The run's own options make no sense here: those of the fleet run are taken, then refused
+  // unless they are the ones cleanup has.
+  const char* const kTaken[] = {"-i", "--inventory", "--limit", "--forks", "--ssh-timeout", "--become", "--help"};
+  std::vector<std::string> rest;
+  std::string run_id;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--run-id" && i + 1 < arguments.size()) {
+      run_id = arguments[++i];
+      continue;
+    }
+    if (std::find(std::begin(kTaken), std::end(kTaken), arguments[i]) == std::end(kTaken)) {
+      error = "fleet cleanup takes -i, --run-id, --limit, --become, --forks and --ssh-timeout, not " +
+              arguments[i];
+      return std::nullopt;
+    }
+    rest.push_back(arguments[i]);
+    if (arguments[i] != "--become" && arguments[i] != "--help" && i + 1 < arguments.size()) {
+      rest.push_back(arguments[++i]);
+    }
+  }
+  std::optional<FleetRunOptions> options = ParseFleetRun(rest, error);
+  if (options) options->run_id = run_id;
   return options;
 }
 

@@ -42,6 +42,8 @@ struct FleetRunOptions {
   // --buffer-size, --passes, --raw-size, and the two flags.
   std::vector<std::pair<std::string, std::string>> run;  // role variable, value
   bool help = false;
+  bool check = false;   // --check: only look whether every host is ready for the run
+  std::string run_id;   // fleet cleanup: the run to end; "" for every run
 };
 
 // `fleet report FILE... [--format F] [--chart FILE]`, or nothing with `error` set.
@@ -51,6 +53,11 @@ std::optional<FleetReportCommand> ParseFleetReport(const std::vector<std::string
 // `fleet -i INVENTORY [options]`, or nothing with `error` set.
 std::optional<FleetRunOptions> ParseFleetRun(const std::vector<std::string>& arguments,
                                              std::string& error);
+
+// `fleet cleanup -i INVENTORY [--run-id ID] [--limit PATTERN] [--become] [--forks N]
+// [--ssh-timeout SECONDS]`, or nothing with `error` set.
+std::optional<FleetRunOptions> ParseFleetCleanup(const std::vector<std::string>& arguments,
+                                                 std::string& error);
 
 // The fleet's usage, ending in a line break.
 extern const char* const kFleetUsage;

@@ -31,6 +31,9 @@ class ChildProcess {
   // Waits for it to end: its exit status, or 128 + the signal that ended it.
   int Wait();
 
+  // Its process id, which is also its process group's.
+  int Pid() const { return pid_; }
+
  private:
   int pid_ = -1;
   int output_ = -1;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -93,8 +94,14 @@ TEST_F(FleetTest, NamesTheThrottledHostAndGivesTheFaultsTheirRows) {
   EXPECT_EQ(run.exit_code, 3) << run.err;
   const std::string ip3 = AddressOf("h03");
   EXPECT_NE(run.out.find("h02   ok           slow     "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("h03   unreachable  unreachable  -          -                    -    -  "
-                         "     -            -           -        ssh: connect to host " +
+  // The CPU column is as wide as the hosts' processor's name (this machine's).
+  const std::string cpuinfo = ReadFile("/proc/cpuinfo");
+  const std::size_t model = cpuinfo.find("model name\t: ");
+  const std::size_t cpu_width =
+      model == std::string::npos ? 3 : std::max<std::size_t>(3, cpuinfo.find('\n', model) - model - 13);
+  EXPECT_NE(run.out.find("h03   unreachable  unreachable  -          -                    " +
+                         std::string("-") + std::string(cpu_width + 1, ' ') +
+                         "-       -            -           -        ssh: connect to host " +
                          ip3 + " port 22: Connection refused\n"),
             std::string::npos)
       << run.out;
@@ -187,6 +194,56 @@ TEST_F(FleetTest, AHostCutOffMidRunIsARowThatSaysHowToCleanIt) {
   EXPECT_FALSE(ProcessesLeft(err));
 }
 
+
+TEST_F(FleetTest, CheckOnlyLooksAndFailOnOutlierActsOnTheVerdict) {
+  const std::string ip3 = AddressOf("h03");
+  const BinaryResult check = RunBinary(KORVEX_CLI, dir_, Fleet({"--check", "--limit", "h01,h03,h04"}));
+  EXPECT_EQ(check.exit_code, 3) << check.err;
+  // 8M made, nothing written, a tenth to spare.
+  EXPECT_TRUE(std::regex_search(check.out, std::regex("(^|\n)h01: ready, [0-9.]+ MB free, 8.80 MB needed\n")))
+      << check.out;
+  EXPECT_NE(check.out.find("h03: unreachable: ssh: connect to host " + ip3 + " port 22: Connection refused\n"),
+            std::string::npos);
+  EXPECT_NE(check.out.find("h04: not ready: /mnt/korvex-drive/ has "), std::string::npos) << check.out;
+  const BinaryResult missing =
+      RunBinary(KORVEX_CLI, dir_, Fleet({"--check", "--limit", "h01", "--temp-path", "/mnt/nowhere/"}));
+  EXPECT_EQ(missing.exit_code, 3);
+  EXPECT_EQ(missing.out, "h01: not ready: no folder /mnt/nowhere/\n");
+  EXPECT_FALSE(IsFile(dir_.File("out/hosts/h01.json")));  // no run
+  EXPECT_EQ(LeftOn("h01"), "lost+found\n");
+
+  const BinaryResult flagged =
+      RunBinary(KORVEX_CLI, dir_, Fleet({"--limit", "h01,h02,h05,h06", "--fail-on-outlier"}));
+  EXPECT_EQ(flagged.exit_code, 4) << flagged.out;
+  EXPECT_NE(flagged.out.find("\nSlow: h02.\n"), std::string::npos);
+}
+
+TEST_F(FleetTest, CleanupEndsWhatAKilledFleetLeft) {
+  LiveCli fleet(Fleet({"--limit", "h01,h02", "--test-size", "40M", "--passes", "5"}), dir_.File("err"));
+  ASSERT_TRUE(TestFileMadeOn("h02")) << ReadFile(dir_.File("err"));
+  const std::string err = ReadFile(dir_.File("err"));
+  const std::string control = "/tmp/korvex-fleet-" + err.substr(10, err.find(' ', 10) - 10);
+  fleet.Signal(SIGKILL);
+  EXPECT_EQ(fleet.Wait(), 128 + SIGKILL);
+  EXPECT_EQ(access(control.c_str(), F_OK), 0);  // it could not close its folder
+  // The next fleet command stops the playbook the killed one left and removes its folder; the
+  // cleanup ends the run on the host and removes its files.
+  const std::vector<std::string> cleanup = {"fleet", "cleanup", "-i", kInventory, "--limit", "h01,h02,h05"};
+  const BinaryResult cleaned = RunBinary(KORVEX_CLI, dir_, cleanup);
+  EXPECT_EQ(cleaned.exit_code, 0) << cleaned.out << cleaned.err;
+  EXPECT_NE(cleaned.out.find("h02: stopped korvex-cli, removed "), std::string::npos) << cleaned.out;
+  EXPECT_NE(cleaned.out.find("h05: nothing left\n"), std::string::npos) << cleaned.out;
+  EXPECT_NE(access(control.c_str(), F_OK), 0);
+  for (const char* host : {"h01", "h02"}) EXPECT_EQ(LeftOn(host), "lost+found\n") << host;
+  EXPECT_FALSE(ProcessesLeft(err));
+  // A second time finds nothing.
+  const BinaryResult again = RunBinary(KORVEX_CLI, dir_, cleanup);
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_EQ(SplitLines(again.out).size(), 3u);
+  for (const char* host : {"h01", "h02", "h05"}) {
+    EXPECT_NE(again.out.find(std::string(host) + ": nothing left\n"), std::string::npos) << again.out;
+  }
+}
 
 // Each pass of a host's phase as a span from the common start time, with its bytes.
 struct Span {
