@@ -218,6 +218,29 @@ TEST_F(FleetTest, CheckOnlyLooksAndFailOnOutlierActsOnTheVerdict) {
   EXPECT_NE(flagged.out.find("\nSlow: h02.\n"), std::string::npos);
 }
 
+// h08 is reached as a user of the fixture's own, who owns h08's drive and may become root by a
+// sudo rule: the run works as that user, who can't write a folder only root may, until --become
+// is asked for.
+TEST_F(FleetTest, ANonRootHostRunsAsItsUserAndBecomesRootOnlyWhenAsked) {
+  const std::vector<std::string> limit = {"--limit", "h08"};
+  const BinaryResult own = RunBinary(KORVEX_CLI, dir_, Fleet(limit));
+  EXPECT_EQ(own.exit_code, 0) << own.out;
+  std::vector<std::string> root_only = Fleet({"--limit", "h08", "--temp-path", "/mnt/korvex-shared/"});
+  const BinaryResult refused = RunBinary(KORVEX_CLI, dir_, root_only);
+  EXPECT_EQ(refused.exit_code, 3);
+  EXPECT_TRUE(std::regex_search(
+      refused.out, std::regex("\nh08 +failed .*mkdir: cannot create directory .*/mnt/korvex-shared/"
+                              "korvex-[^ ]*-h08[^ ]*: Permission denied\n")))
+      << refused.out;
+  root_only.push_back("--check");
+  EXPECT_EQ(RunBinary(KORVEX_CLI, dir_, root_only).out, "h08: not ready: /mnt/korvex-shared/ is not writable\n");
+  root_only.back() = "--become";
+  const BinaryResult become = RunBinary(KORVEX_CLI, dir_, root_only);
+  EXPECT_EQ(become.exit_code, 0) << become.out;
+  EXPECT_EQ(LeftOn("h08"), "lost+found\n");
+  EXPECT_EQ(OnHost("h08", "ls -A /mnt/korvex-shared"), "lost+found\n");
+}
+
 TEST_F(FleetTest, CleanupEndsWhatAKilledFleetLeft) {
   LiveCli fleet(Fleet({"--limit", "h01,h02", "--test-size", "40M", "--passes", "5"}), dir_.File("err"));
   ASSERT_TRUE(TestFileMadeOn("h02")) << ReadFile(dir_.File("err"));
