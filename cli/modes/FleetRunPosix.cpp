@@ -309,12 +309,13 @@ struct Ansible {
         {"ANSIBLE_SSH_EXTRA_ARGS", "-o ServerAliveInterval=" + std::to_string(options.ssh_timeout) +
                                        " -o ServerAliveCountMax=3"},
         {"ANSIBLE_SSH_CONTROL_PATH_DIR", control},
-        {"ANSIBLE_STRATEGY", "free"},
         {"ANSIBLE_RETRY_FILES_ENABLED", "False"},
         {"ANSIBLE_NOCOLOR", "1"},
         // Ansible refuses to start under a locale whose encoding is not UTF-8 (LC_ALL=C).
         {"LC_ALL", "C.UTF-8"}};
+    // Pipelining and the free strategy, unless the user's environment says otherwise.
     if (std::getenv("ANSIBLE_PIPELINING") == nullptr) environment.emplace_back("ANSIBLE_PIPELINING", "True");
+    if (std::getenv("ANSIBLE_STRATEGY") == nullptr) environment.emplace_back("ANSIBLE_STRATEGY", "free");
   }
 
   std::vector<std::string> Argv(const std::string& playbook, const std::vector<std::string>& extra) const {
