@@ -53,7 +53,7 @@ const std::pair<const char*, const char*> kRunValues[] = {
 const char* const kFleetUsage =
     "usage: korvex-cli fleet -i INVENTORY [--limit PATTERN] [--forks N]\n"
     "                        [--sequential | --shared [--start-lead SECONDS]]\n"
-    "                        [--korvex-cli PATH | --installed] [--become]\n"
+    "                        [--korvex-cli PATH | --installed] [--become] [--check]\n"
     "                        [--ssh-timeout SECONDS] [--run-timeout SECONDS]\n"
     "                        [--output FOLDER] [--format text|json|csv] [--chart FILE.svg]\n"
     "                        [--fail-on-outlier] [run options]\n"

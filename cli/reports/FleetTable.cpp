@@ -71,7 +71,14 @@ std::string SharedTable(const FleetResults& results) {
   std::string text = "Shared: every host started within " + Milliseconds(start.spread_ns) +
                      " (the last, " + results.hosts[start.latest].name + ", " +
                      Milliseconds(start.latest_late_ns) + " after " +
-                     WallTimeText(start.start_at) + ")\n\n";
+                     WallTimeText(start.start_at) + ")\n";
+  // Later than a wake-up's delay: the host was not ready by the start time.
+  constexpr std::int64_t kLateNs = 100'000'000;
+  if (start.latest_late_ns > kLateNs) {
+    text += "Late: " + results.hosts[start.latest].name +
+            " was not ready at the start time; a longer --start-lead lets every host get ready\n";
+  }
+  text += "\n";
   std::vector<std::vector<std::string>> rows = {
       {"Phase", "Hosts", "Aggregate", "Stonewall", "Window", "Jain", "Min/max"}};
   for (const FleetPhase& phase : results.phases) {
