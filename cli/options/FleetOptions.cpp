@@ -225,7 +225,11 @@ std::optional<FleetRunOptions> ParseFleetCleanup(const std::vector<std::string>&
   std::vector<std::string> rest;
   std::string run_id;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "--run-id" && i + 1 < arguments.size()) {
+    if (arguments[i] == "--run-id") {
+      if (i + 1 == arguments.size()) {
+        error = "--run-id needs a value";
+        return std::nullopt;
+      }
       run_id = arguments[++i];
       continue;
     }

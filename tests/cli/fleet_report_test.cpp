@@ -228,6 +228,18 @@ TEST_F(FleetReportTest, ExitStatuses) {
       {{"fleet", "-i", "x", "--forks", "0"}, 64,
        "korvex-cli --forks must be a whole number from 1 to 1000\n"
        "Try 'korvex-cli fleet --help' for more information.\n"},
+      {{"fleet", "-i", "x", "--shared", "--sequential"}, 64,
+       "korvex-cli --shared runs every host at once: leave out --sequential\n"
+       "Try 'korvex-cli fleet --help' for more information.\n"},
+      {{"fleet", "-i", "x", "--start-lead", "5"}, 64,
+       "korvex-cli --start-lead needs --shared\n"
+       "Try 'korvex-cli fleet --help' for more information.\n"},
+      {{"fleet", "cleanup", "-i", "x", "--test-size", "1M"}, 64,
+       "korvex-cli fleet cleanup takes -i, --run-id, --limit, --become, --forks and "
+       "--ssh-timeout, not --test-size\nTry 'korvex-cli fleet --help' for more information.\n"},
+      {{"fleet", "cleanup", "--limit", "h01"}, 64,
+       "korvex-cli fleet: --inventory is required\n"
+       "Try 'korvex-cli fleet --help' for more information.\n"},
   };
   for (const auto& row : table) {
     const BinaryResult result = RunBinary(KORVEX_CLI, dir_, row.arguments);
