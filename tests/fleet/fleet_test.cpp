@@ -212,8 +212,9 @@ TEST_F(FleetTest, CheckOnlyLooksAndFailOnOutlierActsOnTheVerdict) {
   EXPECT_FALSE(IsFile(dir_.File("out/hosts/h01.json")));  // no run
   EXPECT_EQ(LeftOn("h01"), "lost+found\n");
 
-  const BinaryResult flagged =
-      RunBinary(KORVEX_CLI, dir_, Fleet({"--limit", "h01,h02,h05,h06", "--fail-on-outlier"}));
+  // Six hosts with a result, so that the spread the verdict rests on is the other five's.
+  const BinaryResult flagged = RunBinary(
+      KORVEX_CLI, dir_, Fleet({"--limit", "h01,h02,h05,h06,h07,h08", "--fail-on-outlier"}));
   EXPECT_EQ(flagged.exit_code, 4) << flagged.out;
   EXPECT_NE(flagged.out.find("\nSlow: h02.\n"), std::string::npos);
 }
