@@ -1,19 +1,12 @@
 // `korvex-cli fleet -i INVENTORY`: runs the role's playbook with ansible-playbook, reads the
 // korvex_events callback's lines as hosts finish, turns each host's events into its outcome, and
 // shows the fleet's report. Ctrl-C stops the playbook and runs cleanup.yml on every host.
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 
 #include "cli/host/ExitStatus.h"
@@ -223,19 +216,8 @@ void CloseControlFolders(const std::vector<std::string>& folders, const std::str
 // folder's "owner" file.
 void WriteOwner(const std::string& control, const std::vector<int>& groups) {
   std::ofstream owner(control + "/owner", std::ios::trunc);
-  owner << getpid() << "\n";
+  owner << ThisProcessId() << "\n";
   for (const int group : groups) owner << group << "\n";
-}
-
-// Whether no such process (or group) runs: none is there, or a process is a zombie that its
-// parent has not reaped yet (a killed command whose parent is gone waits for init to reap it).
-bool IsGone(pid_t process_or_group) {
-  if (kill(process_or_group, 0) != 0) return errno == ESRCH;
-  if (process_or_group < 0) return false;
-  std::ifstream stat("/proc/" + std::to_string(process_or_group) + "/stat");
-  const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = line.rfind(") ");
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
 // This user's control folders of fleet commands that are gone (killed, so they could not close
@@ -244,23 +226,13 @@ bool IsGone(pid_t process_or_group) {
 // again.
 std::vector<std::string> StaleControlFolders() {
   std::vector<std::string> stale;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(kControlRoot, error)) {
-    const std::string folder = entry.path().string();
-    struct stat facts;
-    if (entry.path().filename().string().rfind(kControlPrefix, 0) != 0 ||
-        lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid()) {
-      continue;
-    }
+  for (const std::string& name : ListSubfolders(kControlRoot)) {
+    const std::string folder = kControlRoot + "/" + name;
+    if (name.rfind(kControlPrefix, 0) != 0 || !IsOwnFolder(folder)) continue;
     std::ifstream owner(folder + "/owner");
-    long pid = 0, group = 0;
-    if (!(owner >> pid) || pid <= 0 || !IsGone(static_cast<pid_t>(pid))) continue;
-    while (owner >> group) {
-      if (group <= 1 || IsGone(static_cast<pid_t>(-group))) continue;
-      kill(static_cast<pid_t>(-group), SIGINT);
-      for (int waited = 0; waited < 50 && !IsGone(static_cast<pid_t>(-group)); ++waited) usleep(100000);
-      kill(static_cast<pid_t>(-group), SIGKILL);
-    }
+    int pid = 0, group = 0;
+    if (!(owner >> pid) || pid <= 0 || !ProcessGone(pid)) continue;
+    while (owner >> group) EndProcessGroup(group, 5000);
     stale.push_back(folder);
   }
   return stale;

@@ -43,4 +43,18 @@ class ChildProcess {
 // The path of the running program (/proc/self/exe resolved), "" when the system doesn't tell.
 std::string ExecutablePath();
 
+// This program's process id.
+int ThisProcessId();
+
+// Whether no process `pid` runs: there is none, or it is a zombie that its parent has not reaped
+// yet (a killed program whose parent is gone waits for init to reap it).
+bool ProcessGone(int pid);
+
+// Ends the process group, if any of it runs: SIGINT (as Ctrl-C would), then SIGKILL when some
+// of it still runs after `grace_ms`.
+void EndProcessGroup(int group, int grace_ms);
+
+// Whether `path` is a folder (not a link to one) that belongs to this program's user.
+bool IsOwnFolder(const std::string& path);
+
 }  // namespace korvex
