@@ -103,7 +103,7 @@ SharedFigures DescribeShared(const std::vector<std::vector<PassSpan>>& hosts) {
     latest_start = std::max(latest_start, start);
     earliest_end = std::min(earliest_end, end);
   }
-  SharedFigures figures{0, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  SharedFigures figures{0, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}};
   if (first_start == kNever || last_end <= first_start) return figures;
   figures.aggregate = MbPerSecond(bytes, last_end - first_start);
   if (earliest_end <= latest_start) return figures;
@@ -118,6 +118,7 @@ SharedFigures DescribeShared(const std::vector<std::vector<PassSpan>>& hosts) {
     sum += share.mb_per_s;
     squares += share.mb_per_s * share.mb_per_s;
     ++counted;
+    figures.shares.push_back(share);
     if (!figures.slowest || share.mb_per_s < figures.slowest->mb_per_s) figures.slowest = share;
     if (!figures.fastest || share.mb_per_s > figures.fastest->mb_per_s) figures.fastest = share;
   }

@@ -64,6 +64,7 @@ struct SharedFigures {
   std::optional<double> jain;
   std::optional<HostShare> slowest;
   std::optional<HostShare> fastest;
+  std::vector<HostShare> shares;  // every host's, in the order given; empty without a window
 };
 
 // The shared figures of one phase from each host's passes (a host without passes is left out).

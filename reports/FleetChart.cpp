@@ -2,6 +2,7 @@
 
 #include "reports/FleetReports.h"
 #include "reports/SvgParts.h"
+#include "reports/TextTable.h"
 
 namespace korvex {
 namespace {
@@ -64,6 +65,12 @@ std::string FleetChartSvg(const FleetResults& results) {
     const int group_x = kLeft + kGroupGap / 2 + static_cast<int>(group) * group_width;
     svg += SvgText(group_x + (group_width - kGroupGap) / 2, plot_bottom + 18,
                    "text-anchor=\"middle\" font-size=\"11\"", phase.label);
+    if (phase.shared && phase.shared->stonewall) {
+      svg += SvgText(group_x + (group_width - kGroupGap) / 2, plot_bottom + 32,
+                     "class=\"shared\" text-anchor=\"middle\" font-size=\"10\"",
+                     "stonewall " + SvgRateText(*phase.shared->stonewall) + " MB/s, Jain " +
+                         FixedText(*phase.shared->jain, 2));
+    }
     for (std::size_t bar = 0; bar < phase.hosts.size(); ++bar) {
       const FleetHost& host = results.hosts[phase.hosts[bar]];
       const FleetHostPhase& own = *HostPhase(host, phase);

@@ -1,4 +1,5 @@
 #include "reports/FleetReports.h"
+#include "platform/values/WallTime.h"
 #include "reports/RunDocument.h"
 
 namespace korvex {
@@ -36,6 +37,26 @@ json HostJson(const FleetHost& host) {
           {"document", host.document ? *host.document : json(nullptr)}};
 }
 
+json SharedJson(const FleetResults& results, const FleetPhase& phase) {
+  const SharedFigures& f = *phase.shared;
+  const auto share = [&](const HostShare& s) {
+    return json{{"host", results.hosts[phase.hosts[s.host]].name}, {"mb_per_s", s.mb_per_s}};
+  };
+  json shares = json::array();
+  for (const HostShare& s : f.shares) shares.push_back(share(s));
+  const bool window = f.stonewall.has_value();
+  return {{"aggregate", f.aggregate},
+          {"stonewall", window ? json(*f.stonewall) : json(nullptr)},
+          {"stonewall_seconds", window ? json(static_cast<double>(f.window_ns) / 1e9) : json(nullptr)},
+          {"jain_index", window ? json(*f.jain) : json(nullptr)},
+          {"min", window ? share(*f.slowest) : json(nullptr)},
+          {"max", window ? share(*f.fastest) : json(nullptr)},
+          {"min_over_max", window && f.fastest->mb_per_s > 0
+                               ? json(f.slowest->mb_per_s / f.fastest->mb_per_s)
+                               : json(nullptr)},
+          {"hosts", shares}};
+}
+
 json PhaseJson(const FleetResults& results, const FleetPhase& phase) {
   const auto extreme = [&](std::size_t h) {
     return json{{"host", results.hosts[h].name},
@@ -50,6 +71,13 @@ json PhaseJson(const FleetResults& results, const FleetPhase& phase) {
           {"relative_spread", f && f->median != 0 ? json(f->scaled_mad / f->median) : json(nullptr)},
           {"min", extreme(phase.slowest)},
           {"max", extreme(phase.fastest)}};
+}
+
+// The fleet's phase, with its shared figures in a shared run.
+json PhaseWithShared(const FleetResults& results, const FleetPhase& phase) {
+  json members = PhaseJson(results, phase);
+  if (phase.shared) members["shared"] = SharedJson(results, phase);
+  return members;
 }
 
 }  // namespace
@@ -70,8 +98,14 @@ json FleetDocument(const FleetResults& results, const json& about) {
   fleet["hosts"] = results.hosts.size();
   fleet["hosts_ok"] = ok;
   fleet["hosts_failed"] = results.hosts.size() - ok;
+  if (const std::optional<FleetStart>& start = results.start) {
+    fleet["start"] = {{"start_at", WallTimeText(start->start_at)},
+                      {"spread_ns", start->spread_ns},
+                      {"latest", {{"host", results.hosts[start->latest].name},
+                                  {"late_ns", start->latest_late_ns}}}};
+  }
   json phases = json::array();
-  for (const FleetPhase& phase : results.phases) phases.push_back(PhaseJson(results, phase));
+  for (const FleetPhase& phase : results.phases) phases.push_back(PhaseWithShared(results, phase));
   return {{"fleet", fleet}, {"phases", phases}, {"hosts", hosts}, {"verdict", verdict}};
 }
 

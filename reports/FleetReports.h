@@ -10,7 +10,8 @@
 namespace korvex {
 
 // Per host and phase the mean MB/s, its interval, deviation, robust score and verdict; the fleet
-// per phase; each host's status, facts and cause; and a closing line naming the flagged hosts and
+// per phase; in a shared run the start's spread and per phase the shared figures; each host's
+// status, facts and cause; and a closing line naming the flagged hosts and
 // those without a result.
 std::string FleetText(const FleetResults& results);
 
@@ -20,8 +21,9 @@ std::string FleetText(const FleetResults& results);
 nlohmann::ordered_json FleetDocument(const FleetResults& results, const nlohmann::ordered_json& about);
 
 // "host,status,phase,buffer_size,mean,interval_low,interval_high,warning,deviation,robust_z,
-// verdict,cause", a row per host and phase, and one row with an empty phase for a host without a
-// result; CR LF line ends.
+// verdict,cause,cpu", a row per host and phase, and one row with an empty phase for a host without a
+// result; a shared run adds "window_mb_per_s,aggregate,stonewall,jain_index" (the host's rate in
+// the phase's stonewall window, then the phase's figures). CR LF line ends.
 std::string FleetCsv(const FleetResults& results);
 
 // One group of bars per phase and one bar per host in it, labelled with its MB/s, the fleet's

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/values/WallTime.h"
+
 namespace korvex {
 namespace {
 
@@ -30,10 +32,65 @@ FleetHostFacts FactsOf(const json& document) {
   return facts;
 }
 
+// The run's start time and start, when its document has a schedule that reads.
+std::optional<FleetHostStart> StartOf(const json& document) {
+  const std::optional<std::int64_t> start_at =
+      ParseWallTime(TextAt(document, json::json_pointer("/schedule/start_at")));
+  const std::optional<std::int64_t> started =
+      ParseWallTime(TextAt(document, json::json_pointer("/schedule/started")));
+  if (!start_at || !started) return std::nullopt;
+  return FleetHostStart{*start_at, *started};
+}
+
+// Each pass's span since the Unix epoch from its start_ns and end_ns; none when a pass lacks them.
+std::vector<PassSpan> SpansOf(const json& passes, const std::optional<FleetHostStart>& start) {
+  std::vector<PassSpan> spans;
+  if (!start) return spans;
+  for (const json& pass : passes) {
+    if (!pass.contains("start_ns") || !pass.contains("end_ns")) return {};
+    spans.push_back({start->start_at + pass["start_ns"].get<std::int64_t>(),
+                     start->start_at + pass["end_ns"].get<std::int64_t>(),
+                     pass.value("bytes", std::int64_t{0})});
+  }
+  return spans;
+}
+
+// A shared run's start: the earliest start time, and the spread of the hosts' starts.
+FleetStart StartOfFleet(const std::vector<FleetHost>& hosts) {
+  FleetStart start{0, 0, 0, 0};
+  std::int64_t first = 0, last = 0;
+  bool any = false;
+  for (std::size_t h = 0; h < hosts.size(); ++h) {
+    if (hosts[h].status != "ok") continue;
+    const FleetHostStart& own = *hosts[h].start;
+    if (!any || own.start_at < start.start_at) start.start_at = own.start_at;
+    if (!any || own.started < first) first = own.started;
+    if (!any || own.started > last) {
+      last = own.started;
+      start.latest = h;
+      start.latest_late_ns = own.started - own.start_at;
+    }
+    any = true;
+  }
+  start.spread_ns = last - first;
+  return start;
+}
+
+// Whether the hosts tested together: two or more with a result, each given a start time.
+bool IsShared(const std::vector<FleetHost>& hosts) {
+  std::size_t ok = 0;
+  for (const FleetHost& host : hosts) {
+    if (host.status != "ok") continue;
+    if (!host.start) return false;
+    ++ok;
+  }
+  return ok >= 2;
+}
+
 }  // namespace
 
 FleetHost HostFromDocument(const std::string& name, const json& document) {
-  FleetHost host{name, "ok", "", FactsOf(document), {}, document};
+  FleetHost host{name, "ok", "", FactsOf(document), {}, document, StartOf(document)};
   if (document.contains("error")) {
     host.status = "failed";
     host.cause = TextAt(document, json::json_pointer("/error"));
@@ -48,7 +105,7 @@ FleetHost HostFromDocument(const std::string& name, const json& document) {
     if (rates.empty()) continue;
     host.phases.push_back({phase.at("label").get<std::string>(),
                            phase.at("buffer_size").get<std::int64_t>(), DescribeRates(rates),
-                           std::nullopt});
+                           std::nullopt, SpansOf(phase.at("passes"), host.start)});
   }
   return host;
 }
@@ -61,14 +118,15 @@ const FleetHostPhase* HostPhase(const FleetHost& host, const FleetPhase& phase) 
 }
 
 FleetResults JudgeFleet(std::vector<FleetHost> hosts) {
-  FleetResults results{std::move(hosts), {}};
+  FleetResults results{std::move(hosts), {}, std::nullopt};
+  if (IsShared(results.hosts)) results.start = StartOfFleet(results.hosts);
   for (std::size_t h = 0; h < results.hosts.size(); ++h) {
     for (const FleetHostPhase& phase : results.hosts[h].phases) {
       auto found = std::find_if(results.phases.begin(), results.phases.end(), [&](const FleetPhase& p) {
         return p.label == phase.label && p.buffer_size == phase.buffer_size;
       });
       if (found == results.phases.end()) {
-        results.phases.push_back({phase.label, phase.buffer_size, {}, std::nullopt, h, h});
+        results.phases.push_back({phase.label, phase.buffer_size, {}, std::nullopt, h, h, std::nullopt});
         found = results.phases.end() - 1;
       }
       if (std::find(found->hosts.begin(), found->hosts.end(), h) == found->hosts.end()) {
@@ -92,6 +150,11 @@ FleetResults JudgeFleet(std::vector<FleetHost> hosts) {
     const auto [lowest, highest] = std::minmax_element(statistics.begin(), statistics.end(), by_mean);
     phase.slowest = phase.hosts[static_cast<std::size_t>(lowest - statistics.begin())];
     phase.fastest = phase.hosts[static_cast<std::size_t>(highest - statistics.begin())];
+    if (results.start) {
+      std::vector<std::vector<PassSpan>> spans;
+      for (const FleetHostPhase* own : measured) spans.push_back(own->spans);
+      phase.shared = DescribeShared(spans);
+    }
     phase.figures = JudgeHosts(statistics);
     if (!phase.figures) continue;
     for (std::size_t i = 0; i < measured.size(); ++i) {

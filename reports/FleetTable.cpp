@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "helpers/HelperVarnask.h"
+#include "platform/values/WallTime.h"
 #include "reports/FleetReports.h"
 #include "reports/TextTable.h"
 
@@ -62,6 +63,44 @@ std::string HostsTable(const FleetResults& results) {
   return FormatTable(rows, "lllllllllll");
 }
 
+std::string Milliseconds(std::int64_t ns) { return FixedText(static_cast<double>(ns) / 1e6, 1) + " ms"; }
+
+// A shared run's start and, per phase, the aggregate, stonewall and fairness figures.
+std::string SharedTable(const FleetResults& results) {
+  const FleetStart& start = *results.start;
+  std::string text = "Shared: every host started within " + Milliseconds(start.spread_ns) +
+                     " (the last, " + results.hosts[start.latest].name + ", " +
+                     Milliseconds(start.latest_late_ns) + " after " +
+                     WallTimeText(start.start_at) + ")\n";
+  // Later than a wake-up's delay: the host was not ready by the start time.
+  constexpr std::int64_t kLateNs = 100'000'000;
+  if (start.latest_late_ns > kLateNs) {
+    text += "Late: " + results.hosts[start.latest].name +
+            " was not ready at the start time; a longer --start-lead lets every host get ready\n";
+  }
+  text += "\n";
+  std::vector<std::vector<std::string>> rows = {
+      {"Phase", "Hosts", "Aggregate", "Stonewall", "Window", "Jain", "Min/max"}};
+  for (const FleetPhase& phase : results.phases) {
+    const SharedFigures& f = *phase.shared;
+    std::string min_max = "-";
+    if (f.slowest && f.fastest->mb_per_s > 0) {
+      min_max = FixedText(f.slowest->mb_per_s / f.fastest->mb_per_s, 2) + " (" +
+                results.hosts[phase.hosts[f.slowest->host]].name + "/" +
+                results.hosts[phase.hosts[f.fastest->host]].name + ")";
+    }
+    rows.push_back({phase.label, std::to_string(phase.hosts.size()), FixedText(f.aggregate, 1),
+                    f.stonewall ? FixedText(*f.stonewall, 1) : "-",
+                    f.stonewall ? FixedText(static_cast<double>(f.window_ns) / 1e9, 3) + " s" : "-",
+                    f.jain ? FixedText(*f.jain, 3) : "-", min_max});
+  }
+  return text + FormatTable(rows, "lrrrrrl") +
+         "Aggregate: every host's bytes over the first start to the last end; stonewall: the\n"
+         "bytes moved while every host was in the phase, over that window; Jain's index of the\n"
+         "hosts' rates in it (1: equal shares) and the slowest over the fastest; \"-\": the\n"
+         "hosts were never in the phase all at once\n\n";
+}
+
 // "Slow: h02. Fast: h07. No result: h03 (unreachable), h04 (failed)." or "Every host gave a
 // result; none stands out."
 std::string Closing(const FleetResults& results) {
@@ -95,8 +134,9 @@ std::string FleetText(const FleetResults& results) {
   if (!results.phases.empty()) {
     text += RatesTable(results) + "\n" + PhasesTable(results) +
             "Means of each host's pass rates in MB/s (1 MB = 1,000,000 bytes); slow or fast: "
-            "beyond 3.5\nscaled MADs and 5% of the median, with the host's own 95% interval "
-            "clear of it; no verdict\nwith fewer than 3 hosts in a phase\n\n";
+            "beyond 3.5\nscaled MADs of the log rates and 5% of the median, with the host's own 95% "
+            "interval clear of\nit; no verdict with fewer than 3 hosts in a phase\n\n";
+    if (results.start) text += SharedTable(results);
   }
   return text + HostsTable(results) + "\n" + Closing(results);
 }

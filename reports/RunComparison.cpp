@@ -70,8 +70,12 @@ std::vector<std::string> PhaseRow(const PhasePair& pair) {
 
 using Members = std::vector<std::pair<std::string, std::string>>;
 
+// Members that documents of earlier versions lack: where one side has none, it is unknown
+// there, not different.
+bool IsLaterMember(const std::string& name) { return name.rfind("metadata.cpu.", 0) == 0; }
+
 // "  name: A's value | B's value" for each member of "inputs" and "metadata" that differs, or
-// is in one document only ("(none)" in the other), A's order first.
+// is in one document only ("(none)" in the other, but for a later member), A's order first.
 std::string Differences(const StoredRun& a, const StoredRun& b) {
   const Members& in_a = a.described;
   const Members& in_b = b.described;
@@ -85,6 +89,9 @@ std::string Differences(const StoredRun& a, const StoredRun& b) {
   for (const Members* members : {&in_a, &in_b}) {
     for (const auto& [name, unused] : *members) {
       if (members == &in_b && a_values.count(name) != 0) continue;
+      if (IsLaterMember(name) && (a_values.count(name) == 0 || b_values.count(name) == 0)) {
+        continue;
+      }
       const std::string value_a = value(a_values, name);
       const std::string value_b = value(b_values, name);
       if (value_a != value_b) text += "  " + name + ": " + value_a + " | " + value_b + "\n";

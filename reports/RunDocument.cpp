@@ -1,5 +1,7 @@
 #include "reports/RunDocument.h"
 
+#include "platform/values/WallTime.h"
+
 namespace korvex {
 namespace {
 
@@ -52,14 +54,19 @@ namespace {
 
 json Metadata(const RunResults& results) {
   const RunFacts& facts = results.facts;
-  return {{"tool", "korvex-cli"},
-          {"version", KORVEX_VERSION},
-          {"started", facts.started},
-          {"host", facts.host},
-          {"kernel", facts.kernel},
-          {"cache_mode", results.inputs.uncached ? "uncached" : "cached"},
-          {"test_file", PlaceJson(facts.test_file)},
-          {"temp_folder", PlaceJson(facts.temp_folder)}};
+  json metadata = {{"tool", "korvex-cli"},
+                   {"version", KORVEX_VERSION},
+                   {"started", facts.started},
+                   {"host", facts.host},
+                   {"kernel", facts.kernel}};
+  // Only where the system names the processor (documents before it have none either).
+  if (!facts.cpu_model.empty()) {
+    metadata["cpu"] = {{"model", facts.cpu_model}, {"logical", facts.logical_cpus}};
+  }
+  metadata["cache_mode"] = results.inputs.uncached ? "uncached" : "cached";
+  metadata["test_file"] = PlaceJson(facts.test_file);
+  metadata["temp_folder"] = PlaceJson(facts.temp_folder);
+  return metadata;
 }
 
 json Pass(const PhaseResults::Pass& pass) {
@@ -69,6 +76,8 @@ json Pass(const PhaseResults::Pass& pass) {
                   {"mb_per_s", pass.mb_per_s},
                   {"mib_per_s", pass.mib_per_s}};
   if (pass.test_file_cached) members["test_file_cached"] = *pass.test_file_cached;
+  if (pass.start_ns) members["start_ns"] = *pass.start_ns;
+  if (pass.end_ns) members["end_ns"] = *pass.end_ns;
   return members;
 }
 
@@ -101,6 +110,13 @@ json RunDocument(const RunResults& results) {
                    {"metadata", Metadata(results)},
                    {"notes", results.notes},
                    {"phases", std::move(phases)}};
+  if (const auto& schedule = results.schedule) {
+    document["schedule"] = {{"start_at", WallTimeText(schedule->start_at)},
+                            {"started", WallTimeText(schedule->started)},
+                            {"late_ns", schedule->started - schedule->start_at},
+                            {"ended", schedule->ended ? json(WallTimeText(*schedule->ended))
+                                                      : json(nullptr)}};
+  }
   if (!results.error.empty()) document["error"] = results.error;
   if (!results.cause.empty()) document["cause"] = results.cause;
   return document;

@@ -12,9 +12,10 @@
 namespace korvex {
 
 // The document: "inputs" (the option texts as given), "metadata" (the tool, its version and the
-// run's facts), "notes", "phases" (each with its label, buffer size, passes, average and the
-// statistics of its pass rates, as far as the run got) and, when the run failed, "error" and,
-// when there is one, "cause".
+// run's facts; "cpu" only where the system names the processor), "notes", "phases" (each with its label, buffer size, passes, average and the
+// statistics of its pass rates, as far as the run got), for a run given a start time "schedule"
+// (start_at, started, late_ns, ended) and each pass's start_ns and end_ns from start_at, and,
+// when the run failed, "error" and, when there is one, "cause".
 nlohmann::ordered_json RunDocument(const RunResults& results);
 
 // Where a place is and the facts of its file system ("path", "file_system"), as the metadata

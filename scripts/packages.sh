@@ -8,7 +8,7 @@ run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
                fonts-dejavu-core fonts-dejavu-extra libxml2-utils python3 openbox
                desktop-file-utils man-db lintian shellcheck imagemagick fuse3 python3-fusepy f3
-               fio openssh-server ansible-core nftables)
+               fio openssh-server ansible-core nftables sudo)
 
 # The Windows cross build: mingw-w64 with the posix thread model, and wine to run what it builds.
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64

@@ -1,5 +1,6 @@
 #include "cli/modes/Fleet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -33,7 +34,7 @@ std::string Stem(const std::string& file) {
 FleetHost HostFromFile(const std::string& file) {
   const json document = json::parse(ReadWholeFile(file), nullptr, false);
   if (!document.is_object() || !document.contains("phases") || !document["phases"].is_array()) {
-    return {Stem(file), "failed", file + " is not a korvex-cli JSON document", {}, {}, {}};
+    return {Stem(file), "failed", file + " is not a korvex-cli JSON document", {}, {}, {}, {}};
   }
   const json host = document.value("metadata", json::object()).value("host", json());
   return HostFromDocument(host.is_string() ? host.get<std::string>() : Stem(file), document);
@@ -80,12 +81,27 @@ int ShowFleetReport(std::vector<FleetHost> hosts, const FleetReportOptions& opti
       WriteOutput(FleetCsv(results));
       break;
   }
-  return EveryHostOk(results) ? kExitDone : kExitSomeHostsFailed;
+  if (!EveryHostOk(results)) return kExitSomeHostsFailed;
+  const bool flagged = std::any_of(results.hosts.begin(), results.hosts.end(), [](const FleetHost& host) {
+    return HostVerdictOf(host) == "slow" || HostVerdictOf(host) == "fast";
+  });
+  return options.fail_on_outlier && flagged ? kExitOutlier : kExitDone;
 }
 
 int RunFleetCli(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "report") {
     return RunFleetReport({arguments.begin() + 1, arguments.end()});
+  }
+  if (!arguments.empty() && arguments[0] == "cleanup") {
+    std::string error;
+    const std::optional<FleetRunOptions> options =
+        ParseFleetCleanup({arguments.begin() + 1, arguments.end()}, error);
+    if (!options) return UsageError(error);
+    if (options->help) {
+      WriteOutput(kFleetUsage);
+      return kExitDone;
+    }
+    return RunFleetCleanup(*options);
   }
   std::string error;
   const std::optional<FleetRunOptions> options = ParseFleetRun(arguments, error);

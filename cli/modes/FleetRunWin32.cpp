@@ -1,4 +1,4 @@
-// `korvex-cli fleet -i ...` on Windows: refused, as it drives Ansible, which runs on POSIX
+// `korvex-cli fleet -i ...` and `fleet cleanup` on Windows: refused, as it drives Ansible, which runs on POSIX
 // systems only; `fleet report` works here.
 #include <cstdio>
 
@@ -13,5 +13,7 @@ int RunFleetPlaybook(const FleetRunOptions&) {
              stderr);
   return kExitUsage;
 }
+
+int RunFleetCleanup(const FleetRunOptions& options) { return RunFleetPlaybook(options); }
 
 }  // namespace korvex

@@ -1,6 +1,9 @@
 #include "cli/modes/Run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "cli/host/ConsoleHost.h"
 #include "cli/host/ExitStatus.h"
@@ -18,7 +21,9 @@
 #include "platform/files/NameReservation.h"
 #include "platform/os/Interruption.h"
 #include "platform/values/IntConvert.h"
+#include "platform/values/WallTime.h"
 #include "reports/CsvReport.h"
+#include "reports/TextTable.h"
 
 namespace korvex {
 namespace {
@@ -81,6 +86,23 @@ std::optional<std::string> BufferSizeNote(const CliOptions& options) {
          " bytes.";
 }
 
+// Waits until the wall clock reaches `start_at`, looking for an interruption every 20 ms, and
+// tells the recorder when the run starts (late when it got here after start_at).
+void WaitForStart(std::int64_t start_at, ConsoleHost& host, RunRecorder& recorder) {
+  constexpr std::int64_t kLookEveryNs = 20'000'000;
+  std::int64_t now = WallClockNs();
+  if (now < start_at) {
+    host.Notice("Starting at " + WallTimeText(start_at) + " (in " +
+                FixedText(static_cast<double>(start_at - now) / 1e9, 1) + " s)");
+  }
+  for (; now < start_at; now = WallClockNs()) {
+    RaiseIfInterrupted();
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(start_at - now, kLookEveryNs)));
+  }
+  RaiseIfInterrupted();
+  recorder.StartsAt(start_at, now);
+}
+
 }  // namespace
 
 int RunBenchmarkCli(const std::vector<std::string>& arguments) {
@@ -111,6 +133,7 @@ int RunBenchmarkCli(const std::vector<std::string>& arguments) {
                                          run_options.write_test, run_options.uncached});
     for (const std::string& note : notes.lines) host.Note(note);
     if (run_options.uncached && !notes.uncached_reaches_no_drive) host.AppendLine(kUncachedNote);
+    if (run_options.start_at) WaitForStart(*run_options.start_at, host, recorder);
     const RunEnd end =
         run_options.sweep ? RunSweep(host, run_options, RunOptionsOf(run_options))
                           : TestFile(host, run_options.test_file,

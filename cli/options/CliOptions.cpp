@@ -8,6 +8,7 @@
 #include "cli/options/ProfileOptions.h"
 #include "cli/options/SizeText.h"
 #include "platform/os/Process.h"
+#include "platform/values/WallTime.h"
 #include "reports/History.h"
 
 namespace korvex {
@@ -64,6 +65,7 @@ struct Inputs : CliOptions {
   std::string format_text;
   std::string sweep_text;
   std::string test_size_text;
+  std::string start_at_text;
   bool no_write_test = false;
   bool no_summary = false;
 };
@@ -132,6 +134,14 @@ const Option kOptions[] = {
              "it, and flush every copy and write to the drive inside its\n"
              "timed span, so the rates are the drive's",
      .flag = &Inputs::uncached},
+    {.name = "--start-at",
+     .value = "TIME",
+     .help = "wait until TIME (@SECONDS, Unix time, or\n"
+             "YYYY-MM-DDTHH:MM:SSZ) after the test file is made, then\n"
+             "start, so runs on several machines start together; JSON\n"
+             "then gets \"schedule\" (the run's start and end) and each\n"
+             "pass's span from TIME",
+     .text = &Inputs::start_at_text},
     {.name = "--sweep",
      .value = "FROM..TO",
      .help = "instead of one run: the block-file read and write at every\n"
@@ -188,6 +198,22 @@ bool CheckSizes(Inputs& inputs, const std::set<std::string>& given, std::string&
   return true;
 }
 
+// A moment of --start-at, no more than a day from now (a wait longer than that is a typing
+// error, not a plan).
+bool CheckStartAt(Inputs& inputs, std::string& error) {
+  constexpr std::int64_t kDayNs = 86'400LL * 1'000'000'000;
+  inputs.start_at = ParseWallTime(inputs.start_at_text);
+  if (!inputs.start_at) {
+    error = "--start-at takes @SECONDS or YYYY-MM-DDTHH:MM:SSZ, not " + inputs.start_at_text;
+    return false;
+  }
+  if (*inputs.start_at - WallClockNs() > kDayNs) {
+    error = "--start-at " + inputs.start_at_text + " is more than a day away";
+    return false;
+  }
+  return true;
+}
+
 // The checks that need the whole command line: the option values that must be one of a few, and
 // the options that only go together or only apart.
 bool CheckCombination(Inputs& inputs, const std::set<std::string>& given, std::string& error) {
@@ -197,6 +223,7 @@ bool CheckCombination(Inputs& inputs, const std::set<std::string>& given, std::s
   inputs.format = *format;
   if (given.count("--history") != 0 && !NameHistoryFile(inputs.history, error)) return false;
   if (!CheckNeeds<Inputs>(kOptions, given, error)) return false;
+  if (given.count("--start-at") != 0 && !CheckStartAt(inputs, error)) return false;
   if (given.count("--sweep") == 0) return true;
   if (given.count("--buffer-size") != 0) {
     error = "--sweep gives the buffer sizes: leave out --buffer-size";

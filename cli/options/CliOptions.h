@@ -43,6 +43,9 @@ struct CliOptions {
   std::string chart;         // the SVG file a sweep draws its chart in; empty for none
   bool summary = true;       // a text run ends with the summary of its phases
   std::string history;       // the JSON Lines file the run's document is added to; empty for none
+  // The moment the first pass starts, in ns since the Unix epoch by the wall clock; none for at
+  // once. The test file is made before it.
+  std::optional<std::int64_t> start_at;
 };
 
 // The options, or nothing when the command line is wrong (then `error` says why, in one line).

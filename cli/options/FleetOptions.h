@@ -14,6 +14,7 @@ namespace korvex {
 struct FleetReportOptions {
   OutputFormat format = OutputFormat::Text;
   std::string chart;  // the SVG file; "" for none
+  bool fail_on_outlier = false;  // a slow or fast host gives kExitOutlier
 };
 
 struct FleetReportCommand {
@@ -26,6 +27,10 @@ struct FleetRunOptions {
   std::string limit;
   int forks = 0;  // 0: as many as hosts, up to 50
   bool sequential = false;
+  // Every host tests one shared file system at once (--temp-path, else each host's
+  // korvex_shared_path), starting together start_lead seconds after the fleet starts.
+  bool shared = false;
+  int start_lead = 15;
   std::string korvex_cli;  // the program to copy; "" with `installed`, or this very program
   bool installed = false;
   bool become = false;
@@ -37,6 +42,8 @@ struct FleetRunOptions {
   // --buffer-size, --passes, --raw-size, and the two flags.
   std::vector<std::pair<std::string, std::string>> run;  // role variable, value
   bool help = false;
+  bool check = false;   // --check: only look whether every host is ready for the run
+  std::string run_id;   // fleet cleanup: the run to end; "" for every run
 };
 
 // `fleet report FILE... [--format F] [--chart FILE]`, or nothing with `error` set.
@@ -46,6 +53,11 @@ std::optional<FleetReportCommand> ParseFleetReport(const std::vector<std::string
 // `fleet -i INVENTORY [options]`, or nothing with `error` set.
 std::optional<FleetRunOptions> ParseFleetRun(const std::vector<std::string>& arguments,
                                              std::string& error);
+
+// `fleet cleanup -i INVENTORY [--run-id ID] [--limit PATTERN] [--become] [--forks N]
+// [--ssh-timeout SECONDS]`, or nothing with `error` set.
+std::optional<FleetRunOptions> ParseFleetCleanup(const std::vector<std::string>& arguments,
+                                                 std::string& error);
 
 // The fleet's usage, ending in a line break.
 extern const char* const kFleetUsage;

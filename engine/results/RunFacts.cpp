@@ -1,6 +1,7 @@
 #include "engine/results/RunFacts.h"
 
 #include <ctime>
+#include <thread>
 
 #include "platform/os/FileName.h"
 #include "platform/os/UtcTime.h"
@@ -20,7 +21,12 @@ PlaceFacts DescribePlace(const std::string& path) { return {path, DescribeFileSy
 }  // namespace
 
 RunFacts GatherRunFacts(const std::string& test_file, const std::string& temp_file) {
-  return {UtcNow(), HostName(), KernelName(), DescribePlace(test_file),
+  return {UtcNow(),
+          HostName(),
+          KernelName(),
+          CpuModel(),
+          std::thread::hardware_concurrency(),
+          DescribePlace(test_file),
           DescribePlace(FolderOf(temp_file))};
 }
 

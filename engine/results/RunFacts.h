@@ -21,6 +21,8 @@ struct RunFacts {
   std::string started;  // UTC, ISO 8601 to the second: "2024-05-01T12:34:56Z"
   std::string host;     // the machine's name
   std::string kernel;   // "Linux 6.1.0-18-amd64"
+  std::string cpu_model;  // "" when the system doesn't say
+  unsigned logical_cpus = 0;  // 0 when unknown
   PlaceFacts test_file;
   PlaceFacts temp_folder;  // the folder the temp file goes to
 };

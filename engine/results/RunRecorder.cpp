@@ -38,6 +38,17 @@ void RunRecorder::TestFileIs(const std::string& name) {
   results_.facts = GatherRunFacts(name, results_.inputs.temp_file);
 }
 
+void RunRecorder::StartsAt(std::int64_t start_at, std::int64_t started) {
+  results_.schedule = RunSchedule{start_at, started, std::nullopt};
+  started_ = std::chrono::steady_clock::now();
+}
+
+std::int64_t RunRecorder::SinceStartAt() const {
+  const auto elapsed = std::chrono::steady_clock::now() - started_;
+  return results_.schedule->started - results_.schedule->start_at +
+         std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+}
+
 void RunRecorder::AddNote(const std::string& note) { results_.notes.push_back(note); }
 
 PhaseResults& RunRecorder::OpenPhase(const Phase& phase, std::int32_t buffer_size) {
@@ -51,7 +62,13 @@ PhaseResults& RunRecorder::OpenPhase(const Phase& phase, std::int32_t buffer_siz
 }
 
 void RunRecorder::AddPass(const PassMeasurement& measurement) {
-  OpenPhase(*measurement.phase, measurement.buffer_size).passes.push_back(PassOf(measurement));
+  PhaseResults::Pass pass = PassOf(measurement);
+  if (results_.schedule) {
+    // The pass has just ended: its span is the time measured up to now.
+    pass.end_ns = SinceStartAt();
+    pass.start_ns = *pass.end_ns - pass.nanoseconds;
+  }
+  OpenPhase(*measurement.phase, measurement.buffer_size).passes.push_back(pass);
 }
 
 void RunRecorder::AddAverage(const PhaseAverage& average) {
@@ -59,10 +76,12 @@ void RunRecorder::AddAverage(const PhaseAverage& average) {
 }
 
 void RunRecorder::Ended(RunEnd end) {
+  if (results_.schedule) results_.schedule->ended = results_.schedule->start_at + SinceStartAt();
   if (end == RunEnd::BlockOpenFailed) results_.error = kBlockOpenFailedLine;
 }
 
 void RunRecorder::Failed(FailureText failure) {
+  if (results_.schedule) results_.schedule->ended = results_.schedule->start_at + SinceStartAt();
   results_.error = std::move(failure.error);
   results_.cause = std::move(failure.cause);
 }

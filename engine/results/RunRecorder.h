@@ -3,6 +3,7 @@
 // how it ended. The front end's host passes it each measurement and note.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "engine/BenchmarkRun.h"
@@ -24,6 +25,11 @@ class RunRecorder {
 
   void AddNote(const std::string& note);
 
+  // The run was told to start at `start_at` and starts now, `started` (both by the wall clock,
+  // in ns since the Unix epoch): each pass from now on records its span from `start_at`, timed
+  // by the steady clock from this moment on.
+  void StartsAt(std::int64_t start_at, std::int64_t started);
+
   // A pass begins a phase of its own unless it continues the last one: the same phase at the
   // same buffer size, not yet averaged. An average ends the phase of the passes before it.
   void AddPass(const PassMeasurement& measurement);
@@ -40,7 +46,11 @@ class RunRecorder {
   // The last phase when it is still open for the phase at the buffer size, else a new one.
   PhaseResults& OpenPhase(const Phase& phase, std::int32_t buffer_size);
 
+  // Where the run is from start_at, in ns, by the steady clock since StartsAt.
+  std::int64_t SinceStartAt() const;
+
   RunResults results_;
+  std::chrono::steady_clock::time_point started_;
 };
 
 }  // namespace korvex

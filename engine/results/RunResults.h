@@ -45,6 +45,9 @@ struct PhaseResults {
     // The fraction of the test file in the page cache just before a pass that reads it, where
     // the run measures it.
     std::optional<double> test_file_cached;
+    // In a run with a start time: the pass's span in ns from that time, by the wall clock.
+    std::optional<std::int64_t> start_ns = std::nullopt;
+    std::optional<std::int64_t> end_ns = std::nullopt;
   };
   struct Average {
     double milliseconds;  // the mean of the pass times
@@ -61,6 +64,14 @@ struct PhaseResults {
   std::optional<RateStatistics> Statistics() const;
 };
 
+// When a run told to start at a moment (to start together with runs elsewhere) started and ended,
+// by the wall clock, in ns since the Unix epoch.
+struct RunSchedule {
+  std::int64_t start_at;
+  std::int64_t started;  // at start_at, or later when the run got there late
+  std::optional<std::int64_t> ended;  // none until it ends
+};
+
 struct RunResults {
   RunInputs inputs;
   RunFacts facts;
@@ -68,6 +79,7 @@ struct RunResults {
   std::vector<PhaseResults> phases;
   std::string error;  // the failure's text as shown; empty when the run went well
   std::string cause;  // the system's text for its cause; empty when there is none
+  std::optional<RunSchedule> schedule = std::nullopt;  // none for a run without a start time
 };
 
 }  // namespace korvex

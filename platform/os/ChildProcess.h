@@ -31,6 +31,9 @@ class ChildProcess {
   // Waits for it to end: its exit status, or 128 + the signal that ended it.
   int Wait();
 
+  // Its process id, which is also its process group's.
+  int Pid() const { return pid_; }
+
  private:
   int pid_ = -1;
   int output_ = -1;
@@ -39,5 +42,19 @@ class ChildProcess {
 
 // The path of the running program (/proc/self/exe resolved), "" when the system doesn't tell.
 std::string ExecutablePath();
+
+// This program's process id.
+int ThisProcessId();
+
+// Whether no process `pid` runs: there is none, or it is a zombie that its parent has not reaped
+// yet (a killed program whose parent is gone waits for init to reap it).
+bool ProcessGone(int pid);
+
+// Ends the process group, if any of it runs: SIGINT (as Ctrl-C would), then SIGKILL when some
+// of it still runs after `grace_ms`.
+void EndProcessGroup(int group, int grace_ms);
+
+// Whether `path` is a folder (not a link to one) that belongs to this program's user.
+bool IsOwnFolder(const std::string& path);
 
 }  // namespace korvex

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "platform/errors/Exceptions.h"
 #include "platform/os/Interruption.h"
@@ -102,6 +105,29 @@ std::string ExecutablePath() {
   char path[4096];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "";
+}
+
+int ThisProcessId() { return static_cast<int>(getpid()); }
+
+bool ProcessGone(int pid) {
+  if (kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = line.rfind(") ");
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+void EndProcessGroup(int group, int grace_ms) {
+  const auto runs = [group] { return kill(static_cast<pid_t>(-group), 0) == 0 || errno != ESRCH; };
+  if (group <= 1 || !runs()) return;
+  kill(static_cast<pid_t>(-group), SIGINT);
+  for (int waited = 0; waited < grace_ms && runs(); waited += 100) usleep(100000);
+  if (runs()) kill(static_cast<pid_t>(-group), SIGKILL);
+}
+
+bool IsOwnFolder(const std::string& path) {
+  struct stat facts;
+  return lstat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode) && facts.st_uid == geteuid();
 }
 
 }  // namespace korvex

@@ -63,5 +63,8 @@ std::optional<DeviceMount> MountOnDevice(const std::string& device);
 // The machine's name (uname's nodename) and its kernel ("Linux 6.1.0-18-amd64").
 std::string HostName();
 std::string KernelName();
+// The processor's model as the system names it ("AMD EPYC 7763 64-Core Processor"); "" when it
+// doesn't say.
+std::string CpuModel();
 
 }  // namespace korvex

@@ -223,4 +223,23 @@ std::optional<DeviceMount> MountOnDevice(const std::string& device) {
   return std::nullopt;
 }
 
+std::string CpuModel() {
+  // x86 names it "model name"; ARM and others "Hardware", "cpu model" or "Processor".
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line, other;
+  while (std::getline(cpuinfo, line)) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string key = line.substr(0, colon);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+    const std::size_t start = line.find_first_not_of(' ', colon + 1);
+    const std::string value = start == std::string::npos ? "" : line.substr(start);
+    if (key == "model name" && !value.empty()) return value;
+    if ((key == "Hardware" || key == "cpu model" || key == "Processor") && other.empty()) {
+      other = value;
+    }
+  }
+  return other;
+}
+
 }  // namespace korvex

@@ -43,4 +43,16 @@ std::string HostName() {
 
 std::string KernelName() { return "Windows"; }
 
+std::string CpuModel() {
+  wchar_t name[256];
+  DWORD size = sizeof name;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+                   L"ProcessorNameString", RRF_RT_REG_SZ, nullptr, name, &size) != ERROR_SUCCESS) {
+    return "";
+  }
+  std::string model = Narrow(name);
+  while (!model.empty() && model.back() == ' ') model.pop_back();
+  return model;
+}
+
 }  // namespace korvex

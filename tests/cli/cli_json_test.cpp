@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "platform/os/FaultEnv.h"
 #include "platform/os/SystemCodes.h"
 #include "platform/os/SystemError.h"
+#include "platform/values/WallTime.h"
 #include "tests/cli/CliProcess.h"
 
 namespace korvex::test {
@@ -64,6 +66,46 @@ TEST_F(CliJsonTest, DocumentHoldsTheInputsAndEveryPass) {
     EXPECT_NEAR(phase["average"]["mb_per_s"].get<double>(), rate_sum / 2, 1e-9 * rate_sum);
     EXPECT_GT(phase["average"]["milliseconds"].get<double>(), 0);
   }
+}
+
+// --start-at: the run makes its test file, waits for the moment and records when it started and
+// ended and each pass's span from the moment, in order; a moment already past starts at once.
+TEST_F(CliJsonTest, AStartTimeIsWaitedForAndRecorded) {
+  const std::int64_t start_at = (WallClockNs() / 1'000'000 + 1500) * 1'000'000;
+  const std::string at = "@" + std::to_string(start_at / 1'000'000'000) + "." +
+                         std::to_string(start_at / 1'000'000 % 1000 + 1000).substr(1);
+  const BinaryResult result =
+      RunCliBinary(Arguments({"--passes", "2", "--raw-size", "1", "--start-at", at}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(std::regex_match(
+      result.err, std::regex("Starting at " + WallTimeText(start_at) + " \\(in 1\\.[0-9] s\\)\n")))
+      << result.err;
+  const json document = json::parse(result.out);
+  const json& schedule = document["schedule"];
+  EXPECT_EQ(schedule["start_at"], WallTimeText(start_at));
+  const std::int64_t late = schedule["late_ns"];
+  EXPECT_GE(late, 0);
+  EXPECT_EQ(ParseWallTime(schedule["started"]), start_at + late / 1000 * 1000);
+  std::int64_t last_end = late;
+  for (const json& phase : document["phases"]) {
+    for (const json& pass : phase["passes"]) {
+      EXPECT_GE(pass["start_ns"].get<std::int64_t>(), last_end);
+      EXPECT_EQ(pass["end_ns"].get<std::int64_t>() - pass["start_ns"].get<std::int64_t>(),
+                pass["nanoseconds"].get<std::int64_t>());
+      last_end = pass["end_ns"];
+    }
+  }
+  EXPECT_GE(*ParseWallTime(schedule["ended"]), start_at + last_end / 1000 * 1000);
+
+  const BinaryResult past =
+      RunCliBinary(Arguments({"--passes", "1", "--no-write-test", "--start-at", "@1"}));
+  EXPECT_EQ(past.exit_code, 0);
+  EXPECT_EQ(past.err, "");
+  EXPECT_GT(json::parse(past.out)["schedule"]["late_ns"].get<std::int64_t>(), 1'000'000'000);
+  // Without --start-at the document has neither.
+  const json plain = json::parse(RunCliBinary(Arguments({"--passes", "1", "--no-write-test"})).out);
+  EXPECT_FALSE(plain.contains("schedule"));
+  EXPECT_FALSE(plain["phases"][0]["passes"][0].contains("start_ns"));
 }
 
 // Whatever ends the run, the document parses and holds the phases so far and the shown text.

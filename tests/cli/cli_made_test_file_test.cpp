@@ -141,6 +141,17 @@ TEST_F(CliMadeTestFileTest, ASignalRemovesIt) {
   EXPECT_EQ(making.Wait(), 128 + SIGINT);
   EXPECT_EQ(ReadFile(err_file_), "Interrupted by SIGINT\n");
   EXPECT_EQ(MadeFiles(dir_.Path()), std::vector<std::string>{});
+  // While a run waits for its --start-at, with the file made.
+  LiveCli waiting(MadeArguments({"--test-size", "64K", "--start-at",
+                                 "@" + std::to_string(time(nullptr) + 3600)}),
+                  err_file_);
+  EXPECT_TRUE(std::regex_match(waiting.ReadLine(),
+                               std::regex(MadeLinePattern(temp_path_, "64.00 KB") + "\n")));
+  EXPECT_EQ(waiting.ReadLine().rfind("Starting at ", 0), 0u);
+  waiting.Signal(SIGINT);
+  EXPECT_EQ(waiting.Wait(), 128 + SIGINT);
+  EXPECT_EQ(ReadFile(err_file_), "Interrupted by SIGINT\n");
+  EXPECT_EQ(MadeFiles(dir_.Path()), std::vector<std::string>{});
 }
 
 // Nothing is made, nor written to standard output, when the drive lacks room for the file, a

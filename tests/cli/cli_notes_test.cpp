@@ -96,6 +96,14 @@ TEST_F(CliNotesTest, DocumentGivesTheMetadataAndEachReadingPassesCacheFraction) 
   EXPECT_EQ(metadata["cache_mode"], "uncached");
   EXPECT_FALSE(metadata["host"].get<std::string>().empty());
   EXPECT_EQ(metadata["kernel"].get<std::string>().rfind("Linux ", 0), 0u);
+  // The processor as /proc/cpuinfo names it, and the logical processors this run may use.
+  const std::string cpuinfo = ReadFile("/proc/cpuinfo");
+  const std::size_t name = cpuinfo.find("model name\t: ");
+  if (name != std::string::npos) {
+    const std::size_t start = name + 13;
+    EXPECT_EQ(metadata["cpu"]["model"], cpuinfo.substr(start, cpuinfo.find('\n', start) - start));
+    EXPECT_GT(metadata["cpu"]["logical"].get<int>(), 0);
+  }
   EXPECT_TRUE(std::regex_match(metadata["started"].get<std::string>(),
                                std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
   EXPECT_EQ(metadata["test_file"]["path"], test_file_);

@@ -378,6 +378,29 @@ TEST_F(CompareTest, SustainedRunsSetTheirCliffsSteadyRatesAndVerdictsSideBySide)
       << one_side.out;
 }
 
+// A document from before the processor was recorded against one with it: unknown, not a
+// difference; two different processors are one.
+TEST_F(CompareTest, AProcessorOnOneSideOnlyIsNoDifference) {
+  const json inputs = {{"test_file", "/t"}};
+  const std::vector<std::tuple<std::string, int, std::vector<double>>> phases = {
+      {"AssignFile() read", 4096, {1, 2, 3}}};
+  const std::string old_run = Save("old.json", Synthetic(inputs, phases));
+  json with_cpu = Synthetic(inputs, phases);
+  with_cpu["metadata"] = {{"cpu", {{"model", "AMD EPYC"}, {"logical", 16}}}};
+  const std::string new_run = Save("new.json", with_cpu);
+  with_cpu["metadata"]["cpu"]["model"] = "Intel Xeon";
+  const std::string other_run = Save("other.json", with_cpu);
+  for (const auto& [a, b] : {std::pair{old_run, new_run}, {new_run, old_run}}) {
+    const BinaryResult result = RunCliBinary({"compare", a, b});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("\nNo differences in inputs or metadata.\n"), std::string::npos)
+        << result.out;
+  }
+  EXPECT_NE(RunCliBinary({"compare", new_run, other_run})
+                .out.find("Differences (A | B):\n  metadata.cpu.model: \"AMD EPYC\" | \"Intel Xeon\"\n"),
+            std::string::npos);
+}
+
 TEST_F(CompareTest, RefusesDifferentBufferSizesUnlessForced) {
   const json inputs = {{"test_file", "/t"}};
   const std::string a = Save("a.json", Synthetic(inputs, {{"AssignFile() read", 4096, {1, 2, 3}}}));

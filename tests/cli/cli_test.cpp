@@ -125,6 +125,11 @@ TEST_F(CliTest, BadOptionsGiveOneLineAndExit64) {
        "--buffer-size: 2G is not a size from 1 byte to 2147483647"},
       {{"--test-file", test_file_, "--buffer-size=1.5M"},
        "--buffer-size: 1.5M is not a size from 1 byte to 2147483647"},
+      {{"--start-at", "tomorrow"},
+       "--start-at takes @SECONDS or YYYY-MM-DDTHH:MM:SSZ, not tomorrow"},
+      {{"--start-at", "2026-12-31T20:15:30"},
+       "--start-at takes @SECONDS or YYYY-MM-DDTHH:MM:SSZ, not 2026-12-31T20:15:30"},
+      {{"--start-at", "@99999999999"}, "--start-at @99999999999 is more than a day away"},
   };
   for (const auto& c : cases) {
     const BinaryResult result = RunCliBinary(c.arguments);

@@ -96,8 +96,8 @@ TEST_F(FleetReportTest, NamesTheSlowHostAndTheHostsWithoutAResult) {
             "TFileStream read       5   495.0         7.4    1.5%  50.0 (h02)  510.0 (h04)\n"
             "TFileStream write      5   495.0         7.4    1.5%  50.0 (h02)  510.0 (h04)\n"
             "Means of each host's pass rates in MB/s (1 MB = 1,000,000 bytes); slow or fast: "
-            "beyond 3.5\nscaled MADs and 5% of the median, with the host's own 95% interval "
-            "clear of it; no verdict\nwith fewer than 3 hosts in a phase\n"
+            "beyond 3.5\nscaled MADs of the log rates and 5% of the median, with the host's own 95% "
+            "interval clear of\nit; no verdict with fewer than 3 hosts in a phase\n"
             "\n"
             "Host  Status  Verdict  Host name  Kernel       CPU  Device  File system  Free      "
             "Version  Cause\n"
@@ -131,11 +131,11 @@ TEST_F(FleetReportTest, NamesTheSlowHostAndTheHostsWithoutAResult) {
   ASSERT_EQ(rows.size(), 13u);
   EXPECT_EQ(rows[0],
             "host,status,phase,buffer_size,mean,interval_low,interval_high,warning,deviation,"
-            "robust_z,verdict,cause\r");
+            "robust_z,verdict,cause,cpu\r");
   EXPECT_EQ(rows[3].substr(0, 34), "h02,ok,TFileStream read,1048576,50");
   EXPECT_EQ(rows[11],
             "h06,failed,,,,,,,,,,\"Not enough free space in \"\"/mnt/korvex-drive/\"\" for the "
-            "run.\"\r");
+            "run.\",\r");
   const std::string svg = ReadFile(chart);
   std::size_t bars = 0, slow = 0;
   for (std::size_t at = 0; (at = svg.find("<rect class=\"bar", at)) != std::string::npos; ++at) {
@@ -147,10 +147,68 @@ TEST_F(FleetReportTest, NamesTheSlowHostAndTheHostsWithoutAResult) {
   EXPECT_NE(svg.find("No result: h06 failed, h07 failed"), std::string::npos);
 }
 
+// Documents of runs given one start time: the report adds the start's spread and the phase's
+// aggregate, stonewall and fairness. h01 reads 100 MB in [0, 1 s] and in [1, 2 s], h02 200 MB in
+// [0.5, 1.5 s]: 400 MB over 2 s; within [0.5, 1.5 s] 100 and 200 MB/s.
+TEST_F(FleetReportTest, RunsGivenOneStartTimeGetTheSharedFigures) {
+  const struct {
+    const char* host;
+    const char* started;
+    std::vector<std::vector<std::int64_t>> passes;  // start_ns, end_ns, bytes
+  } hosts[] = {{"h01", "2026-12-31T20:15:30.001000Z", {{0, 1'000'000'000, 100'000'000},
+                                                       {1'000'000'000, 2'000'000'000, 100'000'000}}},
+               {"h02", "2026-12-31T20:15:30.003000Z", {{500'000'000, 1'500'000'000, 200'000'000}}}};
+  std::vector<std::string> files = {"fleet", "report"};
+  for (const auto& host : hosts) {
+    json document = Document(host.host, {}, {});
+    json passes = json::array();
+    for (const std::vector<std::int64_t>& p : host.passes) {
+      passes.push_back({{"bytes", p[2]}, {"mb_per_s", p[2] / 1e6 / ((p[1] - p[0]) / 1e9)},
+                        {"start_ns", p[0]}, {"end_ns", p[1]}});
+    }
+    document["phases"][0]["passes"] = passes;
+    document["schedule"] = {{"start_at", "2026-12-31T20:15:30.000000Z"}, {"started", host.started}};
+    WriteFile(dir_.File(std::string(host.host) + "-shared.json"), document.dump());
+    files.push_back(dir_.File(std::string(host.host) + "-shared.json"));
+  }
+  const BinaryResult text = RunBinary(KORVEX_CLI, dir_, files);
+  EXPECT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_NE(text.out.find("\nShared: every host started within 2.0 ms (the last, h02, 3.0 ms after "
+                          "2026-12-31T20:15:30.000000Z)\n\n"
+                          "Phase             Hosts  Aggregate  Stonewall   Window   Jain  Min/max\n"
+                          "TFileStream read      2      200.0      300.0  1.000 s  0.900  0.50 (h01/h02)\n"),
+            std::string::npos)
+      << text.out;
+
+  files.insert(files.end(), {"--format", "json"});
+  const json document = json::parse(RunBinary(KORVEX_CLI, dir_, files).out);
+  EXPECT_EQ(document["fleet"]["start"],
+            json::parse(R"({"start_at": "2026-12-31T20:15:30.000000Z", "spread_ns": 2000000,
+                            "latest": {"host": "h02", "late_ns": 3000000}})"));
+  EXPECT_EQ(document["phases"][0]["shared"],
+            json::parse(R"({"aggregate": 200.0, "stonewall": 300.0, "stonewall_seconds": 1.0,
+                            "jain_index": 0.9, "min": {"host": "h01", "mb_per_s": 100.0},
+                            "max": {"host": "h02", "mb_per_s": 200.0}, "min_over_max": 0.5,
+                            "hosts": [{"host": "h01", "mb_per_s": 100.0},
+                                      {"host": "h02", "mb_per_s": 200.0}]})"));
+
+  files.back() = "csv";
+  const std::vector<std::string> rows = SplitLines(RunBinary(KORVEX_CLI, dir_, files).out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0],
+            "host,status,phase,buffer_size,mean,interval_low,interval_high,warning,deviation,"
+            "robust_z,verdict,cause,cpu,window_mb_per_s,aggregate,stonewall,jain_index\r");
+  EXPECT_EQ(rows[2].substr(rows[2].rfind(",,") + 1), ",200.0,200.0,300.0,0.9\r");
+}
+
 TEST_F(FleetReportTest, ExitStatuses) {
   EXPECT_EQ(Report({}, false).exit_code, 3);  // h06 failed
+  EXPECT_EQ(Report({"--fail-on-outlier"}, false).exit_code, 3);  // and h02 slow: the failure wins
   files_.pop_back();
   EXPECT_EQ(Report({}, false).exit_code, 0);
+  EXPECT_EQ(Report({"--fail-on-outlier"}, false).exit_code, 4);  // h02 slow
+  files_.erase(files_.begin() + 1);
+  EXPECT_EQ(Report({"--fail-on-outlier"}, false).exit_code, 0);  // none stands out
   const struct {
     std::vector<std::string> arguments;
     int exit_code;
@@ -169,6 +227,18 @@ TEST_F(FleetReportTest, ExitStatuses) {
        "Try 'korvex-cli fleet --help' for more information.\n"},
       {{"fleet", "-i", "x", "--forks", "0"}, 64,
        "korvex-cli --forks must be a whole number from 1 to 1000\n"
+       "Try 'korvex-cli fleet --help' for more information.\n"},
+      {{"fleet", "-i", "x", "--shared", "--sequential"}, 64,
+       "korvex-cli --shared runs every host at once: leave out --sequential\n"
+       "Try 'korvex-cli fleet --help' for more information.\n"},
+      {{"fleet", "-i", "x", "--start-lead", "5"}, 64,
+       "korvex-cli --start-lead needs --shared\n"
+       "Try 'korvex-cli fleet --help' for more information.\n"},
+      {{"fleet", "cleanup", "-i", "x", "--test-size", "1M"}, 64,
+       "korvex-cli fleet cleanup takes -i, --run-id, --limit, --become, --forks and "
+       "--ssh-timeout, not --test-size\nTry 'korvex-cli fleet --help' for more information.\n"},
+      {{"fleet", "cleanup", "--limit", "h01"}, 64,
+       "korvex-cli fleet: --inventory is required\n"
        "Try 'korvex-cli fleet --help' for more information.\n"},
   };
   for (const auto& row : table) {

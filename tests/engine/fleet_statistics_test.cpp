@@ -90,6 +90,9 @@ TEST(FleetStatisticsTest, SharedFigures) {
   ASSERT_TRUE(two.stonewall && two.jain && two.slowest && two.fastest);
   EXPECT_DOUBLE_EQ(*two.stonewall, 200);  // 50 + 50 MB of host 0, 100 MB of host 1, in 1 s
   EXPECT_DOUBLE_EQ(*two.jain, 1);         // both at 100 MB/s within the window
+  ASSERT_EQ(two.shares.size(), 2u);
+  EXPECT_DOUBLE_EQ(two.shares[0].mb_per_s, 100);
+  EXPECT_EQ(two.shares[1].host, 1u);
   // Equal rates give Jain 1; one host doing all but nothing elsewhere tends to 1/n.
   const SharedFigures uneven = DescribeShared({{{0, kSecond, 300'000'000}},
                                                {{0, kSecond, 1}},
@@ -104,6 +107,7 @@ TEST(FleetStatisticsTest, SharedFigures) {
   EXPECT_DOUBLE_EQ(apart.aggregate, 200.0 / 3);
   EXPECT_FALSE(apart.stonewall);
   EXPECT_FALSE(apart.jain);
+  EXPECT_TRUE(apart.shares.empty());
   EXPECT_DOUBLE_EQ(DescribeShared({}).aggregate, 0);
 }
 

@@ -4,7 +4,7 @@
 # of its own so every host has it at the same path), and an Ansible inventory that reaches them.
 #
 #   fleet-fixture.sh up N DIR [--drive-size MIB] [--throttle I[:BYTES_PER_S]]... [--down I]...
-#                             [--full I]... [--shared MIB]
+#                             [--full I]... [--shared MIB] [--user I]...
 #   fleet-fixture.sh down DIR           everything `up` made, also after a failed up; twice is fine
 #   fleet-fixture.sh partition DIR I    drop every packet of host I (nftables in its namespace)
 #   fleet-fixture.sh heal DIR I         undo `partition`
@@ -16,8 +16,11 @@
 # write-back is not charged to the cgroup under v1). A down host has its namespace and address but
 # no sshd (connection refused). A full host's drive is filled to its last MiB (a folder can still
 # be made there; a test file can't). --shared makes one more ext4 file system that every host
-# mounts at /mnt/korvex-shared (the same super block).
-# Needs root, iproute2, openssh-server, e2fsprogs, util-linux; nftables for partition.
+# mounts at /mnt/korvex-shared (the same super block). A --user host is reached as a user of the
+# fixture's own (kvx<tag>u, not root), who owns that host's drive and may become root through
+# sudo (a rule in /etc/sudoers.d); `down` removes both.
+# Needs root, iproute2, openssh-server, e2fsprogs, util-linux; nftables for partition; sudo for
+# --user.
 set -euo pipefail
 
 readonly drive_mount=/mnt/korvex-drive
@@ -42,6 +45,8 @@ set_names() { # dir
   ns_prefix="kvx${tag}-"
   cg_v1="/sys/fs/cgroup/blkio/kvx${tag}"
   cg_v2="/sys/fs/cgroup/kvx${tag}"
+  user="kvx${tag}u"
+  sudoers="/etc/sudoers.d/kvx${tag}"
 }
 
 host_name() { # i n
@@ -106,6 +111,7 @@ make_host() { # i
   local role=plain
   [[ " $down_hosts " == *" $i "* ]] && role=down
   [[ " $full_hosts " == *" $i "* ]] && role=full
+  [[ " $user_hosts " == *" $i "* ]] && role=user
   [ -n "${throttle[$i]:-}" ] && role=throttled
 
   ssh-keygen -q -t ed25519 -N '' -C "$name" -f "$hdir/ssh_host_ed25519_key"
@@ -175,16 +181,18 @@ EOF
     set -e
     hostname "$NAME"
     mount "$LOOP" "$DRIVE"
+    if [ -n "$OWNER" ]; then chown "$OWNER" "$DRIVE"; fi
     if [ -n "$SHARED_LOOP" ]; then mount "$SHARED_LOOP" "$SHARED"; fi
     if [ -n "$FULL" ]; then
       fallocate -l "$(( $(stat -f -c "%a * %S" "$DRIVE") - 1048576 ))" "$DRIVE/filler"
       sync -f "$DRIVE"
     fi
     exec /usr/sbin/sshd -D -e -f "$CONF"'
-  local full=""
+  local full="" owner=""
   if [ "$role" = full ]; then full=1; fi
+  if [ "$role" = user ]; then owner=$user; fi
   # shellcheck disable=SC2016 # expanded by the launcher's shell
-  CG="$cg_dir" NS="$ns" NAME="$name" INNER="$inner" LOOP="$loop" FULL="$full" \
+  CG="$cg_dir" NS="$ns" NAME="$name" INNER="$inner" LOOP="$loop" FULL="$full" OWNER="$owner" \
   SHARED_LOOP="$shared_loop" DRIVE="$drive_mount" SHARED="$shared_mount" CONF="$hdir/sshd_config" \
   setsid sh -c '
     if [ -n "$CG" ]; then echo $$ > "$CG/cgroup.procs"; fi
@@ -213,7 +221,7 @@ up() {
   if ! [[ "$n" =~ ^[0-9]+$ ]] || ((n < 1 || n > max_hosts)); then die "N must be 1..$max_hosts"; fi
   set_names "$2"
   shift 2
-  drive_mib=64 shared_mib=0 down_hosts="" full_hosts=""
+  drive_mib=64 shared_mib=0 down_hosts="" full_hosts="" user_hosts=""
   declare -gA throttle=()
   while [ $# -gt 0 ]; do
     case "$1" in
@@ -226,10 +234,11 @@ up() {
       --down) down_hosts+=" $2"; shift 2 ;;
       --full) full_hosts+=" $2"; shift 2 ;;
       --shared) shared_mib=$2; shift 2 ;;
+      --user) user_hosts+=" $2"; shift 2 ;;
       *) die "unknown option $1" ;;
     esac
   done
-  down_hosts+=" " full_hosts+=" "
+  down_hosts+=" " full_hosts+=" " user_hosts+=" "
   [ "$(id -u)" -eq 0 ] || die "needs root"
   for tool in "$sshd" ip mkfs.ext4 losetup ssh-keygen unshare setsid; do
     command -v "$tool" >/dev/null || die "missing $tool"
@@ -252,7 +261,8 @@ up() {
   # From here on, a failure takes down whatever was made.
   trap take_down_failed_up EXIT
   mkdir -p "$dir" "$dir/hosts" "$registry" /run/sshd "$drive_mount"
-  chmod 700 "$dir"
+  # The user hosts' user reads the keys and reaches the work root through it, and lists nothing.
+  chmod 711 "$dir"
   exec 9>"$registry/.lock"
   flock -w 30 9 || die "registry lock busy"
   subnet=$(free_subnet) || die "no free 198.18.X.0/24"
@@ -272,8 +282,19 @@ bridge=$bridge
 cgroup_mode=$cgmode
 EOF
 
+  mkdir -m 1777 "$dir/work"
   ssh-keygen -q -t ed25519 -N '' -C korvex-fleet-controller -f "$dir/id_ed25519"
   cp "$dir/id_ed25519.pub" "$dir/authorized_keys"
+  chmod 644 "$dir/authorized_keys"
+  if [ "$user_hosts" != " " ]; then
+    command -v sudo >/dev/null || die "--user needs sudo"
+    # "*": no password to log in with, yet not locked (sshd turns locked accounts away).
+    useradd --system --no-create-home --home-dir "$dir/work" --shell /bin/sh -p "*" "$user"
+    echo "$user ALL=(root) NOPASSWD: ALL" > "$sudoers.tmp"
+    chmod 440 "$sudoers.tmp"
+    visudo -cqf "$sudoers.tmp"
+    mv "$sudoers.tmp" "$sudoers"
+  fi
   shared_loop=""
   if ((shared_mib > 0)); then
     mkdir -p "$shared_mount"
@@ -319,7 +340,8 @@ EOF
       fi
     fi
     echo "$ip $(cut -d' ' -f1,2 "$dir/hosts/$name/ssh_host_ed25519_key.pub")" >> "$dir/known_hosts"
-    echo "$name ansible_host=$ip korvex_temp_path=$drive_mount/ korvex_fixture=$role" >> "$dir/inventory.ini"
+    echo "$name ansible_host=$ip korvex_temp_path=$drive_mount/ korvex_fixture=$role$(
+      [ "$role" = user ] && echo " ansible_user=$user")" >> "$dir/inventory.ini"
   done
   cat >> "$dir/inventory.ini" <<EOF
 
@@ -327,6 +349,9 @@ EOF
 ansible_user=root
 ansible_python_interpreter=/usr/bin/python3
 ansible_ssh_private_key_file=$dir/id_ed25519
+# The hosts share this machine's /tmp with every other fixture's: their runs' work folders go to
+# one of this fixture's own.
+korvex_work_root=$dir/work
 ansible_ssh_common_args='-o UserKnownHostsFile=$dir/known_hosts -o GlobalKnownHostsFile=/dev/null -o StrictHostKeyChecking=yes -o IdentitiesOnly=yes'
 EOF
   if [ -n "$shared_loop" ]; then echo "korvex_shared_path=$shared_mount/" >> "$dir/inventory.ini"; fi
@@ -408,6 +433,8 @@ down_dir() { # dir
     left=1
   fi
   if ip link show "$bridge" >/dev/null 2>&1; then ip link delete "$bridge"; fi
+  rm -f "$sudoers" "$sudoers.tmp"
+  if id "$user" >/dev/null 2>&1; then userdel "$user" || left=1; fi
   rm -f "$registry/$tag.subnet" "$registry/$tag.dir"
   # The shared mount points go when no other fixture is up: removing a folder that another
   # fixture's hosts mount on would unmount it there.
@@ -419,6 +446,7 @@ down_dir() { # dir
   rm -rf "$dir/hosts"
   rm -f "$dir/shared.img" "$dir/fixture.env" "$dir/id_ed25519" "$dir/id_ed25519.pub" \
     "$dir/authorized_keys" "$dir/known_hosts" "$dir/inventory.ini"
+  rm -rf "$dir/work"
   rmdir "$dir" 2>/dev/null || true
   return "$left"
 }

@@ -1,5 +1,5 @@
 # One JSON line on standard output for each thing that happens in a play, as it happens, for the
-# fleet command to read: a task starting, a host's result of it (ok, failed, unreachable,
+# fleet command to read: a play starting with its hosts, a task starting, a host's result of it (ok, failed, unreachable,
 # skipped), and the closing recap. Only what the fleet needs of a result is kept.
 from __future__ import absolute_import, division, print_function
 __metaclass__ = type
@@ -43,6 +43,14 @@ class CallbackModule(CallbackBase):
             kept['stderr'] = kept['stderr'][-2000:]
         self._emit(event, host=result._host.get_name(), task=result._task.get_name(),
                    action=result._task.action, **kept)
+
+    def v2_playbook_on_play_start(self, play):
+        # The play's hosts after --limit, so the fleet can count them before any has answered.
+        try:
+            hosts = play.get_variable_manager()._inventory.get_hosts(play.hosts)
+            self._emit('play', hosts=[h.get_name() for h in hosts])
+        except Exception:  # a private interface of Ansible's: without it, no count
+            self._emit('play')
 
     def v2_playbook_on_task_start(self, task, is_conditional):
         self._emit('task', task=task.get_name(), action=task.action)
