@@ -18,19 +18,25 @@ struct RunTurns::Turn {
 void RunTurns::Run(const std::function<void()>& run) {
   Turn turn;
   turn.outer = std::exchange(innermost_, &turn);
-  std::thread thread([&] {
-    TakeOwnDescriptorTable();
-    std::exception_ptr error;
-    try {
-      run();
-    } catch (...) {
-      error = std::current_exception();
-    }
-    const std::lock_guard lock(mutex_);
-    turn.run_error = error;
-    turn.done = true;
-    changed_.notify_all();
-  });
+  std::thread thread;
+  try {
+    thread = std::thread([&] {
+      TakeOwnDescriptorTable();
+      std::exception_ptr error;
+      try {
+        run();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      const std::lock_guard lock(mutex_);
+      turn.run_error = error;
+      turn.done = true;
+      changed_.notify_all();
+    });
+  } catch (...) {  // no thread to be had
+    innermost_ = turn.outer;
+    throw;
+  }
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return turn.done || turn.work != nullptr; });
