@@ -50,8 +50,16 @@ QStringList SubfolderNames(const QString& folder) {
 }  // namespace
 
 FolderTree::FolderTree(QWidget* parent) : QTreeWidget(parent) {
-  folder_icon_.addPixmap(style()->standardPixmap(QStyle::SP_DirIcon), QIcon::Normal);
-  folder_icon_.addPixmap(style()->standardPixmap(QStyle::SP_DirOpenIcon), QIcon::Selected);
+  // The style's folder icons in every size it has up to four times a node's, so that a screen
+  // scaled up gets a sharp one (a pixmap of one size would be drawn enlarged and blurred).
+  const int largest = 4 * style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+  const auto add = [&](const QIcon& icon, QIcon::Mode mode) {
+    for (const QSize& size : icon.availableSizes()) {
+      if (size.width() <= largest) folder_icon_.addPixmap(icon.pixmap(size, 1.0), mode);
+    }
+  };
+  add(style()->standardIcon(QStyle::SP_DirIcon), QIcon::Normal);
+  add(style()->standardIcon(QStyle::SP_DirOpenIcon), QIcon::Selected);
   setHeaderHidden(true);
   setIndentation(19);
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {

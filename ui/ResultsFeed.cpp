@@ -77,11 +77,13 @@ void ResultsFeed::AppendLine(const std::string& line) {
 }
 
 void ResultsFeed::Pump() {
-  if (Since(since_pumped_) < pump_interval_) return;
+  if (!PumpDue()) return;
   since_pumped_.start();
   if (Since(since_shown_) >= kShowInterval) ShowPendingLines();
   QCoreApplication::processEvents();
 }
+
+bool ResultsFeed::PumpDue() const { return Since(since_pumped_) >= pump_interval_; }
 
 void ResultsFeed::LogChange(int position, int added) {
   // The change lies in the blocks from the one holding its start to the one holding its end

@@ -53,6 +53,8 @@ class ResultsFeed : public QObject {
   void AppendLine(const std::string& line);
   // A run's message pump: handles the window's events if the pump interval has passed.
   void Pump();
+  // Whether a pump now would handle them. Only reads a clock: the run asks it on its own thread.
+  bool PumpDue() const;
 
   // The box's text changed: the `added` characters from `position` on are new. The log follows;
   // raises as ResultsLog::Replace.

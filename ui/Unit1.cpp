@@ -247,9 +247,9 @@ void TForm1::ButtonTestClick() {
 
 void TForm1::TestFile(const std::string& test_file_name, const std::string& temp_file_name) {
   const ResultsFeed::Run run(*results_feed_);
+  const RunOptions options{CheckBoxUncached->isChecked()};
   try {
-    korvex::TestFile(*this, test_file_name, temp_file_name,
-                     RunOptions{CheckBoxUncached->isChecked()});
+    run_turns_.Run([&] { korvex::TestFile(*this, test_file_name, temp_file_name, options); });
   } catch (const EInterrupted&) {
     close_requested_ = true;
   }
@@ -291,13 +291,34 @@ void TForm1::ButtonProfilesClick() {
   FormProfiles->activateWindow();
 }
 
-std::string TForm1::BufferSizeText() { return Text(EditBufferSize); }
-std::string TForm1::PassesText() { return Text(EditPasses); }
-bool TForm1::WriteTestChecked() { return CheckBoxWriteTest->isChecked(); }
-std::string TForm1::RawSizeText() { return Text(EditRawSize); }
+// The run asks for the boxes on its own thread; they are read on the window's.
+std::string TForm1::BufferSizeText() {
+  return OnWindowThread([this] { return Text(EditBufferSize); });
+}
+std::string TForm1::PassesText() {
+  return OnWindowThread([this] { return Text(EditPasses); });
+}
+bool TForm1::WriteTestChecked() {
+  return OnWindowThread([this] { return CheckBoxWriteTest->isChecked(); });
+}
+std::string TForm1::RawSizeText() {
+  return OnWindowThread([this] { return Text(EditRawSize); });
+}
 
+// During a run the line only waits in the feed for a pump, and the run holds the turn, so nothing
+// else touches the feed meanwhile; outside a run it goes into the box at once.
 void TForm1::AppendLine(const std::string& line) { results_feed_->AppendLine(line); }
-void TForm1::ProcessMessages() { results_feed_->Pump(); }
+// The turn goes to the window's thread only when a pump is due: most passes hand nothing over.
+void TForm1::ProcessMessages() {
+  if (results_feed_->PumpDue()) run_turns_.OnWindowThread([this] { results_feed_->Pump(); });
+}
+
+template <typename Read>
+auto TForm1::OnWindowThread(const Read& read) -> decltype(read()) {
+  decltype(read()) value{};
+  run_turns_.OnWindowThread([&] { value = read(); });
+  return value;
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (results_feed_->RunInProgress()) {

@@ -1,7 +1,8 @@
 // Unit1, the main window: the inputs of a benchmark run, the results box that the run fills, and
-// the commands Test, Whole file, the two Select..., Profiles... and Exit. It hosts the run itself, so the run
-// reads its boxes and writes its results box (through a ResultsFeed, which also mirrors the box
-// in the results log); it loads and saves the settings file.
+// the commands Test, Whole file, the two Select..., Profiles... and Exit. It hosts the run itself,
+// so the run reads its boxes and writes its results box (through a ResultsFeed, which also mirrors
+// the box in the results log); the run goes on a thread of its own that takes turns with the
+// window's (RunTurns). It loads and saves the settings file.
 #pragma once
 
 #include <QString>
@@ -13,6 +14,7 @@
 #include "engine/RunHost.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/ResultsFeed.h"
+#include "ui/RunTurns.h"
 #include "ui/files/Settings.h"
 
 class QCheckBox;
@@ -98,6 +100,9 @@ class TForm1 : public QWidget, public RunHost {
 
  private:
   void CreateControls();
+  // On the run thread: what `read` gives, read on the window's thread.
+  template <typename Read>
+  auto OnWindowThread(const Read& read) -> decltype(read());
   // Connects a clicked signal to a handler run through RunHandler.
   void OnClick(QPushButton* button, void (TForm1::*handler)());
 
@@ -105,6 +110,7 @@ class TForm1 : public QWidget, public RunHost {
   const ErrorDisplay error_display_;
   TFormSelPath* FormSelPath = nullptr;  // the folder picker that Button4 opens (SetFolderPicker)
   std::unique_ptr<ResultsFeed> results_feed_;  // made once the settings are loaded
+  RunTurns run_turns_;                         // the runs' threads, taking turns with the window's
   Settings loaded_settings_;       // the texts as the settings file gave them
   QString open_dialog_file_name_;  // the name chosen last in the file-open dialog
   bool close_requested_ = false;   // a close came while a run was in progress

@@ -1,6 +1,11 @@
 // The main window at start-up and its commands, driven through its real widgets: layout and
-// defaults, the whole-file size, runs started from the window (nested ones and a close during
-// one), Exit, and the file and folder pickers.
+// defaults, the whole-file size, runs started from the window (nested ones, a close during one,
+// and the thread they run on), Exit, and the file and folder pickers.
+#include <linux/kcmp.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +20,20 @@
 #include "ui/SelPath.h"
 
 namespace korvex::test {
+namespace {
+
+// The process's threads whose descriptor table is not the calling thread's.
+int ThreadsWithATableOfTheirOwn() {
+  int count = 0;
+  const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+  for (const QString& task :
+       QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (syscall(SYS_kcmp, self, task.toInt(), KCMP_FILES, 0, 0) != 0) ++count;
+  }
+  return count;
+}
+
+}  // namespace
 
 class WindowStartupTest : public QObject {
   Q_OBJECT
@@ -367,6 +386,30 @@ class WindowStartupTest : public QObject {
     QVERIFY(window.errors.empty());
     const QStringList expected = kReadLabels.mid(0, 4) + kReadLabels + kReadLabels.mid(4);
     QCOMPARE(Labels(window.RunLines()), expected);
+  }
+
+  // The run goes on a thread with a descriptor table of its own (a nested one on another), which
+  // has ended when the run returns.
+  void ARunHasADescriptorTableOfItsOwn() {
+    TempDir dir;
+    Window window(dir.Path());
+    window.Open();
+    window.SetInputs(TestFile(dir), dir.Path() + "/", "2", false);
+    QCOMPARE(ThreadsWithATableOfTheirOwn(), 0);
+    QList<int> seen;  // at each change of the box during the run
+    bool clicked = false;
+    window.OnLine([&](const QString& line) {
+      seen << ThreadsWithATableOfTheirOwn();
+      if (!clicked && line.startsWith(QStringLiteral("TFileStream read 1:"))) {
+        clicked = true;
+        PostClick(window.form->ButtonTest);
+      }
+    });
+    QTest::mouseClick(window.form->ButtonTest, Qt::LeftButton);
+    QVERIFY(window.errors.empty());
+    QVERIFY(seen.contains(1));
+    QVERIFY(seen.contains(2));  // the nested run's thread beside the outer one's
+    QCOMPARE(ThreadsWithATableOfTheirOwn(), 0);
   }
 
   void CloseDuringARunWaitsForTheOutermostRun_data() {

@@ -1,0 +1,7 @@
+#include "platform/os/DescriptorTable.h"
+
+namespace korvex {
+
+void TakeOwnDescriptorTable() {}
+
+}  // namespace korvex
