@@ -190,7 +190,11 @@ std::string SustainedChartSvg(const SustainedResults& results, double slice_seco
     const std::vector<double> times = Ends(results.slices.size(), slice_seconds);
     const double seconds =
         std::max(series.ends.empty() ? slice_seconds : series.ends.back(), slice_seconds);
-    const Panel by_time(top, seconds, Highest(results.slices));
+    // The levels are marked here too: the scale takes them in as well as the slices, which a
+    // run of a few slices (a short or buffered run) can leave far below its fast phase.
+    std::vector<double> level_rates;
+    for (const RateSegment& segment : results.levels.segments) level_rates.push_back(segment.rate);
+    const Panel by_time(top, seconds, std::max(Highest(results.slices), Highest(level_rates)));
     svg += "<g class=\"panel\">\n" + by_time.Frame("Write rate against time", "seconds") +
            by_time.Curve(times, InMb(results.slices), "#0072B2") +
            Marks(
