@@ -17,7 +17,7 @@ BlockWorkers::BlockWorkers(unsigned threads, unsigned slots,
   threads_.reserve(threads);
   try {
     for (unsigned i = 0; i < threads; ++i) {
-      threads_.emplace_back([this](const std::stop_token& stop) { Serve(stop); });
+      threads_.emplace_back([this] { Serve(); });
     }
   } catch (const std::system_error&) {
     // The threads started do the work; with none, Start does it.
@@ -26,8 +26,12 @@ BlockWorkers::BlockWorkers(unsigned threads, unsigned slots,
 
 BlockWorkers::~BlockWorkers() {
   // Every thread is told first, so none takes more work while another is joined.
-  for (std::jthread& thread : threads_) thread.request_stop();
-  threads_.clear();
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  given_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
 }
 
 void BlockWorkers::Start(unsigned slot) {
@@ -53,9 +57,11 @@ void BlockWorkers::Wait(unsigned slot) {
   if (errors_[slot]) std::rethrow_exception(std::exchange(errors_[slot], nullptr));
 }
 
-void BlockWorkers::Serve(const std::stop_token& stop) {
+void BlockWorkers::Serve() {
   std::unique_lock lock(mutex_);
-  while (given_.wait(lock, stop, [&] { return !queue_.empty(); }) && !stop.stop_requested()) {
+  for (;;) {
+    given_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
     const unsigned slot = queue_.front();
     queue_.pop_front();
     lock.unlock();

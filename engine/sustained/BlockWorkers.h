@@ -10,7 +10,6 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -36,16 +35,19 @@ class BlockWorkers {
   unsigned Threads() const { return static_cast<unsigned>(threads_.size()); }
 
  private:
-  void Serve(const std::stop_token& stop);
+  void Serve();
 
   std::function<void(unsigned)> work_;
+  // One mutex and two plain condition variables: libstdc++'s stop tokens wait on its atomic
+  // semaphores, which on mingw-w64 now and then miss a wake-up, and a pass then never ends.
   std::mutex mutex_;
-  std::condition_variable_any given_;  // work was given, or the threads are to stop
-  std::condition_variable finished_;   // a slot's work is done
+  std::condition_variable given_;     // work was given, or the threads are to stop
+  std::condition_variable finished_;  // a slot's work is done
   std::deque<unsigned> queue_;
   std::vector<char> busy_;  // a slot's work was started and is not done
   std::vector<std::exception_ptr> errors_;
-  std::vector<std::jthread> threads_;  // last: stopped and joined before the rest goes
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;  // joined by the destructor before the rest goes
 };
 
 }  // namespace korvex
