@@ -219,7 +219,8 @@ class Win32Env final : public Env {
 
   // Only the profiles queue transfers.
   std::unique_ptr<IoQueue> OpenQueue(unsigned /*depth*/, int /*fd*/, unsigned char* /*buffer*/,
-                                     std::size_t /*size*/) override {
+                                     std::size_t /*size*/,
+                                     const QueueOptions& /*options*/) override {
     NotSupported();
     return nullptr;
   }

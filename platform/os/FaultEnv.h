@@ -36,6 +36,9 @@ class FaultEnv : public Env {
   // From call `index` of kind on (1-based), reads or writes (positioned or queued ones too) move
   // at most `max_bytes` bytes.
   void ShortenFrom(Call kind, std::int64_t index, std::size_t max_bytes);
+  // The queues it opens from now on register neither the file nor the buffer, as a system that
+  // refuses them with `error_number` (a locked-memory limit: ENOMEM); their Facts say so.
+  void RefuseRegistration(int error_number) { registration_refused_ = error_number; }
   // Every clock reading returns `nanos` (a counter that doesn't advance).
   void FreezeClock(std::int64_t nanos);
   // The clock advances by `step` nanoseconds at each reading, starting at `start`.
@@ -73,7 +76,7 @@ class FaultEnv : public Env {
   int ReserveName(const std::string& key) override;
   // The system's queue, its transfers counted and failed or shortened as chosen.
   std::unique_ptr<IoQueue> OpenQueue(unsigned depth, int fd, unsigned char* buffer,
-                                     std::size_t size) override;
+                                     std::size_t size, const QueueOptions& options) override;
   std::int64_t NowNanos() override;
 
  private:
@@ -104,6 +107,7 @@ class FaultEnv : public Env {
   enum class ClockMode { Real, Frozen, Stepping } clock_mode_ = ClockMode::Real;
   std::int64_t clock_next_ = 0;
   std::int64_t clock_step_ = 0;
+  int registration_refused_ = 0;
 };
 
 }  // namespace korvex

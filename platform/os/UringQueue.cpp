@@ -23,16 +23,33 @@ class UringQueue final : public IoQueue {
   UringQueue(const UringQueue&) = delete;
   UringQueue& operator=(const UringQueue&) = delete;
 
-  // A plain ring: a single-issuer ring with deferred task work (Linux 6.1, as fio 3.33 sets up)
-  // measured no better here (bench/README.md). Registration needs locked-memory allowance, so
-  // without it transfers name the descriptor and the plain buffer instead.
-  int Init(unsigned depth, unsigned char* buffer, std::size_t size) {
-    const int result = io_uring_queue_init(depth, &ring_, 0);
+  // A plain ring unless the options ask for more: a single-issuer ring with deferred task work
+  // (Linux 6.1, as fio 3.33 sets up) measured no better here (bench/README.md). Registration
+  // needs locked-memory allowance, so without it transfers name the descriptor and the plain
+  // buffer instead, and Facts says why.
+  int Init(unsigned depth, unsigned char* buffer, std::size_t size, const QueueOptions& options) {
+    io_uring_params params{};
+    if (options.polled) params.flags |= IORING_SETUP_IOPOLL;
+    if (options.submission_thread) {
+      params.flags |= IORING_SETUP_SQPOLL;
+      // The thread sleeps after a second without work; a pass keeps it busy.
+      params.sq_thread_idle = 1000;
+      if (const auto* shared = dynamic_cast<const UringQueue*>(options.share_thread_of)) {
+        params.flags |= IORING_SETUP_ATTACH_WQ;
+        params.wq_fd = static_cast<std::uint32_t>(shared->ring_.ring_fd);
+      }
+    }
+    const int result = io_uring_queue_init_params(depth, &ring_, &params);
     if (result < 0) return result;
     ready_ = true;
-    fixed_file_ = io_uring_register_files(&ring_, &fd_, 1) == 0;
+    facts_.polled = options.polled;
+    facts_.submission_thread = options.submission_thread;
+    if (!options.registered) return 0;
+    facts_.file_refused = -io_uring_register_files(&ring_, &fd_, 1);
     const iovec whole{buffer, size};
-    fixed_buffer_ = io_uring_register_buffers(&ring_, &whole, 1) == 0;
+    facts_.buffer_refused = -io_uring_register_buffers(&ring_, &whole, 1);
+    fixed_file_ = facts_.file_refused == 0;
+    fixed_buffer_ = facts_.buffer_refused == 0;
     return 0;
   }
 
@@ -89,20 +106,23 @@ class UringQueue final : public IoQueue {
     return static_cast<int>(count);
   }
 
+  QueueFacts Facts() const override { return facts_; }
+
  private:
   io_uring ring_{};
   int fd_;
   bool ready_ = false;  // the ring is set up
   bool fixed_file_ = false;
   bool fixed_buffer_ = false;
+  QueueFacts facts_{};
 };
 
 }  // namespace
 
 std::unique_ptr<IoQueue> OpenUringQueue(unsigned depth, int fd, unsigned char* buffer,
-                                        std::size_t size) {
+                                        std::size_t size, const QueueOptions& options) {
   auto queue = std::make_unique<UringQueue>(fd);
-  if (const int result = queue->Init(depth, buffer, size); result < 0) {
+  if (const int result = queue->Init(depth, buffer, size, options); result < 0) {
     Failed(result);
     return nullptr;
   }
