@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
               latency.MeanNanos() / 1e3, latency.Percentile(50) / 1e3,
               latency.Percentile(99) / 1e3, latency.Percentile(99.9) / 1e3, after.ru_maxrss,
               figures.huge_pages ? 1 : 0,
-              figures.rings && figures.rings->queue.buffer_refused == 0 &&
-                      settings.queue.registered ? 1 : 0,
+              figures.rings && figures.rings->queue.registered_buffer ? 1 : 0,
               figures.rings && figures.rings->queue.polled ? 1 : 0,
               figures.rings && figures.rings->queue.submission_thread ? 1 : 0);
   return 0;

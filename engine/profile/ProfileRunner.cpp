@@ -237,8 +237,9 @@ void MergeRingFacts(std::optional<RingFacts>& into, const std::optional<RingFact
   const auto keep = [](int& code, int other) {
     if (code == 0) code = other;
   };
-  keep(into->queue.file_refused, from->queue.file_refused);
-  keep(into->queue.buffer_refused, from->queue.buffer_refused);
+  keep(into->queue.registration_refused, from->queue.registration_refused);
+  into->queue.registered_file = into->queue.registered_file && from->queue.registered_file;
+  into->queue.registered_buffer = into->queue.registered_buffer && from->queue.registered_buffer;
   keep(into->polled_refused, from->polled_refused);
   keep(into->thread_refused, from->thread_refused);
   into->queue.polled = into->queue.polled && from->queue.polled;

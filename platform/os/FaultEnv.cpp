@@ -42,6 +42,7 @@ std::int64_t FaultEnv::Calls() const { return total_; }
 std::int64_t FaultEnv::CallsOf(Call kind) const { return calls_[Slot(kind)]; }
 
 bool FaultEnv::Fails(Call kind) {
+  const std::lock_guard lock(counting_);
   const std::int64_t of_kind = ++calls_[Slot(kind)];
   const std::int64_t overall = ++total_;
   log_.push_back(kind);
@@ -56,6 +57,7 @@ bool FaultEnv::Fails(Call kind) {
 }
 
 std::size_t FaultEnv::Limit(Call kind, std::size_t count) const {
+  const std::lock_guard lock(counting_);
   const auto from = shorten_from_[Slot(kind)];
   if (!from || calls_[Slot(kind)] < *from) return count;
   return std::min(count, shorten_to_[Slot(kind)]);
@@ -207,9 +209,7 @@ class FaultEnv::FaultQueue final : public IoQueue {
 
   QueueFacts Facts() const override {
     QueueFacts facts = base_->Facts();
-    if (registration_refused_ != 0) {
-      facts.file_refused = facts.buffer_refused = registration_refused_;
-    }
+    if (registration_refused_ != 0) facts.registration_refused = registration_refused_;
     return facts;
   }
 
@@ -233,6 +233,7 @@ std::unique_ptr<IoQueue> FaultEnv::OpenQueue(unsigned depth, int fd, unsigned ch
 }
 
 std::int64_t FaultEnv::NowNanos() {
+  const std::lock_guard lock(counting_);
   ++calls_[Slot(Call::Clock)];
   switch (clock_mode_) {
     case ClockMode::Real:

@@ -2,12 +2,15 @@
 // kind (or of any kind) with a chosen system code, make reads and writes short, or freeze the clock.
 // It also tracks the descriptors it has handed out, so a test can see that none was left open.
 // The transfers of the queues it opens count as calls of their own kinds (QueuedRead,
-// QueuedWrite), so they fail and come back short the same way. One thread at a time may use it.
+// QueuedWrite), so they fail and come back short the same way. The counting of calls and the clock
+// are safe from several threads at once (a profile's workers, each with its own queue); the
+// rest is for one thread at a time.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -97,6 +100,7 @@ class FaultEnv : public Env {
   std::size_t Limit(Call kind, std::size_t count) const;
 
   Env& base_;
+  mutable std::mutex counting_;  // over the counts, the log and the clock
   std::array<std::int64_t, kKinds> calls_{};
   std::int64_t total_ = 0;
   std::vector<Call> log_;

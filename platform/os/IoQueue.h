@@ -26,11 +26,11 @@ struct QueueOptions {
   const IoQueue* share_thread_of = nullptr;
 };
 
-// What a queue was set up with: for the registrations, the system's code for the refusal (0 when
-// registered or not asked for).
+// What a queue was set up with.
 struct QueueFacts {
-  int file_refused = 0;
-  int buffer_refused = 0;
+  bool registered_file = false;
+  bool registered_buffer = false;
+  int registration_refused = 0;  // the system's code when it refused to register either
   bool polled = false;
   bool submission_thread = false;
 };

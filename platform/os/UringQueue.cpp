@@ -39,23 +39,32 @@ class UringQueue final : public IoQueue {
         params.wq_fd = static_cast<std::uint32_t>(shared->ring_.ring_fd);
       }
     }
-    const int result = io_uring_queue_init_params(depth, &ring_, &params);
+    // A submission thread frees the entries of a batch it took only after the whole batch, which
+    // may be after their transfers finished and were queued again: twice the depth leaves room.
+    const unsigned entries = options.submission_thread ? 2 * depth : depth;
+    const int result = io_uring_queue_init_params(entries, &ring_, &params);
     if (result < 0) return result;
     ready_ = true;
     facts_.polled = options.polled;
     facts_.submission_thread = options.submission_thread;
     if (!options.registered) return 0;
-    facts_.file_refused = -io_uring_register_files(&ring_, &fd_, 1);
+    const int file = io_uring_register_files(&ring_, &fd_, 1);
     const iovec whole{buffer, size};
-    facts_.buffer_refused = -io_uring_register_buffers(&ring_, &whole, 1);
-    fixed_file_ = facts_.file_refused == 0;
-    fixed_buffer_ = facts_.buffer_refused == 0;
+    const int memory = io_uring_register_buffers(&ring_, &whole, 1);
+    fixed_file_ = facts_.registered_file = file == 0;
+    fixed_buffer_ = facts_.registered_buffer = memory == 0;
+    facts_.registration_refused = -(memory < 0 ? memory : file);
     return 0;
   }
 
   void Queue(bool write, unsigned char* data, std::uint32_t length, std::int64_t offset,
              std::uint32_t tag) override {
     io_uring_sqe* entry = io_uring_get_sqe(&ring_);
+    // Only a submission thread's ring can be full, until the thread frees its entries.
+    while (entry == nullptr) {
+      io_uring_sqring_wait(&ring_);
+      entry = io_uring_get_sqe(&ring_);
+    }
     const int file = fixed_file_ ? 0 : fd_;
     if (fixed_buffer_) {
       if (write) {
