@@ -10,6 +10,8 @@
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/linux/IoBuffer.h"
+#include "platform/linux/IoRing.h"
+#include "platform/os/SystemError.h"
 #include "platform/os/Interruption.h"
 
 namespace korvex {
@@ -56,10 +58,57 @@ std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
   // The buffers' pages, as a probe of one huge page finds them: they are what sequential rows
   // compare by with fio (--mem=mmaphuge, or its default malloc).
   const bool huge = IoBuffer(IoBuffer::kHugePage).HugePages();
-  return heading + "; buffers in " +
-         (huge ? "huge pages (as fio's --mem=mmaphuge)" : "ordinary pages (the kernel gave no huge pages)") +
-         "; " + kLatencyMeasured;
+  heading += std::string("; buffers in ") +
+             (huge ? "huge pages (as fio's --mem=mmaphuge)"
+                   : "ordinary pages (the kernel gave no huge pages)");
+  // The ring options, only when asked for: whether the system gave them the notes say.
+  if (run.settings.queue.polled) heading += "; completions polled (--poll)";
+  if (run.settings.queue.submission_thread) {
+    heading += "; one kernel submission thread shared by the threads (--sqthread)";
+  }
+  return heading + "; " + kLatencyMeasured;
 }
+
+// The notes on what a test's rings were not given, each told once a run.
+class RingNotes {
+ public:
+  void Tell(const RingFacts& rings) {
+    const QueueFacts& queue = rings.queue;
+    if (queue.registration_refused != 0 && !registration_) {
+      registration_ = true;
+      const bool file = !queue.registered_file, buffers = !queue.registered_buffer;
+      const std::string what = file && buffers ? "the file and buffers"
+                               : buffers       ? "the buffers"
+                                               : "the file";
+      const std::string costs = file && buffers ? "looks up the file and pins its pages"
+                                : buffers       ? "pins its pages"
+                                                : "looks up the file";
+      const std::string fio = file && buffers ? "--registerfiles and --fixedbufs"
+                              : buffers       ? "--fixedbufs"
+                                              : "--registerfiles";
+      Line(stderr, "Note: io_uring could not register " + what + " (" +
+                       RegistrationRefusal(queue.registration_refused) + "), so each transfer " +
+                       costs + ", as fio's do without " + fio + ".");
+    }
+    if (rings.polled_refused != 0 && !polled_) {
+      polled_ = true;
+      Line(stderr, "Note: --poll: the drive completes no polled transfers (" +
+                       SystemMessage(rings.polled_refused) +
+                       "), so completions come by interrupt, as without --poll.");
+    }
+    if (rings.thread_refused != 0 && !thread_) {
+      thread_ = true;
+      Line(stderr, "Note: --sqthread: the kernel gave no submission thread (" +
+                       SystemMessage(rings.thread_refused) +
+                       "), so each thread hands over its own transfers, as without --sqthread.");
+    }
+  }
+
+ private:
+  bool registration_ = false;
+  bool polled_ = false;
+  bool thread_ = false;
+};
 
 }  // namespace
 
@@ -71,6 +120,7 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   // Text and CSV print each row as its test ends; JSON prints one document at the end.
   std::vector<TestFigures> results;
   bool noted = false;
+  RingNotes ring_notes;
   const int width = options->run.profile ? LabelWidth(*options->run.profile) : 20;
   const auto done = [&](const TestFigures& figures) {
     if (results.empty()) {
@@ -81,6 +131,7 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
       Line(stderr, kNoHugePagesNote);
       noted = true;
     }
+    if (figures.rings) ring_notes.Tell(*figures.rings);
     for (const TestFigures& shown : ShownPhases(figures)) {
       if (options->format == OutputFormat::Text) Line(stdout, ProfileTableRow(shown, width));
       if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvRow(shown));

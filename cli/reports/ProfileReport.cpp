@@ -100,6 +100,13 @@ json PhaseJson(const TestFigures& figures) {
                            {"p99", latency.p99},
                            {"p99.9", latency.p999}};
   }
+  if (figures.rings) {
+    const RingFacts& rings = *figures.rings;
+    phase["io"] = {{"registered_file", rings.queue.registered_file},
+                   {"registered_buffers", rings.queue.registered_buffer},
+                   {"polled", rings.queue.polled},
+                   {"submission_thread", rings.queue.submission_thread}};
+  }
   if (figures.direction == Direction::Mixed) {
     phase["read_percent"] = test.read_percent;
     phase["read"] = PhaseJson(figures.Part(Direction::Read));
@@ -190,6 +197,8 @@ std::string ProfileJson(const ProfileOptions& options, const std::vector<TestFig
                  {"passes", options.run.settings.passes},
                  {"ramp_ns", options.run.settings.ramp_nanos},
                  {"data", options.run.settings.data.Name()},
+                 {"poll", options.run.settings.queue.polled},
+                 {"sqthread", options.run.settings.queue.submission_thread},
                  {"latency", kLatencyMeasured}};
   if (options.tests && options.run.profile->name == std::string("custom")) {
     inputs["rows"] = RowNames(*options.run.profile);
