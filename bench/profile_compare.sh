@@ -32,6 +32,7 @@
 #                --sqthread
 #   --ab O       Korvex with the settings O as one more tool, and its ratio to plain Korvex
 #   --markdown   the table in Markdown, for docs/measuring.md
+#   --table RAW  runs nothing: the table of an earlier run's raw.tsv (with the --ab it had)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,7 +41,8 @@ build="${KORVEX_BENCH_BUILD_DIR:-$here/build-bench}"
 markdown=0
 options=(--rounds rounds 3 --pairs rounds 3 --seconds seconds 3 --size size_mib 1024
          --dir dir "$build/profile" --only only "" --dirs dirs "read write"
-         --fio-options fio_options "" --korvex-options korvex_options "" --ab ab "")
+         --fio-options fio_options "" --korvex-options korvex_options "" --ab ab ""
+         --table table_of "")
 flags=(--markdown set_markdown)
 set_markdown() { markdown=1; }
 parse_options "$@"
@@ -48,20 +50,25 @@ read -ra fio_extra <<<"$fio_options"
 read -ra korvex_extra <<<"$korvex_options"
 read -ra ab_extra <<<"$ab"
 
-. "$here/scripts/packages.sh"
-setup fio time liburing-dev cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev \
-  pkg-config
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WITH_UI=OFF >/dev/null
-cmake --build "$build" --parallel 4 --target korvex_profile_one >/dev/null
-
-mkdir -p "$dir"
-file="$dir/test.bin"
-if [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ne $((size_mib << 20)) ]; then
-  head -c "$((size_mib << 20))" /dev/urandom >"$file"
-  sync
-fi
 raw="$dir/raw.tsv"
-: >"$raw"
+if [ -n "$table_of" ]; then
+  raw=$table_of
+  rounds=0
+else
+  . "$here/scripts/packages.sh"
+  setup fio time liburing-dev cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev \
+    pkg-config
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WITH_UI=OFF >/dev/null
+  cmake --build "$build" --parallel 4 --target korvex_profile_one >/dev/null
+
+  mkdir -p "$dir"
+  file="$dir/test.bin"
+  if [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ne $((size_mib << 20)) ]; then
+    head -c "$((size_mib << 20))" /dev/urandom >"$file"
+    sync
+  fi
+  : >"$raw"
+fi
 
 # The rows of every preset (engine/profile/ProfileTests.cpp): name, block, depth, threads, kind.
 rows=("SEQ1M_Q8T1 1048576 8 1 seq" "SEQ1M_Q1T1 1048576 1 1 seq" "SEQ128K_Q32T1 131072 32 1 seq"
@@ -74,7 +81,7 @@ rows=("SEQ1M_Q8T1 1048576 8 1 seq" "SEQ1M_Q1T1 1048576 1 1 seq" "SEQ128K_Q32T1 1
 huge=1
 hugetlb=/proc/sys/vm/nr_hugepages
 pages_before=$(cat "$hugetlb")
-if [ "$pages_before" -lt 48 ]; then
+if [ "$rounds" -gt 0 ] && [ "$pages_before" -lt 48 ]; then
   if [ -w "$hugetlb" ]; then
     trap 'echo "$pages_before" >"$hugetlb"' EXIT
     trap 'exit 130' INT TERM
@@ -109,6 +116,12 @@ quiet() {
   busy=1
 }
 
+# A run that failed (fio --mem=mmaphuge finds no free hugetlb page when another program holds
+# them) is left out of its round, with its last line of output said.
+failed() {
+  echo "round $((round + 1)), $tool $name $direction failed: $(tail -1 <<<"$1")" >&2
+}
+
 # One run, a line of raw.tsv: row dir tool round iops cpu_us_per_io mean p50 p99 p999 clat_p50
 # threads discard_ms busy load.
 korvex() {  # tool name bs depth threads kind dir round settings...
@@ -117,7 +130,7 @@ korvex() {  # tool name bs depth threads kind dir round settings...
   quiet
   before=$(discard_ms)
   out=$(/usr/bin/time -f "time=%U+%S" "$build/bench/korvex_profile_one" "$file" "$bs" "$depth" \
-    "$threads" "$kind" "$direction" "$seconds" "$@" 2>&1)
+    "$threads" "$kind" "$direction" "$seconds" "$@" 2>&1) || { failed "$out"; return; }
   python3 - "$name" "$direction" "$tool" "$round" "$out" $(($(discard_ms) - before)) "$threads" \
     "$busy" <<'PY' >>"$raw"
 import os, re, sys
@@ -140,7 +153,7 @@ fio_run() {  # tool name bs depth threads kind dir round
   out=$(/usr/bin/time -f "time=%U+%S" fio --name=p --filename="$file" --ioengine=io_uring --direct=1 \
     --rw=$rw --bs="$bs" --iodepth="$depth" --numjobs="$threads" --time_based --runtime="$seconds" \
     --group_reporting --lat_percentiles=1 --clat_percentiles=1 --randrepeat=0 --norandommap \
-    --output-format=json "${mem[@]}" "${fio_extra[@]}" 2>&1)
+    --output-format=json "${mem[@]}" "${fio_extra[@]}" 2>&1) || { failed "$out"; return; }
   python3 - "$name" "$direction" "$tool" "$round" "$out" $(($(discard_ms) - before)) "$threads" \
     "$busy" <<'PY' >>"$raw"
 import json, os, re, sys
