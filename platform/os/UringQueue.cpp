@@ -23,11 +23,15 @@ class UringQueue final : public IoQueue {
   UringQueue(const UringQueue&) = delete;
   UringQueue& operator=(const UringQueue&) = delete;
 
-  // A plain ring unless the options ask for more: a single-issuer ring with deferred task work
-  // (Linux 6.1, as fio 3.33 sets up) measured no better here (bench/README.md). Registration
-  // needs locked-memory allowance, so without it transfers name the descriptor and the plain
-  // buffer instead, and Facts says why.
+  // Only its own thread uses a ring, so without a submission thread the ring says so (single
+  // issuer) and has the kernel's work for its completions done when that thread waits, not by
+  // interrupting it (deferred and cooperative task work, Linux 6.1; fio 3.33 sets its rings up
+  // the same way): measured faster here (docs/measuring.md). A kernel without them refuses them
+  // (EINVAL), and the ring is set up without. Registration needs locked-memory allowance, so
+  // without it transfers name the descriptor and the plain buffer instead, and Facts says why.
   int Init(unsigned depth, unsigned char* buffer, std::size_t size, const QueueOptions& options) {
+    constexpr unsigned kOwnThread =
+        IORING_SETUP_COOP_TASKRUN | IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
     io_uring_params params{};
     if (options.polled) params.flags |= IORING_SETUP_IOPOLL;
     if (options.submission_thread) {
@@ -42,7 +46,12 @@ class UringQueue final : public IoQueue {
     // A submission thread frees the entries of a batch it took only after the whole batch, which
     // may be after their transfers finished and were queued again: twice the depth leaves room.
     const unsigned entries = options.submission_thread ? 2 * depth : depth;
-    const int result = io_uring_queue_init_params(entries, &ring_, &params);
+    io_uring_params asked = params;
+    if (!options.submission_thread) asked.flags |= kOwnThread;
+    int result = io_uring_queue_init_params(entries, &ring_, &asked);
+    if (result == -EINVAL && !options.submission_thread) {
+      result = io_uring_queue_init_params(entries, &ring_, &params);
+    }
     if (result < 0) return result;
     ready_ = true;
     facts_.polled = options.polled;
