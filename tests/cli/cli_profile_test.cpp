@@ -409,7 +409,7 @@ TEST_F(CliProfile, RingOptionsAreRecordedAndWhatTheDriveRefusesIsNoted) {
                                           "thread (", 0), 0u);
     }
   }
-  // Without them: no words about them in the heading, and the inputs say false.
+  // Without them: no words about them in the heading, and no notes.
   result = RunCliBinary(With(rows, kShort));
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out.find("--poll"), std::string::npos);
