@@ -108,7 +108,8 @@ class NullEnv final : public Env {
     return 0;
   }
   int ReserveName(const std::string&) override { return 4; }
-  std::unique_ptr<IoQueue> OpenQueue(unsigned, int, unsigned char*, std::size_t) override {
+  std::unique_ptr<IoQueue> OpenQueue(unsigned, int, unsigned char*, std::size_t,
+                                     const QueueOptions&) override {
     return nullptr;
   }
   std::int64_t NowNanos() override { return 0; }

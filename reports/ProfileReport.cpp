@@ -95,6 +95,13 @@ json PhaseJson(const TestFigures& figures) {
                            {"p99", latency.p99},
                            {"p99.9", latency.p999}};
   }
+  if (figures.rings) {
+    const RingFacts& rings = *figures.rings;
+    phase["io"] = {{"registered_file", rings.queue.registered_file},
+                   {"registered_buffers", rings.queue.registered_buffer},
+                   {"polled", rings.queue.polled},
+                   {"submission_thread", rings.queue.submission_thread}};
+  }
   if (figures.direction == Direction::Mixed) {
     phase["read_percent"] = test.read_percent;
     phase["read"] = PhaseJson(figures.Part(Direction::Read));
@@ -189,6 +196,8 @@ std::string ProfileJson(const ProfileRunInputs& run, const std::vector<TestFigur
                  {"passes", run.settings.passes},
                  {"ramp_ns", run.settings.ramp_nanos},
                  {"data", run.settings.data.Name()},
+                 {"poll", run.settings.queue.polled},
+                 {"sqthread", run.settings.queue.submission_thread},
                  {"latency", kLatencyMeasured}};
   if (run.profile->name == std::string("custom")) {
     inputs["rows"] = RowNames(*run.profile);

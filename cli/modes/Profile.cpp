@@ -9,8 +9,10 @@
 #include "engine/profile/ProfileRun.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/Exceptions.h"
+#include "platform/files/IoRing.h"
 #include "platform/os/Interruption.h"
 #include "platform/os/IoBuffer.h"
+#include "platform/os/SystemError.h"
 #include "reports/ProfileReport.h"
 
 namespace korvex {
@@ -54,11 +56,57 @@ std::string Heading(const ProfileOptions& options, const ProfilePlace& place) {
   // The buffers' pages, as a probe of one huge page finds them: they are what sequential rows
   // compare by with fio (--mem=mmaphuge, or its default malloc).
   const bool huge = IoBuffer(IoBuffer::kHugePage).HugePages();
-  return heading + "; buffers in " +
-         (huge ? std::string(IoBuffer::kHugePagesText)
-               : std::string("ordinary pages (") + IoBuffer::kOrdinaryPagesReason + ")") +
-         "; " + kLatencyMeasured;
+  heading += "; buffers in " +
+             (huge ? std::string(IoBuffer::kHugePagesText)
+                   : std::string("ordinary pages (") + IoBuffer::kOrdinaryPagesReason + ")");
+  // The ring options, only when asked for: whether the system gave them the notes say.
+  if (run.settings.queue.polled) heading += "; completions polled (--poll)";
+  if (run.settings.queue.submission_thread) {
+    heading += "; one kernel submission thread shared by the threads (--sqthread)";
+  }
+  return heading + "; " + kLatencyMeasured;
 }
+
+// The notes on what a test's rings were not given, each told once a run.
+class RingNotes {
+ public:
+  void Tell(const RingFacts& rings) {
+    const QueueFacts& queue = rings.queue;
+    if (queue.registration_refused != 0 && !registration_) {
+      registration_ = true;
+      const bool file = !queue.registered_file, buffers = !queue.registered_buffer;
+      const std::string what = file && buffers ? "the file and buffers"
+                               : buffers       ? "the buffers"
+                                               : "the file";
+      const std::string costs = file && buffers ? "looks up the file and pins its pages"
+                                : buffers       ? "pins its pages"
+                                                : "looks up the file";
+      const std::string fio = file && buffers ? "--registerfiles and --fixedbufs"
+                              : buffers       ? "--fixedbufs"
+                                              : "--registerfiles";
+      Line(stderr, "Note: io_uring could not register " + what + " (" +
+                       RegistrationRefusal(queue.registration_refused) + "), so each transfer " +
+                       costs + ", as fio's do without " + fio + ".");
+    }
+    if (rings.polled_refused != 0 && !polled_) {
+      polled_ = true;
+      Line(stderr, "Note: --poll: the drive completes no polled transfers (" +
+                       SystemMessage(rings.polled_refused) +
+                       "), so completions come by interrupt, as without --poll.");
+    }
+    if (rings.thread_refused != 0 && !thread_) {
+      thread_ = true;
+      Line(stderr, "Note: --sqthread: the kernel gave no submission thread (" +
+                       SystemMessage(rings.thread_refused) +
+                       "), so each thread hands over its own transfers, as without --sqthread.");
+    }
+  }
+
+ private:
+  bool registration_ = false;
+  bool polled_ = false;
+  bool thread_ = false;
+};
 
 }  // namespace
 
@@ -70,6 +118,7 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   // Text and CSV print each row as its test ends; JSON prints one document at the end.
   std::vector<TestFigures> results;
   bool noted = false;
+  RingNotes ring_notes;
   const int width = options->run.profile ? LabelWidth(*options->run.profile) : 20;
   const auto done = [&](const TestFigures& figures) {
     if (results.empty()) {
@@ -81,6 +130,7 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
                        "; the buffers are in ordinary pages.");
       noted = true;
     }
+    if (figures.rings) ring_notes.Tell(*figures.rings);
     for (const TestFigures& shown : ShownPhases(figures)) {
       if (options->format == OutputFormat::Text) Line(stdout, ProfileTableRow(shown, width));
       if (options->format == OutputFormat::Csv) Line(stdout, ProfileCsvRow(shown));

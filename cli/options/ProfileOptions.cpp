@@ -1,9 +1,11 @@
 #include "cli/options/ProfileOptions.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "cli/options/OptionTable.h"
 #include "cli/options/ProfileRow.h"
@@ -57,6 +59,8 @@ struct Inputs {
   std::string data;
   std::string format;
   bool buffered = false;
+  bool poll = false;
+  bool sqthread = false;
   bool help = false;
   bool version = false;
 };
@@ -125,6 +129,16 @@ const Option kOptions[] = {
     {.name = "--buffered",
      .help = "through the page cache instead of direct I/O (O_DIRECT)",
      .flag = &Inputs::buffered},
+    {.name = "--poll",
+     .help = "tests deeper than Q1 poll for their completions instead\n"
+             "of taking interrupts (io_uring IOPOLL; for drives with\n"
+             "polled queues, such as NVMe with nvme.poll_queues set)",
+     .flag = &Inputs::poll},
+    {.name = "--sqthread",
+     .help = "tests deeper than Q1 hand their transfers to one kernel\n"
+             "thread shared by their threads (io_uring SQPOLL): for many\n"
+             "threads on a drive with few queues; it keeps a CPU busy",
+     .flag = &Inputs::sqthread},
     {.name = "--format",
      .value = "text|json|csv",
      .default_value = "text",
@@ -175,6 +189,8 @@ bool CheckValues(const Inputs& inputs, const std::set<std::string>& given, Profi
   run.settings.passes = *passes;
   run.settings.ramp_nanos = *ramp;
   run.settings.data = *data;
+  run.settings.queue.polled = inputs.poll;
+  run.settings.queue.submission_thread = inputs.sqthread;
   return true;
 }
 
@@ -245,6 +261,27 @@ bool CheckUsersFile(const std::set<std::string>& given, const ProfileOptions& op
   return true;
 }
 
+// The ring options ask for what only direct I/O and queued tests have.
+bool CheckRingOptions(const ProfileOptions& options, std::string& error) {
+  const QueueOptions& queue = options.run.settings.queue;
+  if (queue.polled && !options.run.direct) {
+    error = "--poll is for direct I/O, whose completions a drive can poll for: leave out "
+            "--buffered";
+    return false;
+  }
+  const bool queued = std::ranges::any_of(options.run.profile->tests,
+                                          [](const ProfileTest& test) { return test.queue_depth > 1; });
+  for (const auto& [asked, option] : {std::pair{queue.polled, "--poll"},
+                                      std::pair{queue.submission_thread, "--sqthread"}}) {
+    if (asked && !queued) {
+      error = std::string(option) + " is for tests deeper than Q1, and profile " +
+              options.run.profile->name + " has none";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsProfileCommand(const std::vector<std::string>& arguments) {
@@ -272,6 +309,7 @@ std::optional<ProfileOptions> ParseProfileOptions(const std::vector<std::string>
   if (!options.run.test_file.empty() && !CheckUsersFile(given, options, error)) {
     return std::nullopt;
   }
+  if (!CheckRingOptions(options, error)) return std::nullopt;
   return options;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/StopRequest.h"
@@ -11,6 +12,7 @@
 #include "engine/profile/ProfileTests.h"
 #include "engine/profile/WrittenData.h"
 #include "platform/files/IoFile.h"
+#include "platform/files/IoRing.h"
 
 namespace korvex {
 
@@ -27,6 +29,13 @@ struct ProfileSettings {
   std::function<void(const ProfileTest& test, Direction direction, int pass)> pass_starting{};
   std::int64_t ramp_nanos = 0;  // an unmeasured pass of this length before the first
   WrittenData data{};           // what writes put in the file
+  // How the rings of tests deeper than 1 are set up. A submission thread is one for all the
+  // workers of a pass; polled completions are tried with one read before the pass, and a
+  // system that refuses either gives plain rings (TestFigures::rings names the refusal).
+  QueueOptions queue{};
+  // Every completion a wait finds is refilled, and the refills handed over by the next wait
+  // together, instead of one completion taken per wait.
+  bool batched = false;
 };
 
 struct PassFigures {
@@ -46,6 +55,9 @@ struct TestFigures {
   Direction direction;
   std::vector<PassFigures> passes;
   bool huge_pages = false;  // the buffers are in huge pages
+  // What the rings were set up with, over every worker and pass (a refusal by any counts); none
+  // at depth 1, which needs no ring.
+  std::optional<RingFacts> rings{};
 
   LatencyHistogram Latency() const;  // of every pass
   // A mixed test's reads (Direction::Read) or writes alone, as a phase of their own.

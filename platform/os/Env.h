@@ -114,11 +114,13 @@ class Env {
   // mutex). A name that another process holds fails with kNameTaken.
   virtual int ReserveName(const std::string& key) = 0;
   // A queue for up to `depth` transfers at a time on the descriptor, into and out of
-  // [buffer, buffer + size) (POSIX: an io_uring, the file and the buffer registered with the
-  // kernel where it allows; Windows: overlapped transfers on a handle of the queue's own to the
-  // file, opened `queued`, and an I/O completion port); null when the system gives none.
+  // [buffer, buffer + size), set up as `options` ask (POSIX: an io_uring, the file and the buffer
+  // registered with the kernel where it allows, IoQueue::Facts saying what it refused; Windows:
+  // overlapped transfers on a handle of the queue's own to the file, opened `queued`, and an I/O
+  // completion port, which has none of the options); null when the system gives none, or none
+  // with a polled path or a submission thread that was asked for.
   virtual std::unique_ptr<IoQueue> OpenQueue(unsigned depth, int fd, unsigned char* buffer,
-                                             std::size_t size) = 0;
+                                             std::size_t size, const QueueOptions& options) = 0;
 
   // A monotonic clock in nanoseconds.
   virtual std::int64_t NowNanos() = 0;

@@ -195,8 +195,8 @@ class PosixEnv final : public Env {
   }
 
   std::unique_ptr<IoQueue> OpenQueue(unsigned depth, int fd, unsigned char* buffer,
-                                     std::size_t size) override {
-    return OpenUringQueue(depth, fd, buffer, size);
+                                     std::size_t size, const QueueOptions& options) override {
+    return OpenUringQueue(depth, fd, buffer, size, options);
   }
 
   std::int64_t NowNanos() override {

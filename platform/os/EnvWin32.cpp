@@ -250,7 +250,8 @@ class Win32Env final : public Env {
 
   // The buffer needs no registering: an unbuffered transfer locks its pages itself.
   std::unique_ptr<IoQueue> OpenQueue(unsigned depth, int fd, unsigned char* /*buffer*/,
-                                     std::size_t /*size*/) override {
+                                     std::size_t /*size*/,
+                                     const QueueOptions& /*options*/) override {
     QueuedOpen open;
     {
       const std::lock_guard lock(queued_mutex_);

@@ -42,6 +42,7 @@ std::int64_t FaultEnv::Calls() const { return total_; }
 std::int64_t FaultEnv::CallsOf(Call kind) const { return calls_[Slot(kind)]; }
 
 bool FaultEnv::Fails(Call kind) {
+  const std::lock_guard lock(counting_);
   const std::int64_t of_kind = ++calls_[Slot(kind)];
   const std::int64_t overall = ++total_;
   log_.push_back(kind);
@@ -56,6 +57,7 @@ bool FaultEnv::Fails(Call kind) {
 }
 
 std::size_t FaultEnv::Limit(Call kind, std::size_t count) const {
+  const std::lock_guard lock(counting_);
   const auto from = shorten_from_[Slot(kind)];
   if (!from || calls_[Slot(kind)] < *from) return count;
   return std::min(count, shorten_to_[Slot(kind)]);
@@ -176,7 +178,14 @@ int FaultEnv::ReserveName(const std::string& key) {
 // wait gives before it asks the base for any.
 class FaultEnv::FaultQueue final : public IoQueue {
  public:
-  FaultQueue(FaultEnv& env, std::unique_ptr<IoQueue> base) : env_(env), base_(std::move(base)) {}
+  FaultQueue(FaultEnv& env, std::unique_ptr<IoQueue> base, int registration_refused)
+      : env_(env), base_(std::move(base)), registration_refused_(registration_refused) {}
+
+  // The system's queue under a queue that this Env opened, else the queue itself.
+  static const IoQueue* Base(const IoQueue* queue) {
+    const auto* fault = dynamic_cast<const FaultQueue*>(queue);
+    return fault != nullptr ? fault->base_.get() : queue;
+  }
 
   void Queue(bool write, unsigned char* data, std::uint32_t length, std::int64_t offset,
              std::uint32_t tag) override {
@@ -198,21 +207,33 @@ class FaultEnv::FaultQueue final : public IoQueue {
     return static_cast<int>(count);
   }
 
+  QueueFacts Facts() const override {
+    QueueFacts facts = base_->Facts();
+    if (registration_refused_ != 0) facts.registration_refused = registration_refused_;
+    return facts;
+  }
+
  private:
   FaultEnv& env_;
   std::unique_ptr<IoQueue> base_;
+  int registration_refused_;
   std::vector<Completion> failed_;
 };
 
 std::unique_ptr<IoQueue> FaultEnv::OpenQueue(unsigned depth, int fd, unsigned char* buffer,
-                                             std::size_t size) {
+                                             std::size_t size, const QueueOptions& options) {
   if (Fails(Call::OpenQueue)) return nullptr;
-  std::unique_ptr<IoQueue> base = base_.OpenQueue(depth, fd, buffer, size);
+  QueueOptions base_options = options;
+  base_options.share_thread_of = FaultQueue::Base(options.share_thread_of);
+  if (registration_refused_ != 0) base_options.registered = false;
+  std::unique_ptr<IoQueue> base = base_.OpenQueue(depth, fd, buffer, size, base_options);
   if (!base) return nullptr;
-  return std::make_unique<FaultQueue>(*this, std::move(base));
+  return std::make_unique<FaultQueue>(*this, std::move(base),
+                                      options.registered ? registration_refused_ : 0);
 }
 
 std::int64_t FaultEnv::NowNanos() {
+  const std::lock_guard lock(counting_);
   ++calls_[Slot(Call::Clock)];
   switch (clock_mode_) {
     case ClockMode::Real:

@@ -2,12 +2,15 @@
 // kind (or of any kind) with a chosen system code, make reads and writes short, or freeze the clock.
 // It also tracks the descriptors it has handed out, so a test can see that none was left open.
 // The transfers of the queues it opens count as calls of their own kinds (QueuedRead,
-// QueuedWrite), so they fail and come back short the same way. One thread at a time may use it.
+// QueuedWrite), so they fail and come back short the same way. The counting of calls and the clock
+// are safe from several threads at once (a profile's workers, each with its own queue); the
+// rest is for one thread at a time.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +39,9 @@ class FaultEnv : public Env {
   // From call `index` of kind on (1-based), reads or writes (positioned or queued ones too) move
   // at most `max_bytes` bytes.
   void ShortenFrom(Call kind, std::int64_t index, std::size_t max_bytes);
+  // The queues it opens from now on register neither the file nor the buffer, as a system that
+  // refuses them with `error_number` (a locked-memory limit: ENOMEM); their Facts say so.
+  void RefuseRegistration(int error_number) { registration_refused_ = error_number; }
   // Every clock reading returns `nanos` (a counter that doesn't advance).
   void FreezeClock(std::int64_t nanos);
   // The clock advances by `step` nanoseconds at each reading, starting at `start`.
@@ -73,7 +79,7 @@ class FaultEnv : public Env {
   int ReserveName(const std::string& key) override;
   // The system's queue, its transfers counted and failed or shortened as chosen.
   std::unique_ptr<IoQueue> OpenQueue(unsigned depth, int fd, unsigned char* buffer,
-                                     std::size_t size) override;
+                                     std::size_t size, const QueueOptions& options) override;
   std::int64_t NowNanos() override;
 
  private:
@@ -94,6 +100,7 @@ class FaultEnv : public Env {
   std::size_t Limit(Call kind, std::size_t count) const;
 
   Env& base_;
+  mutable std::mutex counting_;  // over the counts, the log and the clock
   std::array<std::int64_t, kKinds> calls_{};
   std::int64_t total_ = 0;
   std::vector<Call> log_;
@@ -104,6 +111,7 @@ class FaultEnv : public Env {
   enum class ClockMode { Real, Frozen, Stepping } clock_mode_ = ClockMode::Real;
   std::int64_t clock_next_ = 0;
   std::int64_t clock_step_ = 0;
+  int registration_refused_ = 0;
 };
 
 }  // namespace korvex

@@ -7,6 +7,34 @@
 
 namespace korvex {
 
+class IoQueue;
+
+// How a queue is set up: the paths a fast drive may allow, each the user's choice (on POSIX, the
+// io_uring setup flags named).
+struct QueueOptions {
+  // The file and the buffer are registered with the system where it allows, so a transfer costs
+  // no file lookup and no page pinning.
+  bool registered = true;
+  // Completions are polled for instead of signalled by interrupt (IORING_SETUP_IOPOLL); only
+  // for direct I/O, and only a drive with polled queues completes them.
+  bool polled = false;
+  // A system thread takes the queued transfers from the queue, so handing them over costs the
+  // caller no system call (IORING_SETUP_SQPOLL).
+  bool submission_thread = false;
+  // With submission_thread: the queue of this process whose thread to share (IORING_SETUP_ATTACH_WQ),
+  // so that queues of several threads have one; none for a thread of its own.
+  const IoQueue* share_thread_of = nullptr;
+};
+
+// What a queue was set up with.
+struct QueueFacts {
+  bool registered_file = false;
+  bool registered_buffer = false;
+  int registration_refused = 0;  // the system's code when it refused to register either
+  bool polled = false;
+  bool submission_thread = false;
+};
+
 class IoQueue {
  public:
   // What one finished transfer gave: the tag it was queued with and its result (bytes moved, or
@@ -31,6 +59,8 @@ class IoQueue {
   // system call at most on Linux: none when nothing is queued and a transfer has finished
   // already (Windows hands each transfer over with a call of its own, then waits with one).
   virtual int Wait(Completion* done, unsigned room) = 0;
+  // What it was set up with; a queue that has none of the options gives the defaults.
+  virtual QueueFacts Facts() const { return {}; }
 };
 
 // What the system's queue is called in messages: "io_uring" on POSIX, "an I/O completion port"

@@ -2,6 +2,8 @@
 // the folder for temporary files and the one for the user's own data.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,10 @@ inline std::string TempFolder() {
 // The folder for the user's own data files, as the system names it: $XDG_DATA_HOME (an absolute
 // path) or else $HOME/.local/share on POSIX, %LOCALAPPDATA% on Windows; empty when it names none.
 std::string UserDataFolder();
+
+// The most memory this process may lock, in bytes (POSIX: RLIMIT_MEMLOCK's soft limit); none
+// when it is unlimited or the system sets no such limit (Windows).
+std::optional<std::int64_t> LockedMemoryLimit();
 
 // How texts for the user name those folders, in the system's terms: SystemTempFolder's ("$TMPDIR or
 // /tmp, with a "/"" on POSIX), UserDataFolder's ("$XDG_DATA_HOME"), and what is missing when

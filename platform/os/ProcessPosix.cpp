@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,6 +30,14 @@ std::string UserDataFolder() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return "";
   return std::string(home) + "/.local/share";
+}
+
+std::optional<std::int64_t> LockedMemoryLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_MEMLOCK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(limit.rlim_cur);
 }
 
 }  // namespace korvex

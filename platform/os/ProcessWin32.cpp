@@ -49,4 +49,6 @@ std::string UserDataFolder() {
   return Narrow(path, static_cast<int>(length));
 }
 
+std::optional<std::int64_t> LockedMemoryLimit() { return std::nullopt; }
+
 }  // namespace korvex

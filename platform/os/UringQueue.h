@@ -9,10 +9,10 @@
 
 namespace korvex {
 
-// A ring of `depth` entries on the descriptor, with the file and [buffer, buffer + size)
-// registered with the kernel where it allows, so a transfer costs no file lookup and no page
-// pinning; null with errno set when the kernel gives no ring.
+// A ring of `depth` entries on the descriptor, set up as `options` ask: with the file and
+// [buffer, buffer + size) registered with the kernel where it allows (Facts names the refusal),
+// polled, with a submission thread; null with errno set when the kernel gives no such ring.
 std::unique_ptr<IoQueue> OpenUringQueue(unsigned depth, int fd, unsigned char* buffer,
-                                        std::size_t size);
+                                        std::size_t size, const QueueOptions& options);
 
 }  // namespace korvex

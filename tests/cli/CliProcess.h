@@ -46,20 +46,32 @@ class CliProcess : public ::testing::Test {
     return RunBinary(KORVEX_CLI, dir_, arguments, environment, in_child);
   }
 
-  // Standard output goes through a file of the folder; standard error is left alone.
+  // Standard output and standard error go through files of the folder; the notes are parted
+  // from standard error as RunBinary parts them.
   BinaryResult RunCliHere(const std::vector<std::string>& arguments) const {
     const std::string out = dir_.File("stdout-here.txt");
+    const std::string err = dir_.File("stderr-here.txt");
     std::fflush(stdout);
-    const int saved = dup(1);
+    std::fflush(stderr);
+    const int saved_out = dup(1);
+    const int saved_err = dup(2);
     const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out_fd, 1);
+    dup2(err_fd, 2);
     close(out_fd);
+    close(err_fd);
     UseByteStreams();  // as korvex-cli's main does
     const int exit_code = RunCli(arguments);
     std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    return {exit_code, ReadFile(out), "", {}};
+    std::fflush(stderr);
+    dup2(saved_out, 1);
+    dup2(saved_err, 2);
+    close(saved_out);
+    close(saved_err);
+    BinaryResult result{exit_code, ReadFile(out), "", {}};
+    result.err = WithoutNotes(ReadFile(err), &result.notes);
+    return result;
   }
 
   TempDir dir_;

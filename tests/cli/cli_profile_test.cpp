@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -386,6 +388,156 @@ TEST_F(CliProfile, ThreadsTheSystemRefusesEndItCleanly) {
   EXPECT_TRUE(Names(folder).empty());
 }
 
+// --poll and --sqthread are named in the heading and the JSON inputs, and each queued phase
+// records what its rings got. On this machine's drive either may be refused (a drive without
+// polled queues fails polled reads): then a note says so and the run goes on without it.
+TEST_F(CliProfile, RingOptionsAreRecordedAndWhatTheDriveRefusesIsNoted) {
+  const std::string folder = dir_.File("work");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::vector<std::string> rows = {"--profile", "--row", "RND4K:Q4T2", "--row",
+                                         "SEQ1M:Q1T1:read", "--temp-path", folder};
+  BinaryResult result = RunCliBinary(With(With(rows, {"--poll", "--sqthread"}), kShort));
+  if (result.exit_code == 1 && result.err.find("for direct I/O") != std::string::npos) {
+    GTEST_SKIP() << "the temporary folder's file system has no direct I/O: " << result.err;
+  }
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::vector<std::string> lines = SplitLines(result.out);
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  const std::string options = "; completions polled (--poll); one kernel submission thread "
+                              "shared by the threads (--sqthread); latency (submission to "
+                              "completion)";
+  EXPECT_EQ(lines[0].substr(lines[0].size() - options.size()), options);
+  result = RunCliBinary(With(With(rows, {"--poll", "--sqthread", "--format", "json"}), kShort));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const auto document = nlohmann::json::parse(result.out);
+  EXPECT_EQ(document["inputs"]["poll"], true);
+  EXPECT_EQ(document["inputs"]["sqthread"], true);
+  const auto& phases = document["phases"];
+  ASSERT_EQ(phases.size(), 3u);
+  EXPECT_FALSE(phases[2].contains("io"));  // depth 1: no ring
+  for (int i = 0; i < 2; ++i) {
+    const auto& io = phases[i]["io"];
+    const bool polled = io["polled"], thread = io["submission_thread"];
+    const std::string poll_note =
+        "Note: --poll: the drive completes no polled transfers (Operation not supported), so "
+        "completions come by interrupt, as without --poll.";
+    EXPECT_EQ(std::count(result.notes.begin(), result.notes.end(), poll_note), polled ? 0 : 1)
+        << io.dump();
+    if (!thread) {
+      ASSERT_EQ(result.notes.back().rfind("Note: --sqthread: the kernel gave no submission "
+                                          "thread (", 0), 0u);
+    }
+  }
+  // Without them: no words about them in the heading, and no notes.
+  result = RunCliBinary(With(rows, kShort));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out.find("--poll"), std::string::npos);
+  EXPECT_EQ(result.out.find("--sqthread"), std::string::npos);
+  EXPECT_TRUE(result.notes.empty()) << result.notes.front();
+  EXPECT_TRUE(Names(folder).empty());
+}
+
+// What the system refuses that this machine gives on demand comes through FaultEnv: a ring
+// with a submission thread, polled completions (the first read on a polled ring fails
+// EOPNOTSUPP, as a drive without polled queues fails it), the registrations. Each is one note,
+// once a run, and the run goes on on plain rings; a failing first polled read ends it.
+TEST_F(CliProfile, RingOptionsTheSystemRefusesAreNotedOnceAndTheRunGoesOn) {
+  const std::string folder = dir_.File("work");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  struct Case {
+    const char* option;
+    Call kind;       // the call failed with `code`; Clock for the registrations refused
+    int code;
+    std::string note_start;
+    std::string note_end;
+  };
+  const Case cases[] = {
+      {"--sqthread", Call::OpenQueue, EPERM,
+       "Note: --sqthread: the kernel gave no submission thread (Operation not permitted), so "
+       "each thread hands over its own transfers, as without --sqthread.",
+       ""},
+      {"--poll", Call::QueuedRead, EOPNOTSUPP,
+       "Note: --poll: the drive completes no polled transfers (Operation not supported), so "
+       "completions come by interrupt, as without --poll.",
+       ""},
+      {"--format=text", Call::Clock, ENOMEM,
+       "Note: io_uring could not register the file and buffers (Cannot allocate memory",
+       "), so each transfer looks up the file and pins its pages, as fio's do without "
+       "--registerfiles and --fixedbufs."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    FaultEnv env;
+    if (c.kind == Call::Clock) {
+      env.RefuseRegistration(c.code);
+    } else {
+      env.FailNthOf(c.kind, 1, c.code);
+    }
+    BinaryResult result;
+    {
+      const ScopedEnv scoped(env);
+      result = RunCliHere(With({"--profile", "--row", "RND4K:Q4T2", "--row", "SEQ1M:Q8T1:read",
+                                c.option, "--temp-path", folder},
+                               kShort));
+    }
+    if (result.exit_code == 1 && result.err.find("for direct I/O") != std::string::npos) {
+      GTEST_SKIP() << "the temporary folder's file system has no direct I/O: " << result.err;
+    }
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(SplitLines(result.out).size(), 5u) << result.out;
+    ASSERT_EQ(result.notes.size(), 1u);
+    const std::string& note = result.notes[0];
+    EXPECT_EQ(note.rfind(c.note_start, 0), 0u) << note;
+    ASSERT_GE(note.size(), c.note_end.size());
+    EXPECT_EQ(note.substr(note.size() - c.note_end.size()), c.note_end) << note;
+    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_TRUE(env.OpenDescriptors().empty());
+  }
+  FaultEnv env;
+  env.FailNthOf(Call::QueuedRead, 1, EIO);
+  BinaryResult result;
+  {
+    const ScopedEnv scoped(env);
+    result = RunCliHere(With({"--profile", "--row", "RND4K:Q4T1", "--poll", "--temp-path", folder},
+                             kShort));
+  }
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("Input/output error"), std::string::npos) << result.err;
+  EXPECT_EQ(SplitLines(result.out).size(), 1u) << result.out;  // the heading, no row
+  EXPECT_TRUE(Names(folder).empty());
+}
+
+// A locked-memory limit too small for the buffers, as an ordinary user has it (root's
+// CAP_IPC_LOCK dropped): the file is registered, the buffers are not, and the note names the
+// limit.
+TEST_F(CliProfile, ALockedMemoryLimitLeavesTheBuffersUnregisteredAndSaysSo) {
+  const char* setpriv = "/usr/bin/setpriv";
+  const char* prlimit = "/usr/bin/prlimit";
+  if (geteuid() != 0 || access(setpriv, X_OK) != 0 || access(prlimit, X_OK) != 0) {
+    GTEST_SKIP() << "needs root, setpriv and prlimit to run without CAP_IPC_LOCK";
+  }
+  const std::string folder = dir_.File("work");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const BinaryResult result = RunBinary(
+      prlimit, dir_,
+      With({"--memlock=65536", setpriv, "--inh-caps=-ipc_lock", "--bounding-set=-ipc_lock",
+            KORVEX_CLI, "--profile", "--row", "SEQ1M:Q8T1:read", "--temp-path", folder,
+            "--format", "json"},
+           kShort));
+  if (result.exit_code == 1 && result.err.find("for direct I/O") != std::string::npos) {
+    GTEST_SKIP() << "the temporary folder's file system has no direct I/O: " << result.err;
+  }
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.notes,
+            std::vector<std::string>{
+                "Note: io_uring could not register the buffers (Cannot allocate memory; locked "
+                "memory is limited to 64 KiB: ulimit -l), so each transfer pins its pages, as "
+                "fio's do without --fixedbufs."});
+  const auto io = nlohmann::json::parse(result.out)["phases"][0]["io"];
+  EXPECT_EQ(io["registered_file"], true);
+  EXPECT_EQ(io["registered_buffers"], false);
+  EXPECT_TRUE(Names(folder).empty());
+}
 #endif
 
 TEST_F(CliProfile, BadOptionsAreUsageErrors) {
@@ -423,6 +575,13 @@ TEST_F(CliProfile, BadOptionsAreUsageErrors) {
        "--data is for the file a profile makes: leave it out with --test-file"},
       {{"--profile", "--test-file", "f", "--row", "RND4K:Q1T1:mix"},
        "--row RND4K Q1T1 mix70 writes, and a --test-file is only read: make it :read"},
+      {{"--profile", "--poll", "--buffered"},
+       "--poll is for direct I/O, whose completions a drive can poll for: leave out --buffered"},
+      {{"--profile", "real", "--sqthread"},
+       "--sqthread is for tests deeper than Q1, and profile real has none"},
+      {{"--profile", "--row", "RND4K:Q1T2", "--poll"},
+       "--poll is for tests deeper than Q1, and profile custom has none"},
+      {{"--profile", "--sqthread=yes"}, "--sqthread takes no value"},
   };
   for (const Case& c : cases) {
     const BinaryResult result = RunCliBinary(c.arguments);

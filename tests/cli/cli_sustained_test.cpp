@@ -155,9 +155,8 @@ TEST_F(CliSustained, AFileThatCannotBeRemovedIsToldAndATryMoreRemovesIt) {
     for (int remove = 1; remove <= failing; ++remove) {
       env.FailNthOf(Call::Remove, remove, kAccessDenied);
     }
-    testing::internal::CaptureStderr();
     const BinaryResult result = RunCliHere(Small());
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string& err = result.err;
     if (failing == 1) {
       // The run's own removal failed; the one more try after it took the file away.
       EXPECT_EQ(result.exit_code, 0) << err;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@
 
 #include "engine/profile/ProfileRun.h"
 #include "platform/errors/Exceptions.h"
+#include "platform/os/FaultEnv.h"
 #include "platform/os/Interruption.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnderWine.h"
@@ -154,6 +156,93 @@ TEST(ProfileRunner, WritesPutTheDataOfTheSetKind) {
       EXPECT_NE(first.substr(2048), zeros);
     }
   }
+}
+
+// Every way of setting up the rings moves the same blocks: the figures add up, and a write test
+// still puts its data in place. A submission thread is one for all of a pass's workers, and
+// when the system refuses it (or a registration) the rings are plain and say why; the other
+// workers don't wait for a thread that never comes.
+TEST(ProfileRunner, RingOptionsMoveTheSameBlocksAndNameWhatTheSystemRefused) {
+  TempDir dir;
+  const std::string name = dir.File("data");
+  WriteFile(name, Pattern(2 * kMiB));
+  const IoFile file(name, IoFile::Access::ReadWrite, false);
+  struct Case {
+    const char* what;
+    QueueOptions queue;
+    bool batched;
+    enum { kNone, kThread, kRegistration } refused;  // by the system, with EPERM and ENOMEM
+    bool thread;                  // the rings share a submission thread
+  };
+  const Case cases[] = {
+      {"plain", {}, false, Case::kNone, false},
+      {"unregistered", {.registered = false}, false, Case::kNone, false},
+      {"batched", {}, true, Case::kNone, false},
+      {"submission thread", {.submission_thread = true}, false, Case::kNone, true},
+      {"thread refused", {.submission_thread = true}, false, Case::kThread, false},
+      {"registration refused", {}, false, Case::kRegistration, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileSettings settings = Short();
+    settings.queue = c.queue;
+    settings.batched = c.batched;
+    settings.data = *ParseWrittenData("zeros");
+    for (const Direction direction : {Direction::Read, Direction::Write}) {
+      FaultEnv env;
+      // The first worker's ring, which would have had the thread.
+      if (c.refused == Case::kThread) env.FailNthOf(Call::OpenQueue, 1, EPERM);
+      if (c.refused == Case::kRegistration) env.RefuseRegistration(ENOMEM);
+      const ScopedEnv scoped(env);
+      const TestFigures figures = RunProfileTest(file, {4096, 8, 2, true}, direction, settings);
+      for (const PassFigures& pass : figures.passes) {
+        EXPECT_GT(pass.transfers, 0);
+        EXPECT_EQ(pass.latency.Count(), static_cast<std::uint64_t>(pass.transfers));
+      }
+      ASSERT_TRUE(figures.rings);
+      const RingFacts& rings = *figures.rings;
+      EXPECT_EQ(rings.queue.submission_thread, c.thread);
+      EXPECT_EQ(rings.thread_refused, c.refused == Case::kThread ? EPERM : 0);
+      const bool registered = c.queue.registered && c.refused != Case::kRegistration;
+      EXPECT_EQ(rings.queue.registered_file, registered);
+      EXPECT_EQ(rings.queue.registered_buffer, registered);
+      EXPECT_EQ(rings.queue.registration_refused, c.refused == Case::kRegistration ? ENOMEM : 0);
+    }
+    // Random blocks over 2 passes cover much of the file: the zeros are where they were written.
+    const std::string after = ReadFile(name);
+    EXPECT_EQ(after.size(), static_cast<std::size_t>(2 * kMiB));
+    EXPECT_EQ(after.substr(after.find('\0') / 4096 * 4096, 4096), std::string(4096, '\0'));
+    WriteFile(name, Pattern(2 * kMiB));
+  }
+  // At depth 1 there is no ring to tell of.
+  EXPECT_FALSE(RunProfileTest(file, {4096, 1, 1, true}, Direction::Read, Short()).rings);
+}
+
+// Polled completions are tried with one read before the test: a drive without polled queues
+// fails it (EOPNOTSUPP), and the test runs on plain rings and says why; any other failure of
+// that read ends the test, never counted as done.
+TEST(ProfileRunner, PolledCompletionsAreTriedFirstAndRefusedClearly) {
+  TempDir dir;
+  const std::string name = dir.File("data");
+  WriteFile(name, Pattern(kMiB));
+  const IoFile file(name, IoFile::Access::Read, false);
+  ProfileSettings settings = Short();
+  settings.queue.polled = true;
+  {
+    FaultEnv env;
+    env.FailNthOf(Call::QueuedRead, 1, EOPNOTSUPP);
+    const ScopedEnv scoped(env);
+    const TestFigures figures = RunProfileTest(file, {4096, 4, 1, true}, Direction::Read, settings);
+    ASSERT_TRUE(figures.rings);
+    EXPECT_EQ(figures.rings->polled_refused, EOPNOTSUPP);
+    EXPECT_FALSE(figures.rings->queue.polled);
+    EXPECT_GT(figures.passes.at(0).transfers, 0);
+  }
+  FaultEnv env;
+  env.FailNthOf(Call::QueuedRead, 1, EIO);
+  const ScopedEnv scoped(env);
+  EXPECT_THAT([&] { RunProfileTest(file, {4096, 4, 1, true}, Direction::Read, settings); },
+              ThrowsMessage<EReadError>("Cannot read file \"" + name + "\". Input/output error"));
 }
 
 TEST(WrittenData, NamesAreTakenAndOthersRefused) {
