@@ -66,6 +66,8 @@ class Panel {
 
   std::string Curve(const std::vector<double>& xs, const std::vector<double>& rates,
                     const char* colour) const {
+    // A line needs two points; an empty "points" stops some renderers drawing the rest.
+    if (rates.size() < 2) return "";
     std::string points;
     for (std::size_t i = 0; i < rates.size(); ++i) {
       points += std::to_string(X(xs[i])) + "," + std::to_string(Y(rates[i])) + " ";

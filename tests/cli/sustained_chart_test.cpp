@@ -1,4 +1,5 @@
-// The sustained test's SVG chart: each panel's scale takes in what is drawn on it.
+// The sustained test's SVG chart: each panel's scale takes in what is drawn on it, and no line
+// is drawn of too few points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +44,10 @@ TEST(SustainedChartTest, TheTimePanelsScaleTakesInTheLevelsMarkedOnIt) {
   ASSERT_NE(by_time, std::string::npos);
   EXPECT_GE(HighestTick(svg.substr(by_position, by_time - by_position)), 2500);
   EXPECT_GE(HighestTick(svg.substr(by_time)), 2500);
+  // One slice makes no line: only the strides' curve is drawn (a polyline of fewer than two
+  // points, or none, stops some renderers drawing the rest).
+  EXPECT_EQ(svg.find("<polyline class=\"rate\"", svg.find("<polyline class=\"rate\"") + 1),
+            std::string::npos);
 }
 
 }  // namespace
