@@ -147,7 +147,7 @@ fio_run() {  # tool name bs depth threads kind dir round
   local tool=$1 name=$2 bs=$3 depth=$4 threads=$5 kind=$6 direction=$7 round=$8 rw out before
   local mem=()
   [ "$tool" != fioH ] || mem=(--mem=mmaphuge)
-  case "$kind$direction" in seqread) rw=read ;; seqwrite) rw=write ;; rndread) rw=randread ;; *) rw=randwrite ;; esac
+  case "$kind$direction" in seqread) rw="read" ;; seqwrite) rw="write" ;; rndread) rw="randread" ;; *) rw="randwrite" ;; esac
   quiet
   before=$(discard_ms)
   out=$(/usr/bin/time -f "time=%U+%S" fio --name=p --filename="$file" --ioengine=io_uring --direct=1 \

@@ -82,7 +82,7 @@ for run in 1 2; do
   wait_for '[ "$(cat "$work/korvex.history.jsonl" 2>/dev/null | wc -l)" -ge '"$run"' ]'
 done
 wait_for '! test_file'
-shot done
+shot "done"
 
 # Ctrl+S in each form, a name typed in the dialog.
 for form in txt json csv png; do
