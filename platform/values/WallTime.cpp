@@ -44,7 +44,7 @@ std::string WallTimeText(std::int64_t ns) {
   const year_month_day date(day);
   const std::int64_t in_day = ns - duration_cast<nanoseconds>(day.time_since_epoch()).count();
   const std::int64_t seconds = in_day / kNsPerSecond;
-  char text[40];
+  char text[96];  // room for any value the fields can hold, as the compiler counts them
   std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%06lldZ",
                 static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
                 static_cast<unsigned>(date.day()), static_cast<long long>(seconds / 3600),
