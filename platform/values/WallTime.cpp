@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
 
 namespace korvex {
 namespace {
@@ -9,6 +10,9 @@ namespace {
 using namespace std::chrono;
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+// The last whole second whose nanoseconds, and any fraction, a signed 64-bit count holds
+// (2262-04-11).
+constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max() / kNsPerSecond - 1;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -57,11 +61,13 @@ std::optional<std::int64_t> ParseWallTime(const std::string& text) {
   if (!text.empty() && text[0] == '@') {
     std::size_t end = 1;
     while (end < text.size() && IsDigit(text[end])) ++end;
-    // Up to 11 digits: far past any moment a run starts at, and no overflow.
+    // Up to 11 digits, and no later than nanoseconds can count: far past any moment a run
+    // starts at.
     if (end == 1 || end > 12) return std::nullopt;
     const std::optional<std::int64_t> fraction = Fraction(text, end, text.size());
-    if (!fraction) return std::nullopt;
-    return Digits(text, 1, end - 1) * kNsPerSecond + *fraction;
+    const std::int64_t seconds = Digits(text, 1, end - 1);
+    if (!fraction || seconds > kLastSecond) return std::nullopt;
+    return seconds * kNsPerSecond + *fraction;
   }
   // YYYY-MM-DDTHH:MM:SS, then the fraction, then Z.
   if (text.size() < 20 || text.back() != 'Z' || text[4] != '-' || text[7] != '-' ||
@@ -78,8 +84,10 @@ std::optional<std::int64_t> ParseWallTime(const std::string& text) {
   const year_month_day date{year(static_cast<int>(y)), month(static_cast<unsigned>(mo)),
                             day(static_cast<unsigned>(d))};
   if (!date.ok()) return std::nullopt;
-  const std::int64_t day_seconds = sys_days(date).time_since_epoch().count() * 86400;
-  return (day_seconds + h * 3600 + mi * 60 + s) * kNsPerSecond + *fraction;
+  const std::int64_t seconds =
+      sys_days(date).time_since_epoch().count() * 86400 + h * 3600 + mi * 60 + s;
+  if (seconds > kLastSecond) return std::nullopt;
+  return seconds * kNsPerSecond + *fraction;
 }
 
 }  // namespace korvex

@@ -129,7 +129,9 @@ TEST_F(CliTest, BadOptionsGiveOneLineAndExit64) {
        "--start-at takes @SECONDS or YYYY-MM-DDTHH:MM:SSZ, not tomorrow"},
       {{"--start-at", "2026-12-31T20:15:30"},
        "--start-at takes @SECONDS or YYYY-MM-DDTHH:MM:SSZ, not 2026-12-31T20:15:30"},
-      {{"--start-at", "@99999999999"}, "--start-at @99999999999 is more than a day away"},
+      {{"--start-at", "@9000000000"}, "--start-at @9000000000 is more than a day away"},
+      {{"--start-at", "@99999999999"},
+       "--start-at takes @SECONDS or YYYY-MM-DDTHH:MM:SSZ, not @99999999999"},
   };
   for (const auto& c : cases) {
     const BinaryResult result = RunCliBinary(c.arguments);
