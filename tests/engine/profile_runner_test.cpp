@@ -158,6 +158,7 @@ TEST(ProfileRunner, WritesPutTheDataOfTheSetKind) {
   }
 }
 
+#ifndef _WIN32  // io_uring's options, of which a completion port has none to set up or refuse
 // Every way of setting up the rings moves the same blocks: the figures add up, and a write test
 // still puts its data in place. A submission thread is one for all of a pass's workers, and
 // when the system refuses it (or a registration) the rings are plain and say why; the other
@@ -244,6 +245,7 @@ TEST(ProfileRunner, PolledCompletionsAreTriedFirstAndRefusedClearly) {
   EXPECT_THAT([&] { RunProfileTest(file, {4096, 4, 1, true}, Direction::Read, settings); },
               ThrowsMessage<EReadError>("Cannot read file \"" + name + "\". Input/output error"));
 }
+#endif
 
 TEST(WrittenData, NamesAreTakenAndOthersRefused) {
   for (const char* good : {"random", "zeros", "compressible:0", "compressible:100"}) {
