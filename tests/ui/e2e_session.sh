@@ -1,7 +1,7 @@
 # shellcheck shell=sh disable=SC2154 # work and pid are the sourcing script's
 # Sourced by the window's end-to-end scripts: checking for the tools they need, moving onto a
 # virtual X display, the end of the program and the work folder at exit, and waiting for a
-# condition. A script sets `work` and `pid` and traps EXIT with `cleanup`.
+# condition; starting the window. A script sets `work` and `pid` and traps EXIT with `cleanup`.
 
 # Exits with 77 when a tool is missing.
 require_tools() { # tool...
@@ -21,6 +21,16 @@ on_virtual_display() { # argument...
     KORVEX_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$@"
   fi
   export DBUS_SESSION_BUS_ADDRESS=disabled:
+}
+
+# Starts the window copied into the work folder and waits up to 30 seconds for its main window
+# to show: sets `pid` and `wid`, the window's X id.
+start_window() {
+  "$work/korvex" &
+  pid=$!
+  # shellcheck disable=SC2034 # used by the sourcing script
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvex: Lumbrit$' | head -n 1)
+  [ -n "$wid" ] || fail "the window did not appear"
 }
 
 cleanup() {

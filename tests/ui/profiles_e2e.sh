@@ -42,13 +42,10 @@ printf '[Profiles]\r\nProfile=default\r\nTestSize=64 MiB\r\nPasses=2\r\nSeconds=
   "$work/target" >"$work/korvex.views.ini"
 
 cd /
-"$work/korvex" &
-pid=$!
-main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvex: Lumbrit$' | head -n 1)
-[ -n "$main" ] || fail "the main window did not appear"
+start_window
 
 # Profiles..., beside Test.
-xdotool mousemove --window "$main" 128 414 click 1
+xdotool mousemove --window "$wid" 128 414 click 1
 profiles=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvex: Drive profiles$' | head -n 1)
 [ -n "$profiles" ] || fail "the profiles window did not appear"
 xdotool windowfocus --sync "$profiles"
@@ -130,7 +127,7 @@ xdotool key F5
 wait_for test_file
 
 # Exit in the main window mid-run: the program ends, no file left.
-xdotool mousemove --window "$main" 746 414 click 1
+xdotool mousemove --window "$wid" 746 414 click 1
 # shellcheck disable=SC2016 # as above
 wait_for '! kill -0 "$pid" 2>/dev/null'
 status=0

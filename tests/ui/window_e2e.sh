@@ -27,10 +27,7 @@ settings() {
 settings 2 >"$work/korvex.ini"
 
 cd /
-"$work/korvex" &
-pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvex: Lumbrit$' | head -n 1)
-[ -n "$wid" ] || fail "the window did not appear"
+start_window
 
 # Test, at its place in the window.
 xdotool mousemove --window "$wid" 50 414 click 1
