@@ -39,6 +39,13 @@ std::string AddressOf(const std::string& host) {
 // figures: on a small machine one of them may stand out too, as slow or fast, and be named.
 const std::string kSlowH02 = "\nSlow: h02(, h0[0-9])*\\.( Fast: h0[0-9](, h0[0-9])*\\.)?";
 
+// As a pattern, what Ansible says of a host whose sshd is down: ssh's own words, or, when the ssh
+// process had not quite ended a moment after the pipe to it broke (a loaded machine), Ansible's.
+std::string RefusedPattern(const std::string& address) {
+  return "(ssh: connect to host " + std::regex_replace(address, std::regex("\\."), "\\.") +
+         " port 22: Connection refused|\\[Errno 32\\] Broken pipe\\. \\[Errno 32\\] Broken pipe)";
+}
+
 bool Lists(const nlohmann::json& hosts, const std::string& host) {
   return std::find(hosts.begin(), hosts.end(), host) != hosts.end();
 }
@@ -101,24 +108,23 @@ class FleetTest : public ::testing::Test {
 TEST_F(FleetTest, NamesTheThrottledHostAndGivesTheFaultsTheirRows) {
   const BinaryResult run = RunBinary(KORVEX_CLI, dir_, Fleet({}));
   EXPECT_EQ(run.exit_code, 3) << run.err;
-  const std::string ip3 = AddressOf("h03");
+  const std::string refused = RefusedPattern(AddressOf("h03"));
   EXPECT_NE(run.out.find("h02   ok           slow     "), std::string::npos) << run.out;
   // The CPU column is as wide as the hosts' processor's name (this machine's).
   const std::string cpuinfo = ReadFile("/proc/cpuinfo");
   const std::size_t model = cpuinfo.find("model name\t: ");
   const std::size_t cpu_width =
       model == std::string::npos ? 3 : std::max<std::size_t>(3, cpuinfo.find('\n', model) - model - 13);
-  EXPECT_NE(run.out.find("h03   unreachable  unreachable  -          -                    " +
-                         std::string("-") + std::string(cpu_width + 1, ' ') +
-                         "-       -            -           -        ssh: connect to host " +
-                         ip3 + " port 22: Connection refused\n"),
-            std::string::npos)
+  EXPECT_TRUE(std::regex_search(
+      run.out, std::regex("h03   unreachable  unreachable  -          -                    -" +
+                          std::string(cpu_width + 1, ' ') +
+                          "-       -            -           -        " + refused + "\n")))
       << run.out;
   EXPECT_NE(run.out.find("Not enough free space in \"/mnt/korvex-drive/korvex-"), std::string::npos);
   EXPECT_TRUE(std::regex_search(run.out, std::regex(kSlowH02 + " No result: h03 \\(unreachable\\), "
                                                                 "h04 \\(failed\\)\\.\n")))
       << run.out;
-  EXPECT_NE(run.err.find("] h03: unreachable: ssh: connect to host " + ip3), std::string::npos);
+  EXPECT_TRUE(std::regex_search(run.err, std::regex("\\] h03: unreachable: " + refused))) << run.err;
   // Each progress line counts the hosts done of the play's eight.
   for (int k = 1; k <= 8; ++k) {
     EXPECT_NE(run.err.find("\n[" + std::to_string(k) + "/8] h0"), std::string::npos) << run.err;
@@ -205,14 +211,14 @@ TEST_F(FleetTest, AHostCutOffMidRunIsARowThatSaysHowToCleanIt) {
 
 
 TEST_F(FleetTest, CheckOnlyLooksAndFailOnOutlierActsOnTheVerdict) {
-  const std::string ip3 = AddressOf("h03");
+  const std::string refused = RefusedPattern(AddressOf("h03"));
   const BinaryResult check = RunBinary(KORVEX_CLI, dir_, Fleet({"--check", "--limit", "h01,h03,h04"}));
   EXPECT_EQ(check.exit_code, 3) << check.err;
   // 8M made, nothing written, a tenth to spare.
   EXPECT_TRUE(std::regex_search(check.out, std::regex("(^|\n)h01: ready, [0-9.]+ MB free, 8.80 MB needed\n")))
       << check.out;
-  EXPECT_NE(check.out.find("h03: unreachable: ssh: connect to host " + ip3 + " port 22: Connection refused\n"),
-            std::string::npos);
+  EXPECT_TRUE(std::regex_search(check.out, std::regex("(^|\n)h03: unreachable: " + refused + "\n")))
+      << check.out;
   EXPECT_NE(check.out.find("h04: not ready: /mnt/korvex-drive/ has "), std::string::npos) << check.out;
   const BinaryResult missing =
       RunBinary(KORVEX_CLI, dir_, Fleet({"--check", "--limit", "h01", "--temp-path", "/mnt/nowhere/"}));
