@@ -155,7 +155,7 @@ SustainedWindow::SustainedWindow(ErrorDisplay display, RunLinks links, QWidget* 
   layout->addWidget(Figures);
   layout->addWidget(Chart, 1);
   layout->addLayout(bottom);
-  resize(760, 880);
+  resize(760, 820);
   // In reading order: the run's row, then the result's.
   QWidget* previous = EditFolder;
   for (QWidget* next : {static_cast<QWidget*>(ButtonFolder), static_cast<QWidget*>(ComboSize),
