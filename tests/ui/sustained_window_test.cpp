@@ -4,7 +4,8 @@
 // file that holds no sustained test is refused with its reason. Runs of its own, opened from the
 // profiles window: one to its end shows what korvex-cli shows of such a run and adds its line to
 // the history, which korvex-cli compares; Stop and a close end a run at once with no file left;
-// a size past the free space or a missing folder is refused with korvex-cli's message.
+// a size past the free space, a missing folder or direct I/O on tmpfs is refused with
+// korvex-cli's message.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/files/FileStream.h"
+#include "platform/os/Storage.h"
 #include "tests/support/TempDir.h"
 #include "ui/ProfilesWindow.h"
 #include "ui/SustainedWindow.h"
@@ -254,34 +256,54 @@ class SustainedWindowTest : public QObject {
     QCOMPARE(opened.HistoryLines(), std::size_t{1});
   }
 
-  void ASizePastTheFreeSpaceOrAMissingFolderIsRefusedAsKorvexCliRefusesIt() {
+  void ASizePastTheFreeSpaceAMissingFolderOrNoDirectIoIsRefusedAsKorvexCliRefusesIt() {
     TempDir dir;
     Opened opened(dir);
     SustainedWindow& window = *opened.window;
+    // A folder of its own on tmpfs, which refuses direct I/O, where there is one.
+    const std::string memory =
+        "/dev/shm/" + std::filesystem::path(dir.Path()).filename().string();
+    const bool tmpfs = FileSystemType("/dev/shm") == "tmpfs";
+    if (tmpfs) std::filesystem::create_directory(memory);
+    const struct Removed {
+      std::string folder;
+      ~Removed() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+      }
+    } removed{tmpfs ? memory : std::string()};
     // The free space may change between the two runs: its figures are left out.
     const auto figureless = [](const std::string& text) {
       return QString::fromStdString(text).replace(QRegularExpression("[0-9]+ MiB"), "N MiB");
     };
-    const struct {
+    struct Case {
       const char* size;
       std::string folder;
-    } cases[] = {{"1000T", opened.folder}, {"16M", dir.File("none")}};
-    for (const auto& c : cases) {
-      const CliRun cli = Cli({"--sustained", c.size, "--buffered", "--temp-path",
-                              QString::fromStdString(c.folder)});
+      bool buffered;
+    };
+    std::vector<Case> cases = {{"1000T", opened.folder, true}, {"16M", dir.File("none"), true}};
+    if (tmpfs) cases.push_back({"16M", memory, false});
+    for (const Case& c : cases) {
+      QStringList arguments = {"--sustained", c.size, "--temp-path",
+                               QString::fromStdString(c.folder)};
+      if (c.buffered) arguments.append("--buffered");
+      const CliRun cli = Cli(arguments);
       QCOMPARE(cli.exit_code, 1);
       window.EditFolder->setText(QString::fromStdString(c.folder));
       window.ComboSize->setCurrentText(QString::fromLatin1(c.size));
+      window.CheckBuffered->setChecked(c.buffered);
       window.ButtonStart->click();
       QTRY_VERIFY_WITH_TIMEOUT(!window.Running(), 10000);
       QCOMPARE(opened.errors.size(), std::size_t{1});
-      QCOMPARE(figureless(opened.errors[0] + "\n"), figureless(cli.err));
+      // korvex-cli's first line; the next, where there is one, names its own --buffered.
+      QCOMPARE(figureless(opened.errors[0]), figureless(Lines(cli.err).front()));
       QCOMPARE(window.Progress->format().toStdString(), opened.errors[0]);
       opened.errors.clear();
       QCOMPARE(window.LabelHeading->text(), QString());
       QVERIFY(Names(opened.folder).empty());
       QVERIFY(!std::filesystem::exists(dir.File("none")));
       QVERIFY(!std::filesystem::exists(opened.history));
+      if (tmpfs) QVERIFY(Names(memory).empty());
     }
   }
 };
