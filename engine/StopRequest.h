@@ -1,6 +1,7 @@
 // A request from another thread to end a run early: set once, looked at by the run between
-// passes and by the profile's workers at each transfer (one relaxed atomic load), so a run ends
-// within one transfer, never inside one, and leaves as on a signal, its made files removed.
+// passes, by the profile's workers at each transfer and by the sustained passes at each
+// completion (one relaxed atomic load), so a run ends within one transfer, never inside one, and
+// leaves as on a signal, its made files removed.
 #pragma once
 
 #include <atomic>

@@ -132,7 +132,10 @@ SustainedReadBack Read(const json& document) {
 }  // namespace
 
 SustainedReadBack LoadSustained(const std::string& name) {
-  const json document = json::parse(StoredDocumentText(name), nullptr, false);
+  return ReadSustained(json::parse(StoredDocumentText(name), nullptr, false), name);
+}
+
+SustainedReadBack ReadSustained(const json& document, const std::string& name) {
   if (!document.is_object() || !document.contains("inputs") ||
       document["inputs"].value("mode", "") != "sustained") {
     throw UnreadableRun(name + " is not a sustained test's document");

@@ -2,6 +2,7 @@
 // that its chart and figures can be shown again by the reports' own forms.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/sustained/SustainedRun.h"
@@ -19,5 +20,7 @@ struct SustainedReadBack {
 // "<name> is not a sustained test's document" (or with ": " and the member missing) and
 // LoadStoredRun's errors.
 SustainedReadBack LoadSustained(const std::string& name);
+// The same for a document at hand (SustainedDocument's), with the errors' texts naming it `name`.
+SustainedReadBack ReadSustained(const nlohmann::ordered_json& document, const std::string& name);
 
 }  // namespace korvex

@@ -1,6 +1,5 @@
 #include "ui/ProfileRunThread.h"
 
-#include <QMetaObject>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -12,9 +11,9 @@ namespace korvex {
 
 ProfileRunThread::ProfileRunThread(Profile profile, ProfileRunInputs inputs, QObject* receiver,
                                    Calls calls)
-    : profile_(std::move(profile)),
+    : WorkerThread(receiver),
+      profile_(std::move(profile)),
       inputs_(std::move(inputs)),
-      receiver_(receiver),
       calls_(std::make_shared<const Calls>(std::move(calls))) {
   inputs_.profile = &profile_;
   inputs_.settings.stop = &stop_;
@@ -26,14 +25,7 @@ ProfileRunThread::ProfileRunThread(Profile profile, ProfileRunInputs inputs, QOb
   };
 }
 
-ProfileRunThread::~ProfileRunThread() {
-  Stop();
-  wait();
-}
-
-void ProfileRunThread::Post(std::function<void()> call) {
-  QMetaObject::invokeMethod(receiver_, std::move(call), Qt::QueuedConnection);
-}
+ProfileRunThread::~ProfileRunThread() { StopAndWait(); }
 
 void ProfileRunThread::run() {
   std::string error;

@@ -1,21 +1,19 @@
-// A profile run on a thread of its own, so that the window stays responsive while the engine
-// measures: the engine's profile runner with a stop request, its progress and results handed to
-// the window's thread as queued calls. The engine knows nothing of Qt.
+// A profile run on a thread of its own (WorkerThread): the engine's profile runner with the stop
+// request, its progress and results handed to the window's thread.
 #pragma once
 
 #include <QObject>
-#include <QThread>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "engine/StopRequest.h"
 #include "engine/profile/ProfileRun.h"
+#include "ui/WorkerThread.h"
 
 namespace korvex {
 
-class ProfileRunThread : public QThread {
+class ProfileRunThread : public WorkerThread {
  public:
   // Each is called on the receiver's thread, and not once the receiver is gone.
   struct Calls {
@@ -31,22 +29,14 @@ class ProfileRunThread : public QThread {
   // Stops the run and waits for it: its files are gone when this returns.
   ~ProfileRunThread() override;
 
-  // Ends the run within a transfer; returns at once.
-  void Stop() { stop_.Request(); }
-
  protected:
   void run() override;
 
  private:
-  // Hands the call to the receiver's thread.
-  void Post(std::function<void()> call);
-
   const Profile profile_;
   ProfileRunInputs inputs_;
-  QObject* const receiver_;
   // Shared with the calls in the receiver's queue, which may outlive this thread.
   const std::shared_ptr<const Calls> calls_;
-  StopRequest stop_;
 };
 
 }  // namespace korvex

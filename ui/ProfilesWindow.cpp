@@ -24,7 +24,6 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <utility>
 
 #include "engine/profile/ProfileTests.h"
@@ -36,6 +35,7 @@
 #include "ui/HistoryWindow.h"
 #include "ui/ProfileExport.h"
 #include "ui/ProfileRunThread.h"
+#include "ui/RunControls.h"
 #include "ui/SustainedWindow.h"
 #include "ui/SvgChartView.h"
 #include "ui/files/ViewSettings.h"
@@ -62,15 +62,6 @@ std::int64_t SizeOf(const QString& text) {
   return 0;
 }
 
-// "0:37", "12:05".
-std::string Clock(qint64 milliseconds) {
-  const qint64 seconds = milliseconds / 1000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
-                static_cast<long long>(seconds % 60));
-  return text;
-}
-
 // A figure's cell: large, right-aligned, focusable, named for screen readers.
 QLabel* NewCell(const QString& name) {
   auto* cell = new QLabel(QStringLiteral("\u2013"));
@@ -88,11 +79,6 @@ QLabel* NewCell(const QString& name) {
   cell->setAccessibleName(name);
   cell->setToolTip(QString::fromLatin1(kNotRun));
   return cell;
-}
-
-void SetTip(QWidget* widget, const QString& tip) {
-  widget->setToolTip(tip);
-  widget->setAccessibleDescription(tip);
 }
 
 // The test of a row as its mixed test.
@@ -169,11 +155,10 @@ void ProfilesWindow::CreateControls() {
   SpinSeconds->setRange(1, 60);
   ComboUnits = new QComboBox;
   for (const FigureUnit unit : FigureUnits()) ComboUnits->addItem(Q(UnitName(unit)));
-  EditFolder = new QLineEdit;
-  ButtonFolder = new QPushButton(QStringLiteral("Select..."));
-  ButtonFolder->setAccessibleName(QStringLiteral("Select folder"));
-  CheckBuffered = new QCheckBox(QStringLiteral("Through the page cac&he"));
-  SetTip(CheckBuffered, QStringLiteral("Measure through the page cache instead of direct I/O"));
+  const FolderRow folder = NewFolderRow();
+  EditFolder = folder.edit;
+  ButtonFolder = folder.select;
+  CheckBuffered = NewBufferedBox();
   CheckMix = new QCheckBox(QStringLiteral("Mi&xed 70/30"));
   SetTip(CheckMix, QStringLiteral("Run each row's mixed test too: 70% reads and 30% writes "
                                   "interleaved, as korvex-cli's --mix"));
@@ -183,22 +168,14 @@ void ProfilesWindow::CreateControls() {
   LabelFacts->setAccessibleName(QStringLiteral("Folder facts"));
 
   auto* settings = new QGridLayout;
-  const auto labelled = [&](int row, int column, const char* caption, QWidget* field,
-                            int span = 1) {
-    auto* label = new QLabel(QString::fromUtf8(caption));
-    label->setBuddy(field);
-    field->setAccessibleName(label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-    settings->addWidget(label, row, column);
-    settings->addWidget(field, row, column + 1, 1, span);
-  };
-  labelled(0, 0, "P&rofile:", ComboProfile);
-  labelled(0, 2, "Test si&ze:", ComboTestSize);
-  labelled(0, 4, "&Units:", ComboUnits);
-  labelled(1, 0, "Pa&sses:", SpinPasses);
-  labelled(1, 2, "S&econds per pass:", SpinSeconds);
+  AddLabelled(settings, 0, 0, "P&rofile:", ComboProfile);
+  AddLabelled(settings, 0, 2, "Test si&ze:", ComboTestSize);
+  AddLabelled(settings, 0, 4, "&Units:", ComboUnits);
+  AddLabelled(settings, 1, 0, "Pa&sses:", SpinPasses);
+  AddLabelled(settings, 1, 2, "S&econds per pass:", SpinSeconds);
   settings->addWidget(CheckBuffered, 1, 4);
   settings->addWidget(CheckMix, 1, 5);
-  labelled(2, 0, "&Folder:", EditFolder, 4);
+  AddLabelled(settings, 2, 0, "&Folder:", EditFolder, 4);
   settings->addWidget(ButtonFolder, 2, 5);
   settings->addWidget(LabelFacts, 3, 1, 1, 5);
 
@@ -214,16 +191,9 @@ void ProfilesWindow::CreateControls() {
   grid_->setColumnStretch(2, 1);
   grid_->setColumnStretch(3, 1);
 
-  Progress = new QProgressBar;
-  Progress->setRange(0, kProgressSteps);
-  Progress->setValue(0);
-  Progress->setTextVisible(true);
-  Progress->setFormat(QStringLiteral("Ready."));
-  Progress->setAccessibleName(QStringLiteral("Progress"));
-  ButtonStop = new QPushButton(QStringLiteral("Sto&p"));
-  SetTip(ButtonStop, QStringLiteral("End the run at once and remove its test file (Esc)"));
-  ButtonStop->setAccessibleName(QStringLiteral("Stop"));
-  ButtonStop->setEnabled(false);
+  const ProgressRow progress_row = NewProgressRow(kProgressSteps);
+  Progress = progress_row.bar;
+  ButtonStop = progress_row.stop;
   auto* progress = new QHBoxLayout;
   progress->addWidget(Progress, 1);
   progress->addWidget(ButtonStop);
@@ -244,7 +214,8 @@ void ProfilesWindow::CreateControls() {
   ButtonHistory->setAccessibleName(QStringLiteral("History"));
   ButtonSustained = new QPushButton(QStringLiteral("Sustai&ned..."));
   SetTip(ButtonSustained,
-         QStringLiteral("A sustained test's result: its rate against position with the cliff"));
+         QStringLiteral("Run a sustained test or open its result: its rate against position "
+                        "with the cliff"));
   ButtonSustained->setAccessibleName(QStringLiteral("Sustained"));
   ButtonClose = new QPushButton(QStringLiteral("Close"));
   ButtonClose->setAccessibleName(QStringLiteral("Close"));
@@ -279,7 +250,18 @@ void ProfilesWindow::CreateControls() {
   connect(ButtonClose, &QPushButton::clicked, this, &QWidget::close);
   connect(ButtonHistory, &QPushButton::clicked, this, [this] { ShowHistory(); });
   connect(ButtonSustained, &QPushButton::clicked, this, [this] {
-    if (FormSustained == nullptr) FormSustained = new SustainedWindow(error_display_, this);
+    if (FormSustained == nullptr) {
+      FormSustained = new SustainedWindow(
+          error_display_,
+          {EditFolder->text().toStdString(),
+           [this](const nlohmann::ordered_json& document) { KeepInHistory(document); },
+           [this] {
+             return Running()     ? std::string("A profile run is in progress.")
+                    : other_run_() ? std::string("A Test run is in progress in the main window.")
+                                   : std::string();
+           }},
+          this);
+    }
     FormSustained->show();
     FormSustained->raise();
     FormSustained->activateWindow();
@@ -302,10 +284,7 @@ void ProfilesWindow::CreateControls() {
     SaveResults(name.toStdString());
   });
   connect(ButtonFolder, &QPushButton::clicked, this, [this] {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Folder for the test file"), EditFolder->text(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (!folder.isEmpty()) EditFolder->setText(folder);
+    ChooseFolder(this, EditFolder);
     ShowFacts();
   });
   connect(EditFolder, &QLineEdit::editingFinished, this, [this] { ShowFacts(); });
@@ -452,6 +431,10 @@ void ProfilesWindow::Start(std::vector<ProfileTest> tests) {
     Progress->setFormat(QStringLiteral("A Test run is in progress in the main window."));
     return;
   }
+  if (FormSustained != nullptr && FormSustained->Running()) {
+    Progress->setFormat(QStringLiteral("A sustained test is in progress."));
+    return;
+  }
   ShowFacts();
   const std::string folder = EditFolder->text().toStdString();
   ProfileRunInputs inputs{nullptr, "", folder, TestSize(), !CheckBuffered->isChecked(),
@@ -524,26 +507,18 @@ void ProfilesWindow::Stop() {
 }
 
 void ProfilesWindow::StopRun() {
+  if (FormSustained != nullptr) FormSustained->StopRun();
   if (!Running()) return;
   Stop();
   run_->wait();
 }
 
 void ProfilesWindow::SetRunning(bool running) {
-  for (QWidget* control :
-       {static_cast<QWidget*>(ButtonAll), static_cast<QWidget*>(ComboProfile),
-        static_cast<QWidget*>(ComboTestSize), static_cast<QWidget*>(SpinPasses),
-        static_cast<QWidget*>(SpinSeconds), static_cast<QWidget*>(EditFolder),
-        static_cast<QWidget*>(ButtonFolder), static_cast<QWidget*>(CheckBuffered)}) {
-    control->setEnabled(!running);
-  }
+  ShowRunning(running,
+              {ButtonAll, ComboProfile, ComboTestSize, SpinPasses, SpinSeconds, EditFolder,
+               ButtonFolder, CheckBuffered},
+              ButtonStop, timer_);
   for (Row& row : rows_) row.button->setEnabled(!running);
-  ButtonStop->setEnabled(running);
-  if (running) {
-    timer_->start();
-  } else {
-    timer_->stop();
-  }
 }
 
 void ProfilesWindow::UpdateProgress() {
@@ -598,13 +573,14 @@ void ProfilesWindow::Finished(const std::string& error) {
   } else {
     Progress->setValue(kProgressSteps);
     Progress->setFormat(Q("Done in " + elapsed + "."));
-    // Kept in the history, as korvex-cli's --history keeps a run.
-    RunHandler(error_display_, [this] {
-      AppendDocumentToHistory(HistoryFile(),
-                              ProfileHistoryDocument(last_run_, results_, summary_.facts));
-    });
-    if (FormHistory != nullptr) FormHistory->Open(FormHistory->File());
+    KeepInHistory(ProfileHistoryDocument(last_run_, results_, summary_.facts));
   }
+}
+
+void ProfilesWindow::KeepInHistory(const nlohmann::ordered_json& document) {
+  // As korvex-cli's --history keeps a run.
+  RunHandler(error_display_, [&] { AppendDocumentToHistory(HistoryFile(), document); });
+  if (FormHistory != nullptr) FormHistory->Open(FormHistory->File());
 }
 
 void ProfilesWindow::ShowChart() {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,8 +65,8 @@ class ProfilesWindow : public QWidget {
   };
 
   bool Running() const { return run_ != nullptr; }
-  // Ends a run in progress and waits until its files are gone; the window shows it at its next
-  // events.
+  // Ends a run in progress (its own, or the sustained window's) and waits until its files are
+  // gone; the window shows it at its next events.
   void StopRun();
   const std::vector<Row>& Rows() const { return rows_; }
   // The figures of the last run, in the order the tests ended.
@@ -102,7 +103,7 @@ class ProfilesWindow : public QWidget {
   QPushButton* ButtonCopy;    // "Copy": the results as text
   QPushButton* ButtonSave;    // "Save...": as text, JSON, CSV or PNG
   QPushButton* ButtonHistory; // "History...": earlier runs and their compare
-  QPushButton* ButtonSustained;  // "Sustained...": a sustained test's result
+  QPushButton* ButtonSustained;  // "Sustained...": the sustained test, run or opened
   QPushButton* ButtonClose;   // "Close"
   HistoryWindow* FormHistory = nullptr;      // made at the first History...
   SustainedWindow* FormSustained = nullptr;  // made at the first Sustained...
@@ -124,6 +125,8 @@ class ProfilesWindow : public QWidget {
   void UpdateProgress();
   void TestDone(const TestFigures& figures);
   void Finished(const std::string& error);
+  // Adds a finished run's document to the history, and shows it there when open.
+  void KeepInHistory(const nlohmann::ordered_json& document);
   void ShowChart();
   QImage ResultsImage() const;  // the grid and the chart, at the screen's pixel ratio
   std::int64_t TestSize() const;

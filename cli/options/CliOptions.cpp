@@ -6,7 +6,7 @@
 #include "cli/modes/Compare.h"
 #include "cli/options/OptionTable.h"
 #include "cli/options/ProfileOptions.h"
-#include "cli/options/SizeText.h"
+#include "platform/values/SizeText.h"
 #include "platform/os/Process.h"
 #include "platform/values/WallTime.h"
 #include "reports/History.h"

@@ -9,7 +9,7 @@
 
 #include "cli/options/OptionTable.h"
 #include "cli/options/ProfileRow.h"
-#include "cli/options/SizeText.h"
+#include "platform/values/SizeText.h"
 #include "platform/os/Process.h"
 
 namespace korvex {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "cli/options/OptionTable.h"
-#include "cli/options/SizeText.h"
+#include "platform/values/SizeText.h"
 #include "platform/os/Process.h"
 
 namespace korvex {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <optional>
 
 #include "engine/sustained/BlockWorkers.h"
@@ -129,6 +130,45 @@ class Stream {
   BlockWorkers workers_;  // last: joined before the buffer goes
 };
 
+// The pass's progress for PassInputs::progress: one compare a completion, the call itself only
+// when a quarter second of the pass has gone since the last one.
+class ProgressTeller {
+ public:
+  ProgressTeller(const PassInputs& inputs, bool reading)
+      : inputs_(inputs),
+        reading_(reading),
+        next_nanos_(inputs.progress ? 0 : std::numeric_limits<std::int64_t>::max()) {}
+
+  // After a completion that moved its block.
+  void Tick(const PassResult& result) {
+    if (result.samples.back().nanos >= next_nanos_) Tell(result);
+  }
+  // Once the pass is done.
+  void End(const PassResult& result) {
+    if (inputs_.progress && (told_bytes_ != result.bytes || result.samples.empty())) Tell(result);
+  }
+
+ private:
+  static constexpr std::int64_t kEvery = 250'000'000;
+
+  void Tell(const PassResult& result) {
+    const std::int64_t nanos = result.samples.empty() ? told_nanos_ : result.samples.back().nanos;
+    const double rate = nanos > told_nanos_ ? static_cast<double>(result.bytes - told_bytes_) *
+                                                  1e9 / static_cast<double>(nanos - told_nanos_)
+                                            : 0;
+    inputs_.progress({reading_, result.bytes, inputs_.size, rate});
+    told_bytes_ = result.bytes;
+    told_nanos_ = nanos;
+    next_nanos_ = nanos + kEvery;
+  }
+
+  const PassInputs& inputs_;
+  const bool reading_;
+  std::int64_t next_nanos_;
+  std::int64_t told_bytes_ = 0;
+  std::int64_t told_nanos_ = 0;
+};
+
 // "Cannot write file "<name>" at offset N. <system text>" ("Short write" for the text of one
 // that moved fewer bytes).
 std::string WriteFailure(const std::string& name, std::int64_t offset, std::int32_t result) {
@@ -144,6 +184,7 @@ PassResult WritePass(const PassInputs& inputs,
   const IoFile file(inputs.file, IoFile::Access::ReadWrite, inputs.direct);
   PassResult result;
   Stream stream(file, inputs, Stream::Work::Make);
+  ProgressTeller teller(inputs, false);
   std::optional<std::exception_ptr> interrupted;
   stream.Run(result, [&](std::int64_t index, std::int32_t got) {
     if (got != static_cast<std::int32_t>(inputs.block_size)) {
@@ -159,11 +200,13 @@ PassResult WritePass(const PassInputs& inputs,
     if (!interrupted) {
       try {
         RaiseIfInterrupted();
+        if (inputs.stop != nullptr) inputs.stop->RaiseIfRequested();
       } catch (...) {
         interrupted = std::current_exception();
         return false;
       }
     }
+    teller.Tick(result);
     if (keep_going && !keep_going(result.samples)) {
       result.stopped = true;
       return false;
@@ -172,6 +215,7 @@ PassResult WritePass(const PassInputs& inputs,
   });
   if (interrupted) std::rethrow_exception(*interrupted);
   if (result.failed_at < 0) file.Flush();
+  teller.End(result);
   return result;
 }
 
@@ -179,6 +223,7 @@ PassResult ReadPass(const PassInputs& inputs, bool verify) {
   const IoFile file(inputs.file, IoFile::Access::Read, inputs.direct);
   PassResult result;
   Stream stream(file, inputs, verify ? Stream::Work::Check : Stream::Work::None);
+  ProgressTeller teller(inputs, true);
   std::optional<std::exception_ptr> interrupted;
   stream.Run(result, [&](std::int64_t index, std::int32_t got) {
     const std::int64_t offset = index * inputs.block_size;
@@ -188,13 +233,16 @@ PassResult ReadPass(const PassInputs& inputs, bool verify) {
     }
     try {
       RaiseIfInterrupted();
+      if (inputs.stop != nullptr) inputs.stop->RaiseIfRequested();
     } catch (...) {
       interrupted = std::current_exception();
       return false;
     }
+    teller.Tick(result);
     return true;
   });
   if (interrupted) std::rethrow_exception(*interrupted);
+  teller.End(result);
   return result;
 }
 

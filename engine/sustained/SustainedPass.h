@@ -10,11 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/StopRequest.h"
 #include "engine/sustained/BlockFormat.h"
 #include "engine/sustained/BlockWorkers.h"
 #include "engine/sustained/RateSeries.h"
 
 namespace korvex {
+
+// How far a pass is, as it is told to the one who waits for it.
+struct PassProgress {
+  bool reading = false;    // the read back (or a surface's read); else the write
+  std::int64_t done = 0;   // bytes moved so far
+  std::int64_t total = 0;  // bytes the pass moves when nothing stops it
+  double rate = 0;         // bytes per second since the last time it was told
+};
 
 struct PassInputs {
   std::string file;       // an existing file (or device, for a read)
@@ -26,6 +35,12 @@ struct PassInputs {
   // Threads making or checking the blocks: fewer for large blocks, so their buffers hold at
   // most 16 MiB (one block at least) beyond queue depth + 1.
   unsigned workers = BlockWorkers::DefaultThreads();
+  // Looked at after each completion, beside the signals: once requested, the pass ends as on a
+  // signal, with EInterrupted "Stopped". None: only a signal stops it.
+  const StopRequest* stop = nullptr;
+  // Told every quarter second of the pass (from the completions' own times, never per transfer)
+  // and once at its end; none: not told.
+  std::function<void(const PassProgress&)> progress = {};
 };
 
 struct PassResult {

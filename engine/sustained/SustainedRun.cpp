@@ -118,6 +118,16 @@ void ReadSurface(const SustainedInputs& inputs, const PassInputs& pass, bool ver
   results.surface = DescribeSurface(results.read_series, stretch, inputs.slow_below);
 }
 
+// The passes' inputs for the place: the run's way to move blocks, its stop and its progress.
+PassInputs PassFor(const SustainedInputs& inputs, const SustainedPlace& place,
+                   std::uint64_t run_id) {
+  PassInputs pass{place.file,         place.size,    inputs.block_size,
+                  inputs.queue_depth, inputs.direct, run_id};
+  pass.stop = inputs.stop;
+  pass.progress = inputs.progress;
+  return pass;
+}
+
 SustainedResults SurfaceOnly(const SustainedInputs& inputs,
                              const std::function<void(const SustainedPlace&)>& starting) {
   SustainedResults results;
@@ -128,7 +138,7 @@ SustainedResults SurfaceOnly(const SustainedInputs& inputs,
   if (size < 0) size = IoFile(place.file, IoFile::Access::Read, inputs.direct).Size();
   place.size = size / inputs.block_size * inputs.block_size;
   starting(place);
-  PassInputs pass{place.file, place.size, inputs.block_size, inputs.queue_depth, inputs.direct, 0};
+  const PassInputs pass = PassFor(inputs, place, 0);
   ReadSurface(inputs, pass, false, results);
   return results;
 }
@@ -217,8 +227,7 @@ SustainedResults RunSustained(const SustainedInputs& inputs,
     made.name = place.file;
     made.keep = inputs.keep_file;
   }
-  PassInputs pass{place.file,         place.size,    inputs.block_size,
-                  inputs.queue_depth, inputs.direct, results.run_id};
+  PassInputs pass = PassFor(inputs, place, results.run_id);
   SteadyStop steady(inputs);
   WrapWatch wrap(pass);
   results.write = WritePass(pass, [&](const std::vector<TransferSample>& samples) {

@@ -38,6 +38,10 @@ struct SustainedInputs {
   std::string destroy_named;
   double slow_below = 0.5;    // a slow region's points are below this share of the median
   std::int64_t stretch = -1;  // a slow region's least length; -1: max(64 MiB, 8 strides)
+  // A run the window started: its stop request and its passes' progress (PassInputs'). None for
+  // korvex-cli, which only a signal stops.
+  const StopRequest* stop = nullptr;
+  std::function<void(const PassProgress&)> progress = {};
 };
 
 struct SustainedPlace {
@@ -73,9 +77,9 @@ std::int64_t FillSize(std::int64_t free_bytes, std::int64_t margin, std::uint32_
 std::int64_t DefaultMargin(std::int64_t free_bytes);
 
 // Runs the test; `starting` is told the place before anything is written. The platform's
-// errors raise (the open, EInterrupted, EDeviceRefused for a device not to be written), the
-// file gone by then; a write that fails midway ends the write with the failure in the write's
-// result, and what was written is still checked.
+// errors raise (the open, EInterrupted for a signal or the stop request, EDeviceRefused for a
+// device not to be written), the file gone by then; a write that fails midway ends the write with
+// the failure in the write's result, and what was written is still checked.
 SustainedResults RunSustained(const SustainedInputs& inputs,
                               const std::function<void(const SustainedPlace&)>& starting);
 

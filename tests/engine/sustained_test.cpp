@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/StopRequest.h"
 #include "engine/sustained/BlockFormat.h"
 #include "engine/sustained/BlockWorkers.h"
 #include "engine/sustained/CapacityVerdict.h"
@@ -24,6 +25,7 @@
 #include "engine/sustained/SurfaceFigures.h"
 #include "engine/sustained/SustainedPass.h"
 #include "engine/sustained/SustainedRun.h"
+#include "platform/errors/Exceptions.h"
 #include "platform/os/FaultEnv.h"
 #include "platform/os/SystemCodes.h"
 #include "tests/support/Failures.h"
@@ -315,6 +317,47 @@ TEST(SustainedRun, AnUnreadableBlockIsCountedAndTheReadGoesOn) {
   EXPECT_EQ(results.read->tally.first_bad, 4 * static_cast<std::int64_t>(kBlock));
   EXPECT_EQ(results.read->tally.good, 4 * kMiB - static_cast<std::int64_t>(kBlock));
   EXPECT_EQ(results.verdict->kind, VerdictKind::Scattered);
+}
+
+TEST(SustainedRun, ProgressIsToldByPhaseUpToEachPassTotal) {
+  const TempDir folder;
+  SustainedInputs inputs = Small(folder);
+  std::vector<PassProgress> told;
+  inputs.progress = [&](const PassProgress& progress) { told.push_back(progress); };
+  RunSustained(inputs, [](const SustainedPlace&) {});
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_FALSE(told.front().reading);
+  EXPECT_TRUE(told.back().reading);
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    EXPECT_EQ(told[i].total, 4 * kMiB);
+    EXPECT_GT(told[i].done, 0);
+    EXPECT_GE(told[i].rate, 0);
+    const bool ends_phase = i + 1 == told.size() || told[i + 1].reading != told[i].reading;
+    if (ends_phase) {
+      EXPECT_EQ(told[i].done, 4 * kMiB) << i;
+    } else {
+      EXPECT_LT(told[i].done, told[i + 1].done) << i;
+    }
+  }
+}
+
+TEST(SustainedRun, AStopRequestEndsTheWriteAsASignalDoesAndRemovesTheFile) {
+  const TempDir folder;
+  SustainedInputs inputs = Small(folder);
+  inputs.size = 64 * kMiB;
+  StopRequest stop;
+  inputs.stop = &stop;
+  std::int64_t told = 0;
+  inputs.progress = [&](const PassProgress& progress) {
+    EXPECT_FALSE(progress.reading);
+    told = progress.done;
+    stop.Request();
+  };
+  EXPECT_THAT([&] { RunSustained(inputs, [](const SustainedPlace&) {}); },
+              testing::ThrowsMessage<EInterrupted>("Stopped"));
+  EXPECT_GT(told, 0);
+  EXPECT_LT(told, 64 * kMiB);
+  EXPECT_TRUE(Names(folder.Path()).empty());
 }
 
 // Every figure of a tally, to compare two.

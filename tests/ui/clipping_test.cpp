@@ -1,5 +1,5 @@
-// No text cut at the edge of its control: the profiles window's every visible control, at the
-// scale factor of the environment (the test runs at 1 and at 2, QT_SCALE_FACTOR). The main window's
+// No text cut at the edge of its control: the profiles window's and the sustained window's every
+// visible control, at the scale factor of the environment (the test runs at 1 and at 2, QT_SCALE_FACTOR). The main window's
 // controls have their places and sizes by design, so its cut texts are listed, never failed.
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +17,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/ui/ClippedTexts.h"
 #include "ui/ProfilesWindow.h"
+#include "ui/SustainedWindow.h"
 #include "ui/Unit1.h"
 
 namespace korvex::test {
@@ -100,6 +101,22 @@ class ClippingTest : public QObject {
         QApplication::processEvents();
         QCOMPARE(ClippedTexts(window), QStringList());
       }
+    }
+  }
+
+  // At the size it opens with and at the least its layout allows, with the longest progress a run
+  // shows.
+  void SustainedWindowShowsEveryTextWhole() {
+    TempDir dir;
+    SustainedWindow window([](const std::string&) {}, {dir.Path(), {}, {}}, nullptr);
+    window.Progress->setFormat(
+        QStringLiteral("Reading back \u00b7 65535 of 65536 MiB \u00b7 12345.6 MB/s \u00b7 123:45"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QSize size : {window.sizeHint(), QSize(0, 0)}) {
+      window.resize(size);
+      QApplication::processEvents();
+      QCOMPARE(ClippedTexts(window), QStringList());
     }
   }
 

@@ -4,10 +4,11 @@
 # the test file appear, press Esc (Stop) mid-run and see the file gone at once, press F5 again (the
 # window is usable), Esc again, passes of one second and one row run twice to the end (two
 # history lines), Ctrl+S in each form (the JSON's phases are korvex-cli's for the same settings,
-# its means near korvex-cli's), Ctrl+H and the compare of the two runs, then Exit in the main
-# window mid-run: the program ends, no test file is left, the main window's settings file holds
-# its six keys only and the profiles window's settings are in their own file. With
-# KORVEX_E2E_SHOTS set, screenshots go to that folder.
+# its means near korvex-cli's), Ctrl+H and the compare of the two runs, Sustained... with a run to
+# its end (a third history line) and another stopped with Esc mid-run (its file gone at once),
+# then Exit in the main window mid-run: the program ends, no test file is left, the main window's
+# settings file holds its six keys only and the profiles window's settings are in their own file.
+# With KORVEX_E2E_SHOTS set, screenshots go to that folder.
 # Usage: profiles_e2e.sh KORVEX KORVEX-CLI. Exits with 77 when xvfb-run, xdotool, ImageMagick or
 # python3 is missing.
 set -eu
@@ -122,6 +123,30 @@ xdotool mousemove --window "$history" 50 537 click 1
 # shellcheck disable=SC2016 # as above
 wait_for 'shot history "$history"; [ "$(compare -metric AE "$work/history_selected.png" "$work/history.png" /dev/null 2>&1 || true)" != 0 ]'
 xdotool key ctrl+w
+
+# Sustained...: a run of 64 MiB through the page cache to its end (a third history line), then
+# one of 4 GiB stopped with Esc as soon as its file appears: the file gone at once, no line added.
+xdotool windowfocus --sync "$profiles" key alt+n
+sustained=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvex: Sustained result$' | head -n 1)
+[ -n "$sustained" ] || fail "the sustained window did not appear"
+# Alt+H ticks the box as a click does, at its release a moment later.
+xdotool windowfocus --sync "$sustained" key alt+h
+sleep 0.5
+xdotool key alt+z ctrl+a type 64M
+xdotool key F5
+# shellcheck disable=SC2016 # as above
+wait_for '[ "$(wc -l <"$work/korvex.history.jsonl")" -eq 3 ]'
+shot sustained_done "$sustained"
+xdotool key alt+z ctrl+a type 4G
+xdotool key F5
+wait_for "[ -e '$work/target/korvex-sustained.bin' ]"
+xdotool key Escape
+wait_for "[ ! -e '$work/target/korvex-sustained.bin' ]"
+sleep 1
+shot sustained_stopped "$sustained"
+[ "$(wc -l <"$work/korvex.history.jsonl")" -eq 3 ] || fail "the stopped sustained run was kept"
+xdotool key ctrl+w
+
 xdotool windowfocus --sync "$profiles"
 xdotool key F5
 wait_for test_file

@@ -88,7 +88,8 @@ struct Profiles {
 };
 
 // Every visible enabled control of the window that takes the focus by Tab has an accessible name,
-// and Tab from `first` reaches each of them and comes back to it.
+// and Tab from `first` reaches each of them and comes back to it (a control that hands its focus
+// to another, as an editable combo box's text does, is reached as that one).
 void NamedAndReachedByTab(QWidget& window, QWidget* first) {
   // The offscreen platform leaves the first window active when a window it owns is shown.
   QApplication::setActiveWindow(&window);
@@ -96,7 +97,7 @@ void NamedAndReachedByTab(QWidget& window, QWidget* first) {
   std::vector<QWidget*> focusable;
   for (QWidget* widget : window.findChildren<QWidget*>()) {
     if (widget->window() == &window && widget->isVisible() && widget->isEnabled() &&
-        (widget->focusPolicy() & Qt::TabFocus) &&
+        (widget->focusPolicy() & Qt::TabFocus) && widget->focusProxy() == nullptr &&
         !widget->objectName().startsWith(QStringLiteral("qt_"))) {
       focusable.push_back(widget);
       QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);

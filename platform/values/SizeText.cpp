@@ -1,4 +1,4 @@
-#include "cli/options/SizeText.h"
+#include "platform/values/SizeText.h"
 
 namespace korvex {
 namespace {

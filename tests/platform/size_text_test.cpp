@@ -2,7 +2,7 @@
 // refused however many digits it has, never wrapped to a small or negative size.
 #include <gtest/gtest.h>
 
-#include "cli/options/SizeText.h"
+#include "platform/values/SizeText.h"
 
 namespace korvex::test {
 namespace {

@@ -1,5 +1,6 @@
-// Sizes on the command line: decimal digits with an optional K, M, G or T (either case, 1024-based),
-// such as 512, 4K, 64M or 1G. Each option checks the range it allows.
+// Sizes as the user types them, on the command line and in the windows: decimal digits with an
+// optional K, M, G or T (either case, 1024-based), such as 512, 4K, 64M or 1G. Each option checks
+// the range it allows.
 #pragma once
 
 #include <cstdint>
