@@ -188,7 +188,7 @@ std::string ProfileCsvRow(const TestFigures& figures) {
 }
 
 std::string ProfileJson(const ProfileRunInputs& run, const std::vector<TestFigures>& results,
-                        const std::string& error) {
+                        const std::string& error, const RunFacts& facts, const std::string& tool) {
   json inputs = {{"profile", run.profile->name},
                  {"test_file", run.test_file},
                  {"direct", run.direct},
@@ -208,7 +208,9 @@ std::string ProfileJson(const ProfileRunInputs& run, const std::vector<TestFigur
   }
   json phases = json::array();
   for (const TestFigures& figures : results) phases.push_back(PhaseJson(figures));
-  json document = {{"inputs", std::move(inputs)}, {"phases", std::move(phases)}};
+  json document = {{"inputs", std::move(inputs)},
+                   {"metadata", MetadataJson(tool, facts, run.direct)},
+                   {"phases", std::move(phases)}};
   if (!error.empty()) document["error"] = error;
   return DocumentText(document);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/profile/ProfileRun.h"
 #include "engine/profile/ProfileRunner.h"
+#include "engine/results/RunFacts.h"
 
 namespace korvex {
 
@@ -41,8 +42,9 @@ std::string ProfileTableRow(const TestFigures& figures, int label_width = 20);
 std::string ProfileCsvHeader();
 std::string ProfileCsvRow(const TestFigures& figures);
 
-// The JSON document, ending in a line break; "error" only when `error` isn't empty.
+// The JSON document, ending in a line break: "inputs", "metadata" (the run's facts, `tool` the
+// program that ran it), "phases", and "error" only when `error` isn't empty.
 std::string ProfileJson(const ProfileRunInputs& run, const std::vector<TestFigures>& results,
-                        const std::string& error);
+                        const std::string& error, const RunFacts& facts, const std::string& tool);
 
 }  // namespace korvex

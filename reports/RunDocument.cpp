@@ -50,11 +50,8 @@ json PlaceJson(const PlaceFacts& place) {
   return {{"path", place.path}, {"file_system", std::move(file_system)}};
 }
 
-namespace {
-
-json Metadata(const RunResults& results) {
-  const RunFacts& facts = results.facts;
-  json metadata = {{"tool", "korvex-cli"},
+json MetadataJson(const std::string& tool, const RunFacts& facts, bool uncached) {
+  json metadata = {{"tool", tool},
                    {"version", KORVEX_VERSION},
                    {"started", facts.started},
                    {"host", facts.host},
@@ -63,11 +60,13 @@ json Metadata(const RunResults& results) {
   if (!facts.cpu_model.empty()) {
     metadata["cpu"] = {{"model", facts.cpu_model}, {"logical", facts.logical_cpus}};
   }
-  metadata["cache_mode"] = results.inputs.uncached ? "uncached" : "cached";
+  metadata["cache_mode"] = uncached ? "uncached" : "cached";
   metadata["test_file"] = PlaceJson(facts.test_file);
   metadata["temp_folder"] = PlaceJson(facts.temp_folder);
   return metadata;
 }
+
+namespace {
 
 json Pass(const PhaseResults::Pass& pass) {
   json members = {{"pass", pass.pass},
@@ -107,7 +106,7 @@ json RunDocument(const RunResults& results) {
   json phases = json::array();
   for (const PhaseResults& phase : results.phases) phases.push_back(Phase(phase));
   json document = {{"inputs", Inputs(results.inputs)},
-                   {"metadata", Metadata(results)},
+                   {"metadata", MetadataJson("korvex-cli", results.facts, results.inputs.uncached)},
                    {"notes", results.notes},
                    {"phases", std::move(phases)}};
   if (const auto& schedule = results.schedule) {

@@ -18,6 +18,12 @@ namespace korvex {
 // when the run failed, "error" and, when there is one, "cause".
 nlohmann::ordered_json RunDocument(const RunResults& results);
 
+// The "metadata" member: the tool that ran, its version, when and on what machine ("cpu" only
+// where the system names the processor), "cache_mode" ("uncached" or "cached") and the places of
+// the test file and the temp folder. Every kind of document carries it, so that the history says
+// when and where each run was made.
+nlohmann::ordered_json MetadataJson(const std::string& tool, const RunFacts& facts, bool uncached);
+
 // Where a place is and the facts of its file system ("path", "file_system"), as the metadata
 // names the test file and the temp folder; "file_system" null when it can't be looked at.
 nlohmann::ordered_json PlaceJson(const PlaceFacts& place);

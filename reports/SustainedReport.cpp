@@ -274,7 +274,8 @@ std::string VerdictProblem(const SustainedResults& results) {
 
 nlohmann::ordered_json SustainedDocument(const SustainedInputs& run, const std::string& size_text,
                                          const SustainedResults& results,
-                                         const std::string& error) {
+                                         const std::string& error, const RunFacts& facts,
+                                         const std::string& tool) {
   json inputs = {{"mode", "sustained"},
                  {"size", size_text},
                  {"margin", results.place.margin},
@@ -291,7 +292,9 @@ nlohmann::ordered_json SustainedDocument(const SustainedInputs& run, const std::
                               {"window_seconds",
                                static_cast<double>(run.steady_window_nanos) / 1e9}};
   }
-  json document = {{"inputs", std::move(inputs)}, {"phases", json::array()}};
+  json document = {{"inputs", std::move(inputs)},
+                   {"metadata", MetadataJson(tool, facts, run.direct)},
+                   {"phases", json::array()}};
   // The strides as the passes of two phases, so that compare takes two sustained runs.
   const auto phase = [&](const char* label, const PositionSeries& series) {
     json passes = json::array();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/results/RunFacts.h"
 #include "engine/sustained/SustainedRun.h"
 
 namespace korvex {
@@ -15,11 +16,13 @@ std::string SustainedHeading(const SustainedInputs& run, const SustainedPlace& p
 // The figures, a line each, ending in a line break.
 std::string SustainedText(const SustainedResults& results);
 
-// The JSON document: "inputs" (with "mode": "sustained"), "phases" (the write's and the read's
-// strides as passes, as compare reads them), "write", "surface", "verify" and "error" (the run's
-// failure, when `error` is not ""); `size_text` is the size as the user gave it ("fill", "4G").
+// The JSON document: "inputs" (with "mode": "sustained"), "metadata" (the run's facts, `tool`
+// the program that ran it), "phases" (the write's and the read's strides as passes, as compare
+// reads them), "write", "surface", "verify" and "error" (the run's failure, when `error` is not
+// ""); `size_text` is the size as the user gave it ("fill", "4G").
 nlohmann::ordered_json SustainedDocument(const SustainedInputs& run, const std::string& size_text,
-                                         const SustainedResults& results, const std::string& error);
+                                         const SustainedResults& results, const std::string& error,
+                                         const RunFacts& facts, const std::string& tool);
 
 // "t,bytes,mb_per_s" and a row a time slice; then, when a whole GiB was moved, a blank line,
 // "gib,write_mb_per_s,read_mb_per_s" and a row a GiB.

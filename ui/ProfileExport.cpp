@@ -44,13 +44,7 @@ std::string ProfileCsvFile(const std::vector<TestFigures>& results) {
 nlohmann::ordered_json ProfileHistoryDocument(const ProfileRunInputs& run,
                                               const std::vector<TestFigures>& results,
                                               const RunFacts& facts) {
-  nlohmann::ordered_json document = nlohmann::ordered_json::parse(ProfileJson(run, results, ""));
-  document["metadata"] = {{"tool", "korvex"},
-                          {"started", facts.started},
-                          {"host", facts.host},
-                          {"kernel", facts.kernel},
-                          {"temp_folder", PlaceJson(facts.temp_folder)}};
-  return document;
+  return nlohmann::ordered_json::parse(ProfileJson(run, results, "", facts, kWindowTool));
 }
 
 }  // namespace korvex

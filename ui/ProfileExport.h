@@ -23,8 +23,10 @@ std::string ProfileTextFile(const std::string& summary, const ProfileRunInputs& 
                             const std::vector<TestFigures>& results);
 // korvex-cli's CSV output: the header and a row per phase.
 std::string ProfileCsvFile(const std::vector<TestFigures>& results);
-// The JSON document (ProfileJson) with "metadata": the tool ("korvex"), when, on what host and
-// kernel, and the temp folder's place, so the history says when and where it ran.
+// The window's name as the documents' "metadata" give the tool that ran.
+inline constexpr char kWindowTool[] = "korvex";
+
+// The JSON document (ProfileJson) of a finished run, as the history keeps it.
 nlohmann::ordered_json ProfileHistoryDocument(const ProfileRunInputs& run,
                                               const std::vector<TestFigures>& results,
                                               const RunFacts& facts);

@@ -456,7 +456,7 @@ void ProfilesWindow::Start(std::vector<ProfileTest> tests) {
   last_run_.profile = &last_profile_;
   summary_ = {ComboProfile->currentText().toStdString(), ComboTestSize->currentText().toStdString(),
               SpinPasses->value(), SpinSeconds->value(), inputs.direct,
-              GatherRunFacts("", folder.empty() || folder.back() == '/' ? folder : folder + "/"),
+              GatherRunFactsIn("", folder),
               {}, false};
   results_.clear();
   for (Row& row : rows_) {
@@ -623,7 +623,7 @@ void ProfilesWindow::SaveResults(const std::string& file) {
     std::string bytes;
     switch (format.value_or(SaveFormat::Text)) {
       case SaveFormat::Text: bytes = ProfileTextFile(CopyText(), last_run_, results_); break;
-      case SaveFormat::Json: bytes = ProfileJson(last_run_, results_, last_error_); break;
+      case SaveFormat::Json: bytes = ProfileJson(last_run_, results_, last_error_, summary_.facts, kWindowTool); break;
       case SaveFormat::Csv: bytes = ProfileCsvFile(results_); break;
       case SaveFormat::Png: {
         QByteArray png;

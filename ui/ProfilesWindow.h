@@ -76,6 +76,8 @@ class ProfilesWindow : public QWidget {
   // What the last run ran, as its JSON document names it (its profile: the preset's, or
   // "custom" with the rows).
   const ProfileRunInputs& LastRun() const { return last_run_; }
+  // The facts of the last run's machine and folder, gathered as it started.
+  const RunFacts& LastFacts() const { return summary_.facts; }
   // Saves the results in the form the name's ending asks for (.txt, .json, .csv, .png); failures
   // go to the display.
   void SaveResults(const std::string& file);

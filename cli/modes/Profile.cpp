@@ -7,6 +7,7 @@
 #include "cli/options/OptionTable.h"
 #include "cli/options/ProfileOptions.h"
 #include "engine/profile/ProfileRun.h"
+#include "engine/results/RunFacts.h"
 #include "helpers/HelperVarnask.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/files/IoRing.h"
@@ -120,6 +121,7 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   bool noted = false;
   RingNotes ring_notes;
   const int width = options->run.profile ? LabelWidth(*options->run.profile) : 20;
+  const RunFacts facts = GatherRunFactsIn(options->run.test_file, options->run.temp_folder);
   const auto done = [&](const TestFigures& figures) {
     if (results.empty()) {
       if (options->format == OutputFormat::Text) Line(stdout, ProfileTableHeader(width));
@@ -154,7 +156,7 @@ int RunProfileCli(const std::vector<std::string>& arguments) {
   }
   if (options->format == OutputFormat::Json) {
     try {
-      WriteOutput(ProfileJson(options->run, results, status.failure.error));
+      WriteOutput(ProfileJson(options->run, results, status.failure.error, facts, "korvex-cli"));
     } catch (...) {
       return ShowFailure().code;
     }

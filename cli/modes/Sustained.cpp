@@ -7,6 +7,7 @@
 #include "cli/host/StandardOutput.h"
 #include "cli/options/OptionTable.h"
 #include "cli/options/SustainedOptions.h"
+#include "engine/results/RunFacts.h"
 #include "engine/sustained/SustainedRun.h"
 #include "platform/errors/Exceptions.h"
 #include "platform/files/NewFile.h"
@@ -68,6 +69,9 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   const auto usage_exit = UsageExit(options, error, "korvex-cli --sustained", SustainedUsage());
   if (usage_exit) return *usage_exit;
   CatchInterruptions();
+  const SustainedInputs& inputs = options->run;
+  const RunFacts facts = GatherRunFactsIn(
+      inputs.surface_of.empty() ? inputs.device : inputs.surface_of, inputs.folder);
   std::optional<SustainedResults> results;
   std::string heading;
   MadeName made;  // the file the run makes, to be gone after it
@@ -116,11 +120,13 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   }
   const std::string problem = results ? VerdictProblem(*results) : "";
   if (!problem.empty()) status.code = kExitFailed;
+  const auto document = [&] {
+    return SustainedDocument(inputs, options->size_text, results ? *results : SustainedResults{},
+                             failure, facts, "korvex-cli");
+  };
   try {
     if (options->format == OutputFormat::Json) {
-      WriteOutput(DocumentText(SustainedDocument(options->run, options->size_text,
-                                                 results ? *results : SustainedResults{},
-                                                 failure)));
+      WriteOutput(DocumentText(document()));
     } else if (results) {
       WriteOutput(options->format == OutputFormat::Csv ? SustainedCsv(options->run, *results)
                                                        : SustainedText(*results));
@@ -135,8 +141,7 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   }
   if (results && results->write && !options->history.empty()) {
     try {
-      AppendDocumentToHistory(options->history, SustainedDocument(options->run, options->size_text,
-                                                                  *results, failure));
+      AppendDocumentToHistory(options->history, document());
     } catch (const std::exception& history_failure) {
       std::fprintf(stderr, "%s\n", DescribeFailure(history_failure).error.c_str());
       if (status.code == kExitDone) status.code = kExitFailed;

@@ -21,13 +21,17 @@ PlaceFacts DescribePlace(const std::string& path) { return {path, DescribeFileSy
 }  // namespace
 
 RunFacts GatherRunFacts(const std::string& test_file, const std::string& temp_file) {
+  return GatherRunFactsIn(test_file, FolderOf(temp_file));
+}
+
+RunFacts GatherRunFactsIn(const std::string& test_file, const std::string& folder) {
   return {UtcNow(),
           HostName(),
           KernelName(),
           CpuModel(),
           std::thread::hardware_concurrency(),
           DescribePlace(test_file),
-          DescribePlace(FolderOf(temp_file))};
+          DescribePlace(folder)};
 }
 
 }  // namespace korvex

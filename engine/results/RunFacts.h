@@ -29,5 +29,7 @@ struct RunFacts {
 
 // The facts as they are now, for a run of `test_file` with the temp file `temp_file`.
 RunFacts GatherRunFacts(const std::string& test_file, const std::string& temp_file);
+// The same for a run that makes its files in `folder`.
+RunFacts GatherRunFactsIn(const std::string& test_file, const std::string& folder);
 
 }  // namespace korvex

@@ -81,6 +81,10 @@ TEST_F(CliProfile, AUsersFileIsOnlyReadAndJsonNamesThePhases) {
   const auto document = nlohmann::json::parse(result.out);
   EXPECT_EQ(document["inputs"]["profile"], "peak");
   EXPECT_EQ(document["inputs"]["direct"], false);
+  EXPECT_EQ(document["metadata"]["tool"], "korvex-cli");
+  EXPECT_EQ(document["metadata"]["cache_mode"], "cached");
+  EXPECT_EQ(document["metadata"]["test_file"]["path"], file);
+  EXPECT_TRUE(document["metadata"]["test_file"]["file_system"].is_object());
   std::vector<std::string> labels;
   for (const auto& phase : document["phases"]) {
     labels.push_back(phase["label"]);

@@ -83,6 +83,15 @@ TEST_F(CliSustained, JsonCarriesTheSeriesAndTheFiguresAndCsvTheSlices) {
   ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
   const auto document = nlohmann::json::parse(json_run.out);
   EXPECT_EQ(document["inputs"]["size"], "8M");
+  // When, where and how it ran, as every document says it, so the history can tell runs apart.
+  const auto& metadata = document["metadata"];
+  EXPECT_EQ(metadata["tool"], "korvex-cli");
+  EXPECT_THAT(metadata["started"].get<std::string>(),
+              MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z"));
+  EXPECT_FALSE(metadata["host"].get<std::string>().empty());
+  EXPECT_EQ(metadata["cache_mode"], "cached");
+  EXPECT_EQ(metadata["temp_folder"]["path"], folder_);
+  EXPECT_TRUE(metadata["temp_folder"]["file_system"]["free_bytes"].is_number());
   EXPECT_EQ(document["write"]["bytes"], 8 << 20);
   EXPECT_EQ(document["write"]["strides"]["mb_per_s"].size(), 32u);
   EXPECT_TRUE(document["write"]["cliff"].contains("found"));

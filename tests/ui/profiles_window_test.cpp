@@ -174,7 +174,8 @@ class ProfilesWindowTest : public QObject {
     // The console host's JSON document of the same results.
     const ProfileRunInputs run = {FindProfile("real"), "", profiles.folder, 4 << 20, false,
                                   {1'000'000'000, 2}};
-    const json document = json::parse(ProfileJson(run, window.Results(), ""));
+    const json document =
+        json::parse(ProfileJson(run, window.Results(), "", window.LastFacts(), "korvex"));
     QCOMPARE(document["phases"].size(), std::size_t{4});
     struct UnitCase {
       const char* unit;
@@ -246,7 +247,8 @@ class ProfilesWindowTest : public QObject {
     QTest::keyClick(&window, Qt::Key_F5);
     QTRY_VERIFY_WITH_TIMEOUT(!window.Running(), 60000);
     QVERIFY2(profiles.errors.empty(), profiles.errors.empty() ? "" : profiles.errors[0].c_str());
-    const std::string json_text = ProfileJson(window.LastRun(), window.Results(), "");
+    const std::string json_text =
+        ProfileJson(window.LastRun(), window.Results(), "", window.LastFacts(), "korvex");
     const json document = json::parse(json_text);
     QVERIFY(document["inputs"]["profile"] == "custom");
     QVERIFY(document["inputs"]["rows"] ==
