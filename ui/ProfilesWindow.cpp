@@ -623,7 +623,9 @@ void ProfilesWindow::SaveResults(const std::string& file) {
     std::string bytes;
     switch (format.value_or(SaveFormat::Text)) {
       case SaveFormat::Text: bytes = ProfileTextFile(CopyText(), last_run_, results_); break;
-      case SaveFormat::Json: bytes = ProfileJson(last_run_, results_, last_error_, summary_.facts, kWindowTool); break;
+      case SaveFormat::Json:
+        bytes = ProfileJson(last_run_, results_, last_error_, summary_.facts, kWindowTool);
+        break;
       case SaveFormat::Csv: bytes = ProfileCsvFile(results_); break;
       case SaveFormat::Png: {
         QByteArray png;

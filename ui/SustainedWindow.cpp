@@ -25,6 +25,7 @@
 #include "reports/SustainedChart.h"
 #include "reports/SustainedReport.h"
 #include "ui/OpenFileRow.h"
+#include "ui/ProfileExport.h"
 #include "ui/RunControls.h"
 #include "ui/SustainedRunThread.h"
 #include "ui/SvgChartView.h"
@@ -76,7 +77,7 @@ std::string RunProblems(const SustainedResults& results) {
 
 SustainedWindow::SustainedWindow(ErrorDisplay display, RunLinks links, QWidget* parent)
     : QWidget(parent, Qt::Window), error_display_(std::move(display)), links_(std::move(links)) {
-  setWindowTitle(QStringLiteral("Korvex: Sustained result"));
+  setWindowTitle(QStringLiteral("Korvex: Sustained test"));
 
   const FolderRow folder = NewFolderRow();
   EditFolder = folder.edit;
@@ -155,7 +156,7 @@ SustainedWindow::SustainedWindow(ErrorDisplay display, RunLinks links, QWidget* 
   layout->addWidget(Figures);
   layout->addWidget(Chart, 1);
   layout->addLayout(bottom);
-  resize(760, 820);
+  resize(760, 700);
   // In reading order: the run's row, then the result's.
   QWidget* previous = EditFolder;
   for (QWidget* next : {static_cast<QWidget*>(ButtonFolder), static_cast<QWidget*>(ComboSize),
@@ -222,6 +223,7 @@ void SustainedWindow::Start() {
   inputs.verify = CheckVerify->isChecked();
   inputs.direct = !CheckBuffered->isChecked();
   inputs_ = inputs;
+  facts_ = GatherRunFactsIn("", inputs.folder);
   progress_ = {};
   stopping_ = false;
   heading_before_ = LabelHeading->text();
@@ -306,7 +308,7 @@ void SustainedWindow::Finished(const std::shared_ptr<const SustainedResults>& re
   // The document korvex-cli writes of the same run, shown as Open shows one and kept in the
   // history as korvex-cli's --history keeps it.
   const std::string failure = results->write ? results->write->error : "";
-  const nlohmann::ordered_json document = SustainedDocument(inputs_, size_text_, *results, failure);
+  const nlohmann::ordered_json document = SustainedDocument(inputs_, size_text_, *results, failure, facts_, kWindowTool);
   RunHandler(error_display_, [&] {
     Show(ReadSustained(document, "The run"));
     EditFile->clear();

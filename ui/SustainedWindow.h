@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/results/RunFacts.h"
 #include "engine/sustained/SustainedRun.h"
 #include "reports/SustainedReadBack.h"
 #include "ui/ErrorDisplay.h"
@@ -89,6 +90,7 @@ class SustainedWindow : public QWidget {
   // What the running test asked for and how far it is.
   SustainedInputs inputs_;
   std::string size_text_;
+  RunFacts facts_;  // the machine's and the folder's, as the run started
   PassProgress progress_;
   QString heading_before_;  // the result's heading shown before the run
   bool stopping_ = false;

@@ -127,7 +127,7 @@ xdotool key ctrl+w
 # Sustained...: a run of 64 MiB through the page cache to its end (a third history line), then
 # one of 4 GiB stopped with Esc as soon as its file appears: the file gone at once, no line added.
 xdotool windowfocus --sync "$profiles" key alt+n
-sustained=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvex: Sustained result$' | head -n 1)
+sustained=$(timeout 30 xdotool search --sync --onlyvisible --name '^Korvex: Sustained test$' | head -n 1)
 [ -n "$sustained" ] || fail "the sustained window did not appear"
 # Alt+H ticks the box as a click does, at its release a moment later.
 xdotool windowfocus --sync "$sustained" key alt+h

@@ -212,6 +212,13 @@ class SustainedWindowTest : public QObject {
     }
     QCOMPARE(document["inputs"].dump(), cli_document["inputs"].dump());
     QCOMPARE(document["verify"].dump(), cli_document["verify"].dump());
+    // Each says which program ran it, and when, on the same machine and in the same folder.
+    const nlohmann::json& cli_metadata = cli_document["metadata"];
+    const nlohmann::json& metadata = document["metadata"];
+    QVERIFY(cli_metadata["tool"] == "korvex-cli" && metadata["tool"] == "korvex");
+    QVERIFY(!metadata["started"].get<std::string>().empty());
+    QVERIFY(metadata["host"] == cli_metadata["host"]);
+    QVERIFY(metadata["temp_folder"]["path"] == cli_metadata["temp_folder"]["path"]);
     const CliRun compared = Cli({"compare", QString::fromStdString(opened.history + ":1"),
                                  QString::fromStdString(opened.history + ":2")});
     QCOMPARE(compared.exit_code, 0);
