@@ -84,7 +84,7 @@ TEST_F(CliProfile, AUsersFileIsOnlyReadAndJsonNamesThePhases) {
   EXPECT_EQ(document["metadata"]["tool"], "korvex-cli");
   EXPECT_EQ(document["metadata"]["cache_mode"], "cached");
   EXPECT_EQ(document["metadata"]["test_file"]["path"], file);
-  EXPECT_TRUE(document["metadata"]["test_file"]["file_system"].is_object());
+  EXPECT_TRUE(document["metadata"]["test_file"].contains("file_system"));
   std::vector<std::string> labels;
   for (const auto& phase : document["phases"]) {
     labels.push_back(phase["label"]);
