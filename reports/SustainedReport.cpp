@@ -15,8 +15,6 @@ using json = nlohmann::ordered_json;
 
 double Mb(double bytes_per_second) { return bytes_per_second / kMegabyte; }
 
-std::string Rate(double bytes_per_second) { return FixedText(Mb(bytes_per_second), 1) + " MB/s"; }
-
 std::string Seconds(double seconds) { return FixedText(seconds, 2) + " s"; }
 
 // Where segment i of the write begins: its position and time.
@@ -65,28 +63,28 @@ double PassRate(const PassResult& pass) {
 std::string WriteLines(const SustainedResults& results) {
   const PassResult& write = *results.write;
   std::string text = "Written: " + PositionText(write.bytes) + " in " +
-                     Seconds(WriteSeconds(write)) + ", " + Rate(PassRate(write)) + "\n";
+                     Seconds(WriteSeconds(write)) + ", " + RateText(PassRate(write)) + "\n";
   const auto& segments = results.levels.segments;
   if (segments.empty()) return text;
   if (!results.levels.cliff) {
-    text += "No cliff: the rate held at " + Rate(segments.front().rate) + " for all " +
+    text += "No cliff: the rate held at " + RateText(segments.front().rate) + " for all " +
             PositionText(write.bytes) + "\n";
   } else {
     const std::size_t cliff = *results.levels.cliff;
     const Point at = Start(results, cliff);
     const Interval interval = AfterInterval(results);
-    text += "Fast phase: " + Rate(segments[cliff - 1].rate) + " for " + PositionText(at.offset) +
-            " (" + Seconds(at.seconds) + ")\n";
+    text += "Fast phase: " + RateText(segments[cliff - 1].rate) + " for " +
+            PositionText(at.offset) + " (" + Seconds(at.seconds) + ")\n";
     text += "Cliff: at " + PositionText(at.offset) + ", " + Seconds(at.seconds) + "\n";
-    text += "After the cliff: " + Rate(segments[cliff].rate) + " [" +
+    text += "After the cliff: " + RateText(segments[cliff].rate) + " [" +
             FixedText(Mb(interval.low), 1) + ", " + FixedText(Mb(interval.high), 1) + "]\n";
   }
   for (const auto& [segment, kind] : Steps(results)) {
     const Point at = Start(results, segment);
     text += std::string("Step: ") + kind + " at " + PositionText(at.offset) + ", " +
-            Seconds(at.seconds) + " to " + Rate(segments[segment].rate) + "\n";
+            Seconds(at.seconds) + " to " + RateText(segments[segment].rate) + "\n";
   }
-  if (segments.size() > 1) text += "End rate: " + Rate(segments.back().rate) + "\n";
+  if (segments.size() > 1) text += "End rate: " + RateText(segments.back().rate) + "\n";
   if (results.steady) {
     text += "Steady: stopped after " + PositionText(write.bytes) + ", the rate within the band\n";
   }
@@ -99,14 +97,14 @@ std::string WriteLines(const SustainedResults& results) {
 
 std::string SurfaceLines(const SustainedResults& results) {
   const SurfaceFigures& surface = results.surface;
-  std::string text = "Read surface: min " + Rate(surface.min) + ", p1 " + Rate(surface.p1) +
-                     ", p5 " + Rate(surface.p5) + ", p50 " + Rate(surface.p50) + "\n";
+  std::string text = "Read surface: min " + RateText(surface.min) + ", p1 " + RateText(surface.p1) +
+                     ", p5 " + RateText(surface.p5) + ", p50 " + RateText(surface.p50) + "\n";
   for (const SlowRegion& region : surface.slow_regions) {
     text += "Slow region: " + PositionText(region.from) + " to " + PositionText(region.to) +
-            " at " + Rate(region.rate) + "\n";
+            " at " + RateText(region.rate) + "\n";
   }
   text += "Slowest stretch: at " + PositionText(surface.slowest_offset) + ", " +
-          Rate(surface.slowest_rate) + "\n";
+          RateText(surface.slowest_rate) + "\n";
   return text;
 }
 
@@ -242,6 +240,10 @@ std::string SustainedHeading(const SustainedInputs& run, const SustainedPlace& p
   return text + "\n";
 }
 
+std::string RateText(double bytes_per_second) {
+  return FixedText(Mb(bytes_per_second), 1) + " MB/s";
+}
+
 std::string SustainedText(const SustainedResults& results) {
   std::string text;
   if (results.write) text += WriteLines(results);
@@ -270,6 +272,18 @@ std::string VerdictProblem(const SustainedResults& results) {
              " while it claimed " + PositionText(verdict.apparent) + " free";
   }
   return "";
+}
+
+std::vector<std::string> WriteProblems(const SustainedResults& results) {
+  if (!results.write || results.write->error.empty()) return {};
+  std::vector<std::string> lines{results.write->error};
+  if (results.write->full) lines.push_back("The drive was full before the size asked for.");
+  return lines;
+}
+
+std::string CheckProblem(const SustainedResults& results) {
+  const std::string problem = VerdictProblem(results);
+  return problem.empty() ? "" : "The drive failed the check: " + problem + ".";
 }
 
 nlohmann::ordered_json SustainedDocument(const SustainedInputs& run, const std::string& size_text,

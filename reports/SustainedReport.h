@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/results/RunFacts.h"
 #include "engine/sustained/SustainedRun.h"
@@ -12,6 +13,9 @@ namespace korvex {
 
 // The first line: how and where it runs.
 std::string SustainedHeading(const SustainedInputs& run, const SustainedPlace& place);
+
+// A rate in bytes per second as the figures give it: "812.4 MB/s".
+std::string RateText(double bytes_per_second);
 
 // The figures, a line each, ending in a line break.
 std::string SustainedText(const SustainedResults& results);
@@ -30,5 +34,11 @@ std::string SustainedCsv(const SustainedInputs& run, const SustainedResults& res
 
 // What the check found wrong, in a line ("" when it found the drive good or did not run).
 std::string VerdictProblem(const SustainedResults& results);
+
+// What the user is told of a write that failed midway: its failure and, when the drive was full,
+// "The drive was full before the size asked for."; none when the write went through.
+std::vector<std::string> WriteProblems(const SustainedResults& results);
+// "The drive failed the check: <VerdictProblem>.", or "" when it did not fail it.
+std::string CheckProblem(const SustainedResults& results);
 
 }  // namespace korvex

@@ -15,7 +15,6 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <utility>
 
 #include "platform/errors/ErrorText.h"
@@ -50,26 +49,14 @@ SustainedReadBack Load(const std::string& name) {
   }
 }
 
-// "812.4 MB/s".
-std::string RateText(double bytes_per_second) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f MB/s", bytes_per_second / kMegabyte);
-  return text;
-}
-
 // What a finished run tells beside its figures, as korvex-cli tells it: the write's failure and
 // the check's verdict; empty when all went well.
 std::string RunProblems(const SustainedResults& results) {
+  std::vector<std::string> lines = WriteProblems(results);
+  if (!lines.empty()) lines[0] = ErrorText(lines[0]);
+  if (const std::string check = CheckProblem(results); !check.empty()) lines.push_back(check);
   std::string text;
-  if (results.write && !results.write->error.empty()) {
-    text = ErrorText(results.write->error);
-    if (results.write->full) text += "\nThe drive was full before the size asked for.";
-  }
-  const std::string problem = VerdictProblem(results);
-  if (!problem.empty()) {
-    text += (text.empty() ? "" : "\n") + std::string("The drive failed the check: ") + problem +
-            ".";
-  }
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
   return text;
 }
 
@@ -308,7 +295,8 @@ void SustainedWindow::Finished(const std::shared_ptr<const SustainedResults>& re
   // The document korvex-cli writes of the same run, shown as Open shows one and kept in the
   // history as korvex-cli's --history keeps it.
   const std::string failure = results->write ? results->write->error : "";
-  const nlohmann::ordered_json document = SustainedDocument(inputs_, size_text_, *results, failure, facts_, kWindowTool);
+  const nlohmann::ordered_json document =
+      SustainedDocument(inputs_, size_text_, *results, failure, facts_, kWindowTool);
   RunHandler(error_display_, [&] {
     Show(ReadSustained(document, "The run"));
     EditFile->clear();

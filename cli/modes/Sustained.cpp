@@ -114,11 +114,10 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
   std::string failure = status.failure.error;
   if (results && results->write && !results->write->error.empty()) {
     failure = results->write->error;
-    Problem(failure);
-    if (results->write->full) Problem("The drive was full before the size asked for.");
+    for (const std::string& line : WriteProblems(*results)) Problem(line);
     status.code = kExitFailed;
   }
-  const std::string problem = results ? VerdictProblem(*results) : "";
+  const std::string problem = results ? CheckProblem(*results) : "";
   if (!problem.empty()) status.code = kExitFailed;
   const auto document = [&] {
     return SustainedDocument(inputs, options->size_text, results ? *results : SustainedResults{},
@@ -147,7 +146,7 @@ int RunSustainedCli(const std::vector<std::string>& arguments) {
       if (status.code == kExitDone) status.code = kExitFailed;
     }
   }
-  if (!problem.empty()) Problem("The drive failed the check: " + problem + ".");
+  if (!problem.empty()) Problem(problem);
   return status.code;
 }
 
